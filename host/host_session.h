@@ -69,6 +69,7 @@ struct SimBlock {
   };
   std::vector<DWork> dwork;
   std::map<std::string, int> registered_types;  // names registered by the library
+  std::map<int, int> data_type_sizes;            // sizes set for registered types
   std::vector<std::pair<std::string, std::string>> rtw_pairs;
 };
 
@@ -89,7 +90,13 @@ struct BlockSpec {
 
 // Creates a block record for the spec; port widths default to the chart's
 // (chart 1: in 3, out 1,1,1; chart 2: in 6, out 3; chart 3: in 1, out 1,1,1).
+// The block array carrying the record is the host's own: it is not counted by
+// live_arrays() and is released with the record. The record's handle is
+// registered until the record is destroyed.
 std::unique_ptr<SimBlock, void (*)(SimBlock*)> make_block(const BlockSpec& spec);
+
+// The live block record registered under `handle` (null when none).
+SimBlock* find_block_by_handle(double handle);
 
 // ---------------------------------------------------------------------------
 // mexFunction, called the way the platform calls it
@@ -112,6 +119,10 @@ MexOutcome call_method(MexFunction fn, SimBlock* block, double code);
 // Methods 144/145 with their values.
 MexOutcome call_get_sim_state(MexFunction fn, SimBlock* block, mxArray** state_out);
 MexOutcome call_set_sim_state(MexFunction fn, SimBlock* block, const mxArray* state);
+// Runs `body` as if it were the body of a mexFunction call: arrays it creates
+// are temporaries of the call, and a MATLAB error it raises ends it and is
+// reported, with the runtime's trap restored. For testing code that raises.
+MexOutcome call_in_mex_context(const std::function<void()>& body);
 
 // ---------------------------------------------------------------------------
 // The model library, loaded at run time
@@ -143,6 +154,7 @@ class ModelLibrary {
 
 typedef std::function<void(int nlhs, mxArray* plhs[], int nrhs, mxArray* prhs[])> MatlabFunction;
 
+// The registry installs the default functions on its first use.
 void register_function(const std::string& name, MatlabFunction fn);
 void unregister_function(const std::string& name);
 void install_default_functions();  // "sfprivate", "sf", "message", "error"
@@ -159,6 +171,8 @@ void set_override(const std::string& name, const std::string& subcommand, Overri
 void clear_overrides();
 // Answers the host's "sf" "Private" "rtw_optimization_info" query per property.
 void set_optimization_answer(const std::string& property, std::shared_ptr<mxArray> value);
+std::shared_ptr<mxArray> optimization_answer(const std::string& property);  // null when unset
+void clear_optimization_answers();
 
 // A persistent array for overrides (kept alive and counted apart from leaks).
 std::shared_ptr<mxArray> keep(mxArray* a);
@@ -183,7 +197,15 @@ void on_fault();
 long live_arrays();         // every array alive, nested ones included
 long persistent_arrays();   // of those, top-level arrays made persistent
 int lock_count();
-void reset_host_state();    // overrides, faults, functions back to the defaults; locks kept
+// Overrides, faults, optimization answers, functions back to the defaults, the
+// runtime's error text and trap cleared; locks kept.
+void reset_host_state();
+
+// ---------------------------------------------------------------------------
+// Array-bounds failures, reported by the runtime's bounds check to the
+// debugger before the simulation stops.
+void debugger_notify_bounds_error(uint32_t machine, uint32_t chart, uint32_t instance,
+                                  int32_t index, int32_t lower, int32_t upper, int32_t dimension);
 
 // ---------------------------------------------------------------------------
 // The debugger: registrations and events

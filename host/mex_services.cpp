@@ -1,0 +1,73 @@
+// MEX services: calls into MATLAB, MATLAB errors, the library lock, printing.
+#include <cstdarg>
+#include <cstdio>
+#include <string>
+
+#include "host/host_internal.h"
+#include "host/host_session.h"
+
+namespace {
+int g_lock_count = 0;
+
+void destroy_results(int slots, mxArray* plhs[]) {
+  for (int i = 0; i < slots; ++i) {
+    mxDestroyArray(plhs[i]);
+    plhs[i] = nullptr;
+  }
+}
+}  // namespace
+
+namespace host::internal {
+void throw_matlab_error(const char* identifier, const char* text) {
+  throw MatlabError{identifier == nullptr ? "" : identifier, text == nullptr ? "" : text};
+}
+}  // namespace host::internal
+
+namespace host {
+void raise_matlab_error(const std::string& identifier, const std::string& text) {
+  internal::throw_matlab_error(identifier.c_str(), text.c_str());
+}
+int lock_count() { return g_lock_count; }
+}  // namespace host
+
+extern "C" {
+
+// The result slots start empty. With nlhs 0 the function may still leave a
+// value (MATLAB's "ans"); nobody can receive it, so it is destroyed. When the
+// function fails, what it left in the slots is destroyed, so a failed call
+// leaves every slot empty.
+int mexCallMATLAB(int nlhs, mxArray* plhs[], int nrhs, mxArray* prhs[], const char* name) {
+  mxArray* ans = nullptr;
+  mxArray** slots = nlhs > 0 ? plhs : &ans;
+  int count = nlhs > 0 ? nlhs : 1;
+  for (int i = 0; i < count; ++i) slots[i] = nullptr;
+  try {
+    host::internal::run_matlab_function(nlhs, slots, nrhs, prhs, name);
+  } catch (...) {  // a MATLAB error, or a runtime raise on its way to its trap
+    destroy_results(count, slots);
+    throw;
+  }
+  mxDestroyArray(ans);
+  return 0;
+}
+
+void mexErrMsgTxt(const char* text) { host::internal::throw_matlab_error("", text); }
+
+void mexErrMsgIdAndTxt(const char* identifier, const char* text) {
+  host::internal::throw_matlab_error(identifier, text);
+}
+
+void mexLock(void) { ++g_lock_count; }
+void mexUnlock(void) {
+  if (g_lock_count > 0) --g_lock_count;
+}
+bool mexIsLocked(void) { return g_lock_count > 0; }
+
+void mexPrintf(const char* format, ...) {
+  va_list args;
+  va_start(args, format);
+  std::vprintf(format, args);
+  va_end(args);
+}
+
+}  // extern "C"
