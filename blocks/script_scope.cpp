@@ -1,0 +1,40 @@
+// The debugger protocol around a block body: notifications, symbol scope,
+// coverage entry and line hooks.
+#include "blocks/script_scope.h"
+
+#include "chart/chart_instance.h"
+#include "machine/machine_globals.h"
+
+void script_chart_call(const ChartInstance* instance, int tag) {
+  sfrt_debug_chart_call(machine_debug_number, instance->chart_number, instance->instance_number,
+                        1, 1, tag, instance->chart->object_number, instance->current_event, 0,
+                        0, chart_time, 1);
+}
+
+void script_scope_push(const ChartInstance* instance, const ScriptScope& scope,
+                       double* const* addresses, uint32_t* scratch) {
+  sfrt_symbol_scope_push(0, scope.count, scope.count, scope.names, scratch);
+  const ChartMarshallers& marshallers = *instance->chart->marshallers;
+  for (int k = 0; k < scope.count; ++k) {
+    const ScriptVariable& variable = scope.variables[k];
+    const int shape = static_cast<int>(variable.shape);
+    if (variable.writable) {
+      sfrt_symbol_scope_add(addresses[k], variable.index, marshallers.read[shape],
+                            marshallers.write[shape]);
+    } else {
+      sfrt_symbol_scope_add_readonly(addresses[k], variable.index, marshallers.read[shape]);
+    }
+  }
+}
+
+void script_function_entry(const ChartInstance* instance) {
+  sfrt_coverage_eml_fcn(machine_debug_number, instance->chart_number, instance->instance_number,
+                        0, 0, 1, 0, 0);
+}
+
+void script_line(const ChartInstance* instance, int line) {
+  sfrt_debug_line_hook(machine_debug_number, instance->chart_number, instance->instance_number, 0,
+                       instance->current_event, line, chart_time, 0);
+}
+
+void script_scope_pop() { sfrt_symbol_scope_pop(); }

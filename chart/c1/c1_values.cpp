@@ -1,0 +1,56 @@
+// Chart 1's values of the chart template: forward kinematics (joint angles in,
+// end point out).
+#include "blocks/blocks.h"
+#include "blocks/script_scope.h"
+#include "chart/chart_entry_points.h"
+#include "chart/chart_marshallers.h"
+#include "chart/chart_metadata.h"
+
+namespace {
+
+constexpr ChartDataItem kData[] = {
+    {0, "x", DataScope::kOutput, 1, ValueShape::kScalar},
+    {1, "u", DataScope::kInput, 0, ValueShape::kVector3},
+    {2, "y", DataScope::kOutput, 2, ValueShape::kScalar},
+    {3, "z", DataScope::kOutput, 3, ValueShape::kScalar},
+};
+
+constexpr ChartMarshallers kMarshallers = {
+    {c1_Varnholt_scalar_to_mx, c1_Varnholt_vector3_to_mx, nullptr, nullptr},
+    {c1_Varnholt_scalar_from_mx, nullptr, nullptr, nullptr},
+};
+
+constexpr const char* kScriptNames[kChart1ScriptVariableCount] = {
+    "q1", "q2", "q3",  "a2",  "a3",     "L3",      "L4", "s1", "c1", "s2",
+    "c2", "s23", "c23", "nargin", "nargout", "u", "x",  "y",  "z"};
+
+constexpr ValueShape kS = ValueShape::kScalar;
+constexpr ScriptVariable kScriptVariables[kChart1ScriptVariableCount] = {
+    {0, kS, true},   {1, kS, true},   {2, kS, true},   {3, kS, false},  {4, kS, false},
+    {5, kS, false},  {6, kS, false},  {7, kS, true},   {8, kS, true},   {9, kS, true},
+    {10, kS, true},  {11, kS, true},  {12, kS, true},  {13, kS, true},  {14, kS, true},
+    {15, ValueShape::kVector3, false}, {16, kS, true}, {17, kS, true},  {18, kS, true},
+};
+
+}  // namespace
+
+const ScriptScope kChart1Script = {kScriptNames, kScriptVariables, kChart1ScriptVariableCount};
+
+const ChartDescription kChart1Description = {
+    .number = 1,
+    .method_dispatcher_name = "c1_Varnholt_method_dispatcher",
+    .activity_flag_name = "is_active_c1_Varnholt",
+    .specialization = "oPoEDEq0Djlaq2hOHw73ZC",
+    .object_number = 0,
+    .input_count = 1,
+    .output_count = 3,
+    .checksum = {2851985725u, 95041796u, 2507091398u, 1529883478u},
+    .script_end_position = 369,
+    .data = kData,
+    .data_count = 4,
+    .marshallers = &kMarshallers,
+    .step = c1_Varnholt_step,
+    .sim_state = {c1_Varnholt_get_sim_state, c1_Varnholt_sim_state_info,
+                  c1_Varnholt_set_sim_state},
+    .entry = Chart1::entry_points,
+};

@@ -1,0 +1,60 @@
+// Chart 2's values of the chart template: the resolved-rate block (joint
+// angles and desired end-point velocity in, joint rates out).
+#include "blocks/blocks.h"
+#include "blocks/script_scope.h"
+#include "chart/chart_entry_points.h"
+#include "chart/chart_marshallers.h"
+#include "chart/chart_metadata.h"
+
+namespace {
+
+constexpr ChartDataItem kData[] = {
+    {0, "u", DataScope::kInput, 0, ValueShape::kVector6},
+    {1, "y", DataScope::kOutput, 1, ValueShape::kVector3},
+};
+
+constexpr ChartMarshallers kMarshallers = {
+    {c2_Varnholt_scalar_to_mx, c2_Varnholt_vector3_to_mx, c2_Varnholt_vector6_to_mx,
+     c2_Varnholt_matrix3x3_to_mx},
+    {c2_Varnholt_scalar_from_mx, c2_Varnholt_vector3_from_mx, nullptr,
+     c2_Varnholt_matrix3x3_from_mx},
+};
+
+constexpr const char* kScriptNames[kChart2ScriptVariableCount] = {
+    "q1",  "q2",  "q3",  "dx1", "dx2", "dx3", "de",  "a2",  "a3",     "L3",
+    "L4",  "s1",  "c1",  "s2",  "c2",  "s23", "c23", "J11", "J21",    "J12",
+    "J22", "J32", "J13", "J23", "J33", "J",   "nargin", "nargout", "u", "y"};
+
+constexpr ValueShape kS = ValueShape::kScalar;
+constexpr ScriptVariable kScriptVariables[kChart2ScriptVariableCount] = {
+    {0, kS, true},   {1, kS, true},   {2, kS, true},   {3, kS, true},   {4, kS, true},
+    {5, kS, true},   {6, ValueShape::kVector3, true},  {7, kS, false},  {8, kS, false},
+    {9, kS, false},  {10, kS, false}, {11, kS, true},  {12, kS, true},  {13, kS, true},
+    {14, kS, true},  {15, kS, true},  {16, kS, true},  {17, kS, true},  {18, kS, true},
+    {19, kS, true},  {20, kS, true},  {21, kS, true},  {22, kS, true},  {23, kS, true},
+    {24, kS, true},  {25, ValueShape::kMatrix3x3, true}, {26, kS, true}, {27, kS, true},
+    {28, ValueShape::kVector6, false}, {29, ValueShape::kVector3, true},
+};
+
+}  // namespace
+
+const ScriptScope kChart2Script = {kScriptNames, kScriptVariables, kChart2ScriptVariableCount};
+
+const ChartDescription kChart2Description = {
+    .number = 2,
+    .method_dispatcher_name = "c2_Varnholt_method_dispatcher",
+    .activity_flag_name = "is_active_c2_Varnholt",
+    .specialization = "m2oFztppKEcx6jIUmBFzyG",
+    .object_number = 1,
+    .input_count = 1,
+    .output_count = 1,
+    .checksum = {2508016178u, 3384783137u, 1588121764u, 3989471479u},
+    .script_end_position = 769,
+    .data = kData,
+    .data_count = 2,
+    .marshallers = &kMarshallers,
+    .step = c2_Varnholt_step,
+    .sim_state = {c2_Varnholt_get_sim_state, c2_Varnholt_sim_state_info,
+                  c2_Varnholt_set_sim_state},
+    .entry = Chart2::entry_points,
+};

@@ -1,0 +1,53 @@
+// Chart 3's values of the chart template: the reference trajectory (t in, the
+// reference point out).
+#include "blocks/blocks.h"
+#include "blocks/script_scope.h"
+#include "chart/chart_entry_points.h"
+#include "chart/chart_marshallers.h"
+#include "chart/chart_metadata.h"
+
+namespace {
+
+constexpr ChartDataItem kData[] = {
+    {0, "x", DataScope::kOutput, 1, ValueShape::kScalar},
+    {1, "y", DataScope::kOutput, 2, ValueShape::kScalar},
+    {2, "t", DataScope::kInput, 0, ValueShape::kScalar},
+    {3, "z", DataScope::kOutput, 3, ValueShape::kScalar},
+};
+
+constexpr ChartMarshallers kMarshallers = {
+    {c3_Varnholt_scalar_to_mx, nullptr, nullptr, nullptr},
+    {c3_Varnholt_scalar_from_mx, nullptr, nullptr, nullptr},
+};
+
+constexpr const char* kScriptNames[kChart3ScriptVariableCount] = {"r", "nargin", "nargout", "t",
+                                                                   "x", "y",      "z"};
+
+constexpr ValueShape kS = ValueShape::kScalar;
+constexpr ScriptVariable kScriptVariables[kChart3ScriptVariableCount] = {
+    {0, kS, false}, {1, kS, true}, {2, kS, true}, {3, kS, false},
+    {4, kS, true},  {5, kS, true}, {6, kS, true},
+};
+
+}  // namespace
+
+const ScriptScope kChart3Script = {kScriptNames, kScriptVariables, kChart3ScriptVariableCount};
+
+const ChartDescription kChart3Description = {
+    .number = 3,
+    .method_dispatcher_name = "c3_Varnholt_method_dispatcher",
+    .activity_flag_name = "is_active_c3_Varnholt",
+    .specialization = "I2hYW4aSjdfbUGU2uoIEaC",
+    .object_number = 2,
+    .input_count = 1,
+    .output_count = 3,
+    .checksum = {46556286u, 2613476811u, 3454707653u, 3963576268u},
+    .script_end_position = 79,
+    .data = kData,
+    .data_count = 4,
+    .marshallers = &kMarshallers,
+    .step = c3_Varnholt_step,
+    .sim_state = {c3_Varnholt_get_sim_state, c3_Varnholt_sim_state_info,
+                  c3_Varnholt_set_sim_state},
+    .entry = Chart3::entry_points,
+};

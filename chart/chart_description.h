@@ -1,0 +1,86 @@
+// The per-chart values of the chart template: everything in which the three
+// charts differ, gathered in one table per chart (chart/cN/cN_values.cpp).
+#pragma once
+
+#include <cstdint>
+
+#include "frame/chart_method_table.h"
+#include "host/sfrt.h"
+#include "host/simblock.h"
+
+struct ChartInstance;
+
+// The shapes of the values a chart hands to the debugger. Every value is made
+// of doubles; a matrix is stored column by column.
+enum class ValueShape : uint8_t { kScalar = 0, kVector3 = 1, kVector6 = 2, kMatrix3x3 = 3 };
+constexpr int kValueShapeCount = 4;
+
+// One chart's marshallers, by shape. A chart has only those its data and
+// script variables need; the others are null.
+struct ChartMarshallers {
+  SfrtReadMarshaller read[kValueShapeCount];
+  SfrtWriteMarshaller write[kValueShapeCount];
+};
+
+// Debugger scope of a data item.
+enum class DataScope : int { kInput = 1, kOutput = 2 };
+
+// One data item of a block, as the debugger numbers it. Its value lives in the
+// port signal: input port `port` for an input, output port `port` for an output.
+// Inputs are read-only for the debugger; outputs are writable.
+struct ChartDataItem {
+  int number;
+  const char* name;
+  DataScope scope;
+  int port;
+  ValueShape shape;
+};
+
+// The three simulation-state operations of a chart (built with its metadata).
+struct ChartSimStateOperations {
+  mxArray* (*get_sim_state)(SimBlock* block);
+  mxArray* (*sim_state_info)();
+  void (*set_sim_state)(SimBlock* block, const mxArray* value);
+};
+
+// The chart's own entry points that the template stores in the method table
+// and the machine dispatches to (instantiated per chart, chart/chart_template.h).
+struct ChartEntryPoints {
+  void (*method_dispatcher)(SimBlock* block, int method, void* data);
+  ChartInstanceMethod gateway;
+  ChartInstanceMethod initialize;
+  ChartInstanceMethod terminate;
+  ChartInstanceMethod enable;
+  ChartInstanceMethod disable;
+  void (*rtw)(SimBlock* block);
+  void (*set_work_widths)(SimBlock* block);
+  void (*start)(SimBlock* block);
+  void (*process_parameters)(SimBlock* block);
+};
+
+struct ChartDescription {
+  int number;  // 1..3: the chart's file number and its number in the optimization queries
+  const char* method_dispatcher_name;  // named in the dispatcher's own error message
+  const char* activity_flag_name;      // "is_active_cN_Varnholt"
+  const char* specialization;          // 22 characters, for the optimization queries
+  int object_number;                   // object of the chart notifications
+  int input_count;                     // data inputs, as the port marking expects them
+  int output_count;                    // data outputs, likewise
+  uint32_t checksum[4];                // the block's checksum words after set work widths
+  int script_end_position;             // end of "eML_blk_kernel" in the script
+  const ChartDataItem* data;           // in data-number order
+  int data_count;
+  const ChartMarshallers* marshallers;
+  ChartInstanceMethod step;            // the block body
+  ChartSimStateOperations sim_state;
+  ChartEntryPoints entry;
+};
+
+extern const ChartDescription kChart1Description;
+extern const ChartDescription kChart2Description;
+extern const ChartDescription kChart3Description;
+
+// Number of doubles and the dimension list the debugger is given for a shape.
+int shape_element_count(ValueShape shape);
+int shape_dimension_count(ValueShape shape);
+const int* shape_dimensions(ValueShape shape);  // null for a scalar

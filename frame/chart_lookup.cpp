@@ -1,0 +1,85 @@
+// Finding a block's chart through MATLAB ("sfprivate") and running a method on
+// it through the machine, for the methods that come before the chart has a
+// method table: set work widths, start and process parameters.
+#include <cstring>
+
+#include "frame/callback_bridge.h"
+#include "frame/number_conversion.h"
+#include "host/mex.h"
+#include "host/sfrt.h"
+#include "machine/machine.h"
+
+namespace {
+
+constexpr char kChartNotPresent[] =
+    "The chart name %s is not present in the compiled state machine. Cannot continue "
+    "simulation.";
+constexpr char kChartNotPresentCut[] =
+    "The chart name ...%s is not present in the compiled state machine. Cannot continue "
+    "simulation.";
+constexpr std::size_t kChartNameLimit = 900;  // longer names are cut to their last 900 characters
+constexpr std::size_t kMachineNameSize = 1000;
+// The chart's own specialization is 22 characters; the text is handed on only.
+constexpr std::size_t kSpecializationSize = 128;
+
+// Copies the text of `array` (empty when there is none) into `buffer`.
+void copy_text(const mxArray* array, char* buffer, std::size_t size) {
+  buffer[0] = '\0';
+  if (array == nullptr) return;
+  char* text = mxArrayToString(array);
+  if (text == nullptr) return;
+  std::strncpy(buffer, text, size - 1);
+  buffer[size - 1] = '\0';
+  mxFree(text);
+}
+
+// The block's specialization text, as the tools know it.
+void block_specialization(SimBlock* block, int flag, char (&specialization)[kSpecializationSize]) {
+  mxArray* args[3] = {mxCreateString("get_sfun_block_specialization"),
+                      mxCreateDoubleScalar(ssGetBlockHandle(block)),
+                      mxCreateDoubleScalar(flag)};
+  mxArray* result = nullptr;
+  mexCallMATLAB(1, &result, 3, args, "sfprivate");
+  for (mxArray* arg : args) mxDestroyArray(arg);
+  copy_text(result, specialization, sizeof specialization);
+  mxDestroyArray(result);
+}
+
+// The block's machine name and chart number.
+int block_machine_and_chart(SimBlock* block, char (&machine_name)[kMachineNameSize]) {
+  mxArray* args[2] = {mxCreateString("get_machine_and_chart_file_number"),
+                      mxCreateDoubleScalar(ssGetBlockHandle(block))};
+  mxArray* results[2] = {nullptr, nullptr};
+  mexCallMATLAB(2, results, 2, args, "sfprivate");
+  for (mxArray* arg : args) mxDestroyArray(arg);
+  machine_name[0] = '\0';
+  if (results[0] != nullptr) mxGetString_730(results[0], machine_name, sizeof machine_name);
+  machine_name[kMachineNameSize - 1] = '\0';
+  const int chart_number = results[1] == nullptr ? 0 : truncated_int(mxGetScalar(results[1]));
+  for (mxArray* result : results) mxDestroyArray(result);
+  return chart_number;
+}
+
+[[noreturn]] void raise_chart_not_present(SimBlock* block) {
+  const char* path = ssGetPath(block);
+  const char* slash = path == nullptr ? nullptr : std::strchr(path, '/');
+  const char* name = slash == nullptr ? "" : slash + 1;
+  const std::size_t length = std::strlen(name);
+  if (length >= kChartNameLimit) {
+    sfrt_raise_error(kChartNotPresentCut, name + (length - kChartNameLimit));
+  }
+  sfrt_raise_error(kChartNotPresent, name);
+}
+
+}  // namespace
+
+void dispatch_chart_method(SimBlock* block, int method, int specialization_flag) {
+  char specialization[kSpecializationSize];
+  block_specialization(block, specialization_flag, specialization);
+  char machine_name[kMachineNameSize];
+  const int chart_number = block_machine_and_chart(block, machine_name);
+  if (Varnholt_dispatch_by_machine_name(block, machine_name, chart_number, specialization, method,
+                                        nullptr) == 0) {
+    raise_chart_not_present(block);
+  }
+}

@@ -1,0 +1,26 @@
+// The entry hook that runs on every call of mexFunction.
+#include "frame/entry_hook.h"
+
+#include "frame/callback_bridge.h"
+#include "frame/number_conversion.h"
+
+bool read_host_method_call(int nlhs, mxArray* plhs[], int nrhs, const mxArray* prhs[],
+                           HostMethodCall* call) {
+  if (nlhs >= 0 || plhs == nullptr || nrhs < 4 || prhs == nullptr || prhs[3] == nullptr) {
+    return false;
+  }
+  SimBlock* block = ssBlockFromArray(plhs[1]);
+  if (block == nullptr) return false;
+  call->block = block;
+  call->code = truncated_int(mxGetScalar(prhs[3]));
+  return true;
+}
+
+unsigned method_hook(int nlhs, mxArray* plhs[], int nrhs, const mxArray* prhs[]) {
+  HostMethodCall call;
+  if (read_host_method_call(nlhs, plhs, nrhs, prhs, &call) &&
+      call.code == kMethodSetWorkWidths) {
+    install_bridge_callbacks(call.block);
+  }
+  return 0;
+}

@@ -1,0 +1,97 @@
+// The host glue compiled into the library: the body of mexFunction, the one
+// export, which hands command calls to the router and host run-time calls to
+// the callback installed for their method.
+#include <cstdio>
+
+#include "frame/callback_bridge.h"
+#include "frame/command_router.h"
+#include "frame/entry_hook.h"
+#include "host/mex.h"
+
+namespace {
+
+constexpr char kMalformedHostCall[] =
+    "A host run-time call needs the block in its second result slot and the method code as "
+    "its fourth argument.";
+constexpr char kSetSimStateWithoutValue[] =
+    "mdlSetSimState needs the simulation state as its fifth argument.";
+
+struct MethodName {
+  int code;
+  const char* name;
+};
+constexpr MethodName kMethodNames[] = {
+    {kMethodInitializeSampleTimes, "mdlInitializeSampleTimes"},
+    {kMethodInitializeConditions, "mdlInitializeConditions"},
+    {kMethodOutputs, "mdlOutputs"},
+    {kMethodDerivatives, "mdlDerivatives"},
+    {kMethodTerminate, "mdlTerminate"},
+    {kMethodHost108, "host method 108"},
+    {kMethodSetWorkWidths, "mdlSetWorkWidths"},
+    {kMethodStart, "mdlStart"},
+    {kMethodProcessParameters, "mdlProcessParameters"},
+    {kMethodRTW, "mdlRTW"},
+    {kMethodExtModeExec, "mdlExtModeExec"},
+    {kMethodEnable, "mdlEnable"},
+    {kMethodDisable, "mdlDisable"},
+    {kMethodGetSimState, "mdlGetSimState"},
+    {kMethodSetSimState, "mdlSetSimState"},
+};
+
+// The glue's own answer to a method whose slot is empty.
+void refuse_unexpected_call(SimBlock* block, int code) {
+  char message[64];
+  const char* name = nullptr;
+  for (const MethodName& entry : kMethodNames) {
+    if (entry.code == code) name = entry.name;
+  }
+  if (name != nullptr) {
+    std::snprintf(message, sizeof message, "Unexpected call to %s", name);
+  } else {
+    std::snprintf(message, sizeof message, "Unexpected call to method %d", code);
+  }
+  ssSetErrorStatus(block, message);
+}
+
+bool saves_own_sim_state(SimBlock* block) {
+  return (ssGetFlags(block) & kSimFlagSavesOwnSimState) != 0;
+}
+
+void run_host_method(const HostMethodCall& call, mxArray* plhs[], int nrhs,
+                     const mxArray* prhs[]) {
+  SimBlock* block = call.block;
+  if (call.code == kMethodGetSimState && saves_own_sim_state(block)) {
+    plhs[0] = bridge_get_sim_state(block);
+    return;
+  }
+  if (call.code == kMethodSetSimState && saves_own_sim_state(block)) {
+    if (nrhs < 5) mexErrMsgTxt(kSetSimStateWithoutValue);
+    bridge_set_sim_state(block, prhs[4]);
+    return;
+  }
+  void (*slot)() = ssGetMethod(block, call.code);
+  if (slot == nullptr) {
+    refuse_unexpected_call(block, call.code);
+    return;
+  }
+  if (call.code == kMethodOutputs) {
+    reinterpret_cast<SimOutputsMethod>(slot)(block, 0);
+  } else {
+    reinterpret_cast<SimBlockMethod>(slot)(block);
+  }
+}
+
+}  // namespace
+
+extern "C" __attribute__((visibility("default"))) void mexFunction(int nlhs, mxArray* plhs[],
+                                                                   int nrhs,
+                                                                   const mxArray* prhs[]) {
+  if (method_hook(nlhs, plhs, nrhs, prhs) != 0) return;
+  if (nlhs >= 0) {
+    command_router(nlhs, plhs, nrhs, prhs);
+    return;
+  }
+  HostMethodCall call;
+  if (!read_host_method_call(nlhs, plhs, nrhs, prhs, &call)) mexErrMsgTxt(kMalformedHostCall);
+  run_host_method(call, plhs, nrhs, prhs);
+}
