@@ -173,6 +173,8 @@ void clear_overrides();
 void set_optimization_answer(const std::string& property, std::shared_ptr<mxArray> value);
 std::shared_ptr<mxArray> optimization_answer(const std::string& property);  // null when unset
 void clear_optimization_answers();
+// How many times "sf" "RegisterMachineParentedDataDwork" was called in this process.
+long machine_parented_data_registrations();
 
 // A persistent array for overrides (kept alive and counted apart from leaks).
 std::shared_ptr<mxArray> keep(mxArray* a);

@@ -1,0 +1,58 @@
+// The debugger's registries and step state, shared by the host's debugger files
+// (registration, step hooks, variable access, the command handler).
+#pragma once
+
+#include <cstdint>
+#include <initializer_list>
+#include <map>
+#include <vector>
+
+#include "host/host_session.h"
+
+namespace host::debugger_internal {
+
+// One symbol scope of a block body: the name table it was pushed with and the
+// variables registered into it so far, in registration order.
+struct Scope {
+  const char* const* names = nullptr;
+  int name_count = 0;
+  std::vector<ScopeVariable> variables;
+};
+
+struct State {
+  DebugObserver* observer = nullptr;
+  uint32_t last_machine_number = 0;  // machine numbers are never reused in a process
+
+  std::vector<MachineRecord> machines;
+  std::map<uint32_t, ChartRecord> charts;  // by debugger chart number
+  std::vector<InstanceRecord> instances;
+
+  // Scope frames are kept when popped so that a body's push and adds reuse
+  // their storage: a step allocates nothing once every frame has grown.
+  std::vector<Scope> scope_frames;
+  std::size_t scope_depth = 0;
+  uint32_t scope_chart = 0, scope_instance = 0;
+
+  std::map<int, std::map<int, long>> line_counts;  // chart file number -> line -> count
+  // The instance the last line hook counted for, so that a step's hooks find
+  // its chart file number without a search.
+  uint32_t counted_chart = 0, counted_instance = 0;
+  int counted_file_number = 0;
+};
+
+State& state();
+
+// Builds the event and hands it to the observer. Only called when an observer
+// is installed, so the hooks build no text without one.
+void emit(DebugObserver* observer, const char* kind, uint32_t machine, uint32_t chart,
+          uint32_t instance, std::initializer_list<double> args, const char* text = nullptr);
+
+// The event with its arguments from a vector (for operations whose argument
+// count varies).
+void emit_list(DebugObserver* observer, const char* kind, uint32_t machine, uint32_t chart,
+               uint32_t instance, const std::vector<double>& args, const char* text = nullptr);
+
+ChartRecord* find_chart(uint32_t machine, uint32_t chart);
+InstanceRecord* find_instance_record(uint32_t chart, uint32_t instance);
+
+}  // namespace host::debugger_internal

@@ -1,0 +1,17 @@
+// Installs the MATLAB functions the host provides: "sfprivate", "sf",
+// "message" and "error". The registry calls this on its first use and when
+// the host state is reset.
+#include "host/default_functions.h"
+
+#include "host/host_session.h"
+
+namespace host {
+
+void install_default_functions() {
+  register_function("sfprivate", sfprivate_function);
+  register_function("sf", sf_function);
+  register_function("message", message_function);
+  register_function("error", error_function);
+}
+
+}  // namespace host
