@@ -158,7 +158,7 @@ int copy_string(const mxArray* a, char* buf, mwSize buflen) {
   }
   mwSize n = product(a->dims);
   mwSize copied = n < buflen - 1 ? n : buflen - 1;
-  std::memcpy(buf, a->real.data(), copied);
+  if (copied > 0) std::memcpy(buf, a->real.data(), copied);
   buf[copied] = '\0';
   return copied < n ? 1 : 0;
 }
@@ -281,7 +281,7 @@ mxArray* mxCreateString(const char* text) {
   if (text == nullptr) text = "";
   mwSize dims[2] = {1, std::strlen(text)};
   mxArray* a = new_data_array(mxCHAR_CLASS, 2, dims, false);
-  std::memcpy(a->real.data(), text, dims[1]);
+  if (dims[1] > 0) std::memcpy(a->real.data(), text, dims[1]);
   return a;
 }
 
@@ -424,7 +424,7 @@ char* mxArrayToString(const mxArray* a) {
   if (a == nullptr || a->cls != mxCHAR_CLASS) return nullptr;
   mwSize n = product(a->dims);
   char* text = static_cast<char*>(mxMalloc(n + 1));
-  std::memcpy(text, a->real.data(), n);
+  if (n > 0) std::memcpy(text, a->real.data(), n);
   text[n] = '\0';
   return text;
 }

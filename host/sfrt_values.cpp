@@ -107,7 +107,7 @@ mxArray* sfrt_mex_create(const char* name, const void* data, int type, int compl
     // At most the text's own characters; the rest stays zero.
     const char* text = static_cast<const char*>(data);
     std::size_t length = strnlen(text, count);
-    std::memcpy(mxGetData(a), text, length);
+    if (length > 0) std::memcpy(mxGetData(a), text, length);
   } else if (mxIsComplex(a)) {
     const unsigned char* src = static_cast<const unsigned char*>(data);
     unsigned char* re = static_cast<unsigned char*>(mxGetData(a));
@@ -183,6 +183,7 @@ mxArray* sfrt_mex_decode_struct_array(const char* const* texts, int n_texts, int
   for (int i = 0; i < n_texts; ++i) {
     if (texts[i] == nullptr) continue;
     std::size_t l = std::strlen(texts[i]);
+    if (l == 0) continue;
     std::memcpy(out, texts[i], l);
     out += l;
   }
