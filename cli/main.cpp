@@ -1,0 +1,61 @@
+// The varnholt program: one subcommand per tool, dispatched by name.
+#include <cstdio>
+#include <cstring>
+#include <exception>
+#include <string>
+#include <vector>
+
+#include "cli/commands.h"
+
+namespace {
+
+constexpr const char* kVersion = "varnholt 1.0.0";
+
+struct Subcommand {
+  const char* name;
+  int (*run)(const std::vector<std::string>& args);
+  const char* summary;
+};
+constexpr Subcommand kSubcommands[] = {
+    {"simulate", run_simulate, "run the arm's closed tracking loop (trace, MAT file, plot, state)"},
+    {"query", run_query, "ask the model library for its checksums and metadata"},
+    {"eval", run_eval, "run one block's outputs for given inputs"},
+    {"debug", run_debug, "step the simulation under the debugger"},
+};
+
+void usage(std::FILE* to) {
+  std::fprintf(to, "usage: varnholt <command> [options]\n       varnholt --help | --version\n\ncommands:\n");
+  for (const Subcommand& s : kSubcommands) std::fprintf(to, "  %-10s %s\n", s.name, s.summary);
+  std::fprintf(to, "\n'varnholt <command> --help' describes a command.\n");
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  std::vector<std::string> args(argv + 1, argv + argc);
+  if (args.empty()) {
+    usage(stderr);
+    return kExitUsage;
+  }
+  const std::string& first = args[0];
+  if (first == "--help" || first == "-h" || first == "help") {
+    usage(stdout);
+    return kExitOk;
+  }
+  if (first == "--version") {
+    std::printf("%s\n", kVersion);
+    return kExitOk;
+  }
+  for (const Subcommand& s : kSubcommands) {
+    if (first != s.name) continue;
+    try {
+      return s.run(std::vector<std::string>(args.begin() + 1, args.end()));
+    } catch (const std::exception& e) {
+      std::fprintf(stderr, "varnholt %s: %s\n", s.name, e.what());
+      return kExitFailure;
+    }
+  }
+  std::fprintf(stderr, "varnholt: unknown command '%s'\n", first.c_str());
+  usage(stderr);
+  return kExitUsage;
+}

@@ -1,0 +1,163 @@
+// varnholt simulate: runs the default model and writes its trace, MAT file,
+// plot and (when asked) its saved state.
+#include <cstdio>
+#include <filesystem>
+#include <memory>
+
+#include "cli/commands.h"
+#include "cli/simulate_options.h"
+#include "sim/error.h"
+#include "sim/model_identity.h"
+#include "sim/plot.h"
+#include "sim/progress.h"
+#include "sim/simulation.h"
+#include "sim/state_file.h"
+#include "sim/trace.h"
+#include "sim/trace_mat.h"
+#include "sim/tracking_stats.h"
+
+namespace {
+
+constexpr const char* kCommand = "varnholt simulate";
+constexpr const char* kCsvName = "trace.csv";
+constexpr const char* kMatName = "trace.mat";
+constexpr const char* kPlotName = "plot.png";
+
+int usage_error(const std::string& message) {
+  std::fprintf(stderr, "%s: %s\n(see varnholt simulate --help)\n", kCommand, message.c_str());
+  return kExitUsage;
+}
+
+int failure(const std::string& message) {
+  std::fprintf(stderr, "%s: %s\n", kCommand, message.c_str());
+  return kExitFailure;
+}
+
+int exit_code_of(const sim::Error& e) {
+  switch (e.kind()) {
+    case sim::Error::kSimulation: return kExitSimulationError;
+    default: return kExitFailure;
+  }
+}
+
+// An option given with --resume must agree with the state file.
+bool agrees(const std::optional<double>& given, double saved) { return !given || *given == saved; }
+
+void print_report(const sim::RunSettings& s, const sim::TrackingStats& stats, bool resumed) {
+  std::printf("%s: %s, step %g s, gain %g, %ld samples from t = %.6g to %.6g s%s\n", kCommand,
+              sim::solver_name(s.solver), s.step, s.gain, stats.samples(),
+              s.grid_origin + static_cast<double>(s.first_step) * s.step, stats.final_time(),
+              resumed ? " (resumed)" : "");
+  if (stats.samples() == 0) return;
+  std::printf("tracking error: initial %.3g, final %.3g\n", stats.initial_error(), stats.final_error());
+  if (stats.locked_on())
+    std::printf("locked on (error <= %g) at t = %.4g s; worst error after lock-on %.3g (at t = %.4g s)\n",
+                stats.tolerance(), stats.lock_on_time(), stats.worst_after_lock_on(),
+                stats.worst_after_lock_on_time());
+  else
+    std::printf("did not lock on: the error never fell to %g\n", stats.tolerance());
+}
+
+}  // namespace
+
+int run_simulate(const std::vector<std::string>& args) {
+  SimulateOptions o;
+  std::string problem;
+  if (!parse_simulate_options(args, &o, &problem)) return usage_error(problem);
+  if (o.help) {
+    std::fputs(kSimulateUsage, stdout);
+    return kExitOk;
+  }
+
+  host::ModelLibrary library;
+  const std::string library_path = host::ModelLibrary::default_path();
+  if (!library.open(library_path, &problem))
+    return failure("cannot load the model library " + library_path + ": " + problem);
+  const host::MexFunction entry = library.entry();
+  const bool resuming = !o.resume.empty();
+
+  try {
+    // Everything that can refuse the run does so before a block runs or a
+    // file is touched.
+    sim::ModelIdentity identity;
+    if (resuming || !o.save_state.empty()) identity = sim::query_model_identity(entry);
+    sim::RunSettings settings;
+    std::unique_ptr<sim::SavedState> saved;
+    if (resuming) {
+      saved = std::make_unique<sim::SavedState>(sim::load_state(o.resume, identity));
+      if (!agrees(o.step, saved->step) || !agrees(o.gain, saved->gain) ||
+          (o.solver && *o.solver != saved->solver))
+        return usage_error("--step, --solver and --gain must match the state file when resuming (it has " +
+                           std::string(sim::solver_name(saved->solver)) + ", step " +
+                           std::to_string(saved->step) + ", gain " + std::to_string(saved->gain) + ")");
+      settings = sim::resume_settings(*saved, o.stop_time.value_or(settings.stop_time));
+    } else {
+      if (o.stop_time) settings.stop_time = *o.stop_time;
+      if (o.step) settings.step = *o.step;
+      if (o.gain) settings.gain = *o.gain;
+      if (o.solver) settings.solver = *o.solver;
+      if (o.q0) settings.q0 = *o.q0;
+    }
+    sim::StepPlan plan;
+    if (!sim::plan_steps(settings, &plan, &problem)) return usage_error(problem);
+
+    sim::Simulation simulation(entry, settings);
+    simulation.set_up();
+    if (saved) sim::restore_blocks(&simulation, *saved);
+
+    sim::make_directories(o.out_dir);
+    const std::filesystem::path out(o.out_dir);
+    sim::CsvTraceWriter csv((out / kCsvName).string());
+    sim::Trace trace(plan.sample_count());
+    sim::TrackingStats stats;
+    sim::ProgressBar progress(simulation.time(), settings.stop_time);
+    sim::SampleFanout sinks{&trace, &csv, &stats, &progress};
+
+    std::string simulation_error;
+    try {
+      simulation.run(&sinks);
+    } catch (const sim::Error& e) {
+      if (e.kind() != sim::Error::kSimulation) throw;
+      simulation_error = e.what();
+    }
+    progress.finish();
+
+    bool state_saved = false;
+    if (simulation_error.empty() && !o.save_state.empty()) {
+      sim::save_state(o.save_state, &simulation, identity);
+      state_saved = true;
+    }
+    const std::string terminate_error = simulation.terminate();
+    if (simulation_error.empty() && !terminate_error.empty()) simulation_error = terminate_error;
+
+    // The samples finished before an error are kept: complete lines only.
+    csv.commit();
+    sim::write_trace_mat((out / kMatName).string(), trace.rows());
+    std::string plot_note;
+    if (o.plot) {
+      switch (sim::write_plot((out / kPlotName).string(), trace.rows())) {
+        case sim::PlotOutcome::kWritten: plot_note = (out / kPlotName).string(); break;
+        case sim::PlotOutcome::kNoGnuplot: plot_note = "no plot: gnuplot is not installed"; break;
+        case sim::PlotOutcome::kTooFewSamples: plot_note = "no plot: fewer than two samples"; break;
+      }
+    }
+
+    if (!simulation_error.empty()) {
+      std::fprintf(stderr, "%s: simulation error: %s\n", kCommand, simulation_error.c_str());
+      std::fprintf(stderr, "%s: the %zu samples finished before the error are in %s and %s%s%s\n",
+                   kCommand, trace.rows().size(), (out / kCsvName).c_str(), (out / kMatName).c_str(),
+                   plot_note.empty() ? "" : "; ", plot_note.c_str());
+      if (!o.save_state.empty()) std::fprintf(stderr, "%s: no state saved\n", kCommand);
+      return kExitSimulationError;
+    }
+    print_report(settings, stats, resuming);
+    std::printf("trace: %s\nMAT file: %s\n", (out / kCsvName).c_str(), (out / kMatName).c_str());
+    if (!plot_note.empty()) std::printf("plot: %s\n", plot_note.c_str());
+    if (state_saved) std::printf("state: %s\n", o.save_state.c_str());
+    return kExitOk;
+  } catch (const sim::Error& e) {
+    std::fprintf(stderr, "%s: %s%s\n", kCommand,
+                 e.kind() == sim::Error::kSimulation ? "simulation error: " : "", e.what());
+    return exit_code_of(e);
+  }
+}

@@ -1,0 +1,168 @@
+// Parsing and checking the options of `varnholt simulate`.
+#include "cli/simulate_options.h"
+
+#include <cerrno>
+#include <cmath>
+#include <cstdlib>
+#include <filesystem>
+
+const char* const kSimulateUsage =
+    "usage: varnholt simulate [options]\n"
+    "\n"
+    "Runs the Varnholt arm's closed tracking loop through the model library:\n"
+    "the reference point p_ref(t) (chart 3), the end point p = fk(q) (chart 1),\n"
+    "the desired velocity de = dp_ref/dt + K (p_ref - p), and the joint rates\n"
+    "dq/dt = pinv(J(q)) de (chart 2), integrated with a fixed step.\n"
+    "\n"
+    "options:\n"
+    "  --stop-time T       simulate until time T in seconds (default 2*pi, one revolution)\n"
+    "  --step H            fixed step in seconds, > 0 (default 0.001)\n"
+    "  --solver NAME       rk4 or euler (default rk4)\n"
+    "  --gain K            feedback gain K (default 20)\n"
+    "  --q0 Q1,Q2,Q3       initial joint angles in radians (default 0,0,0);\n"
+    "                      nan is accepted, to reproduce the resolved-rate block's error\n"
+    "  --out DIR           where trace.csv, trace.mat and plot.png go (default out/)\n"
+    "  --no-plot           do not draw plot.png\n"
+    "  --save-state FILE   save every block's and the integrator's state at the stop time\n"
+    "  --resume FILE       continue a run from a saved state; the step, solver, gain and\n"
+    "                      joint angles come from the file\n"
+    "  --help              show this text\n"
+    "\n"
+    "Values may follow their option as the next argument or after '='.\n"
+    "exit codes: 0 success, 1 failure (files, model library), 2 bad usage,\n"
+    "            3 the simulation stopped with a block's error\n";
+
+namespace {
+
+bool fail(std::string* error, const std::string& message) {
+  *error = message;
+  return false;
+}
+
+bool is_nan_text(std::string text) {
+  if (!text.empty() && (text[0] == '+' || text[0] == '-')) text.erase(0, 1);
+  if (text.size() != 3) return false;
+  for (char& c : text) c = static_cast<char>(c | 0x20);
+  return text == "nan";
+}
+
+bool parse_q0(const std::string& text, sim::Vec3* q, std::string* error) {
+  std::vector<std::string> parts;
+  size_t start = 0;
+  for (;;) {
+    const size_t comma = text.find(',', start);
+    parts.push_back(text.substr(start, comma == std::string::npos ? std::string::npos : comma - start));
+    if (comma == std::string::npos) break;
+    start = comma + 1;
+  }
+  if (parts.size() != 3)
+    return fail(error, "--q0 takes three joint angles Q1,Q2,Q3; got " + std::to_string(parts.size()) +
+                           " value(s) in '" + text + "'");
+  for (int i = 0; i < 3; ++i)
+    if (!parse_number(parts[static_cast<size_t>(i)], true, &(*q)[static_cast<size_t>(i)]))
+      return fail(error, "--q0: '" + parts[static_cast<size_t>(i)] + "' is not a finite number (or nan)");
+  return true;
+}
+
+bool file_name_given(const std::string& path) {
+  if (path.empty()) return false;
+  const std::string name = std::filesystem::path(path).filename().string();
+  return !name.empty() && name != "." && name != "..";
+}
+
+}  // namespace
+
+bool parse_number(const std::string& text, bool allow_nan, double* value) {
+  if (text.empty() || std::isspace(static_cast<unsigned char>(text[0]))) return false;
+  if (is_nan_text(text)) {
+    if (!allow_nan) return false;
+    *value = std::nan("");
+    return true;
+  }
+  errno = 0;
+  char* end = nullptr;
+  const double v = std::strtod(text.c_str(), &end);
+  if (end != text.c_str() + text.size() || errno == ERANGE || !std::isfinite(v)) return false;
+  *value = v;
+  return true;
+}
+
+bool parse_simulate_options(const std::vector<std::string>& args, SimulateOptions* o,
+                            std::string* error) {
+  for (size_t i = 0; i < args.size(); ++i) {
+    std::string name = args[i];
+    std::optional<std::string> inline_value;
+    if (name.rfind("--", 0) == 0) {
+      const size_t eq = name.find('=');
+      if (eq != std::string::npos) {
+        inline_value = name.substr(eq + 1);
+        name = name.substr(0, eq);
+      }
+    }
+    auto flag = [&](bool* target) {
+      if (inline_value) return fail(error, name + " takes no value");
+      *target = true;
+      return true;
+    };
+    auto value = [&](std::string* out) {
+      if (inline_value) {
+        *out = *inline_value;
+        return true;
+      }
+      if (i + 1 >= args.size()) return fail(error, name + " needs a value");
+      *out = args[++i];
+      return true;
+    };
+    auto number = [&](std::optional<double>* target) {
+      std::string text;
+      if (!value(&text)) return false;
+      double v;
+      if (!parse_number(text, false, &v))
+        return fail(error, name + ": '" + text + "' is not a finite number");
+      *target = v;
+      return true;
+    };
+
+    std::string text;
+    if (name == "--help" || name == "-h") {
+      if (!flag(&o->help)) return false;
+    } else if (name == "--no-plot") {
+      bool on = false;
+      if (!flag(&on)) return false;
+      o->plot = false;
+    } else if (name == "--stop-time") {
+      if (!number(&o->stop_time)) return false;
+      if (*o->stop_time < 0) return fail(error, "--stop-time must not be negative");
+    } else if (name == "--step") {
+      if (!number(&o->step)) return false;
+      if (!(*o->step > 0)) return fail(error, "--step must be greater than zero");
+    } else if (name == "--gain") {
+      if (!number(&o->gain)) return false;
+    } else if (name == "--solver") {
+      if (!value(&text)) return false;
+      sim::Solver s;
+      if (!sim::parse_solver(text, &s))
+        return fail(error, "--solver: '" + text + "' is not a solver (rk4 or euler)");
+      o->solver = s;
+    } else if (name == "--q0") {
+      if (!value(&text)) return false;
+      sim::Vec3 q;
+      if (!parse_q0(text, &q, error)) return false;
+      o->q0 = q;
+    } else if (name == "--out") {
+      if (!value(&o->out_dir)) return false;
+      if (o->out_dir.empty()) return fail(error, "--out needs a directory");
+    } else if (name == "--save-state") {
+      if (!value(&o->save_state)) return false;
+      if (!file_name_given(o->save_state)) return fail(error, "--save-state needs a file name");
+    } else if (name == "--resume") {
+      if (!value(&o->resume)) return false;
+      if (o->resume.empty()) return fail(error, "--resume needs a file name");
+    } else {
+      return fail(error, "unknown option '" + args[i] + "'");
+    }
+  }
+  if (!o->resume.empty() && o->q0)
+    return fail(error, "--q0 cannot be given with --resume: the joint angles come from the state file");
+  return true;
+}

@@ -1,0 +1,29 @@
+// The command line of `varnholt simulate`: its options, their checks and its
+// help text. Every value is checked here, before anything runs.
+#pragma once
+
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "sim/simulation.h"
+
+struct SimulateOptions {
+  std::optional<double> stop_time, step, gain;
+  std::optional<sim::Solver> solver;
+  std::optional<sim::Vec3> q0;
+  std::string out_dir = "out";
+  std::string save_state, resume;  // empty: not asked for
+  bool plot = true;
+  bool help = false;
+};
+
+// Gives false with a message for a bad command line.
+bool parse_simulate_options(const std::vector<std::string>& args, SimulateOptions* options,
+                            std::string* error);
+
+// Reads a whole text as one number: no blanks, nothing after it, no overflow.
+// NaN ("nan", any letter case) only when `allow_nan`; infinities never.
+bool parse_number(const std::string& text, bool allow_nan, double* value);
+
+extern const char* const kSimulateUsage;

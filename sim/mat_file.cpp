@@ -1,0 +1,422 @@
+// MAT-file reading and writing, and the mxArray <-> matio conversion.
+#include "sim/mat_file.h"
+
+#include <cstdint>
+#include <cstring>
+#include <limits>
+#include <vector>
+
+#include "sim/error.h"
+
+namespace sim {
+
+namespace {
+
+// Limits on what a file may make us build: nesting and total element count.
+constexpr int kMaxDepth = 32;
+constexpr int kMaxRank = 32;
+constexpr size_t kMaxElements = size_t{1} << 28;
+constexpr size_t kMaxFieldName = 63;
+
+struct NumericClass {
+  mxClassID mx;
+  matio_classes mat;
+  matio_types type;
+  size_t size;
+  const char* name;
+};
+constexpr NumericClass kNumericClasses[] = {
+    {mxDOUBLE_CLASS, MAT_C_DOUBLE, MAT_T_DOUBLE, 8, "double"},
+    {mxSINGLE_CLASS, MAT_C_SINGLE, MAT_T_SINGLE, 4, "single"},
+    {mxINT8_CLASS, MAT_C_INT8, MAT_T_INT8, 1, "int8"},
+    {mxUINT8_CLASS, MAT_C_UINT8, MAT_T_UINT8, 1, "uint8"},
+    {mxINT16_CLASS, MAT_C_INT16, MAT_T_INT16, 2, "int16"},
+    {mxUINT16_CLASS, MAT_C_UINT16, MAT_T_UINT16, 2, "uint16"},
+    {mxINT32_CLASS, MAT_C_INT32, MAT_T_INT32, 4, "int32"},
+    {mxUINT32_CLASS, MAT_C_UINT32, MAT_T_UINT32, 4, "uint32"},
+    {mxINT64_CLASS, MAT_C_INT64, MAT_T_INT64, 8, "int64"},
+    {mxUINT64_CLASS, MAT_C_UINT64, MAT_T_UINT64, 8, "uint64"},
+};
+
+const NumericClass* numeric_of_mx(mxClassID cls) {
+  for (const NumericClass& c : kNumericClasses)
+    if (c.mx == cls) return &c;
+  return nullptr;
+}
+const NumericClass* numeric_of_mat(matio_classes cls) {
+  for (const NumericClass& c : kNumericClasses)
+    if (c.mat == cls) return &c;
+  return nullptr;
+}
+
+[[noreturn]] void refuse(const std::string& what, const std::string& why) {
+  throw Error(Error::kInput, what + ": " + why);
+}
+
+// matio reports through a logger; keep its messages off the terminal and
+// let the callers report failures in their own words.
+void quiet_matio_log(int, char*) {}
+void silence_matio() {
+  static const bool done = [] {
+    Mat_LogInitFunc("varnholt", quiet_matio_log);
+    return true;
+  }();
+  (void)done;
+}
+
+// ---------------------------------------------------------------------------
+// mxArray -> matio
+
+MatVarPtr out_of_mx(const char* name, const mxArray* a, int depth);
+
+MatVarPtr created(matvar_t* v, const char* what) {
+  if (!v) throw Error(Error::kIo, std::string("matio could not make the variable ") + what);
+  return MatVarPtr(v);
+}
+
+MatVarPtr out_of_mx(const char* name, const mxArray* a, int depth) {
+  const char* label = name ? name : "(cell element)";
+  if (depth > kMaxDepth) refuse(label, "nested too deeply for a MAT file");
+  if (!a) return created(Mat_VarCreate(name, MAT_C_DOUBLE, MAT_T_DOUBLE, 2,
+                                       std::vector<size_t>{0, 0}.data(), nullptr, 0),
+                         label);
+  const mwSize rank = mxGetNumberOfDimensions(a);
+  const mwSize* d = mxGetDimensions(a);
+  std::vector<size_t> dims(d, d + rank);
+  while (dims.size() < 2) dims.push_back(1);
+  const size_t n = mxGetNumberOfElements(a);
+  const int r = static_cast<int>(dims.size());
+  const mxClassID cls = mxGetClassID(a);
+
+  if (const NumericClass* c = numeric_of_mx(cls)) {
+    if (mxIsComplex(a)) {
+      mat_complex_split_t z{mxGetData(a), mxGetImagData(a)};
+      return created(Mat_VarCreate(name, c->mat, c->type, r, dims.data(), n ? &z : nullptr,
+                                   MAT_F_COMPLEX),
+                     label);
+    }
+    return created(Mat_VarCreate(name, c->mat, c->type, r, dims.data(), n ? mxGetData(a) : nullptr, 0),
+                   label);
+  }
+  if (cls == mxLOGICAL_CLASS) {
+    std::vector<uint8_t> bytes(n);
+    const size_t size = mxGetElementSize(a);
+    const unsigned char* src = static_cast<const unsigned char*>(mxGetData(a));
+    for (size_t i = 0; i < n; ++i) {
+      bool on = false;
+      for (size_t b = 0; b < size; ++b) on = on || src[i * size + b] != 0;
+      bytes[i] = on ? 1 : 0;
+    }
+    return created(Mat_VarCreate(name, MAT_C_UINT8, MAT_T_UINT8, r, dims.data(),
+                                 n ? bytes.data() : nullptr, MAT_F_LOGICAL),
+                   label);
+  }
+  if (cls == mxCHAR_CLASS) {
+    const size_t size = mxGetElementSize(a);
+    if (size != 1 && size != 2) refuse(label, "char elements of an unexpected size");
+    return created(Mat_VarCreate(name, MAT_C_CHAR, size == 2 ? MAT_T_UINT16 : MAT_T_UINT8, r,
+                                 dims.data(), n ? mxGetData(a) : nullptr, 0),
+                   label);
+  }
+  if (cls == mxSTRUCT_CLASS) {
+    const int nfields = mxGetNumberOfFields(a);
+    std::vector<const char*> names(static_cast<size_t>(nfields));
+    for (int f = 0; f < nfields; ++f) names[f] = mxGetFieldNameByNumber(a, f);
+    MatVarPtr v = created(Mat_VarCreateStruct(name, r, dims.data(), nfields ? names.data() : nullptr,
+                                              static_cast<unsigned>(nfields)),
+                          label);
+    for (size_t i = 0; i < n; ++i)
+      for (int f = 0; f < nfields; ++f) {
+        MatVarPtr field = out_of_mx(names[f], mxGetFieldByNumber_700(a, i, f), depth + 1);
+        Mat_VarFree(Mat_VarSetStructFieldByIndex(v.get(), static_cast<size_t>(f), i, field.release()));
+      }
+    return v;
+  }
+  if (cls == mxCELL_CLASS) {
+    MatVarPtr v = created(Mat_VarCreate(name, MAT_C_CELL, MAT_T_CELL, r, dims.data(), nullptr, 0), label);
+    for (size_t i = 0; i < n; ++i) {
+      MatVarPtr cell = out_of_mx(nullptr, mxGetCell_700(a, i), depth + 1);
+      Mat_VarFree(Mat_VarSetCell(v.get(), static_cast<int>(i), cell.release()));
+    }
+    return v;
+  }
+  refuse(label, std::string("a MATLAB value of class ") + mxGetClassName(a) +
+                    " cannot be written to a MAT file");
+}
+
+// ---------------------------------------------------------------------------
+// matio -> mxArray, every fact checked
+
+struct Budget {
+  size_t elements = 0;
+};
+
+size_t checked_elements(const matvar_t* v, const std::string& what, Budget* budget) {
+  if (v->rank < 2 || v->rank > kMaxRank || !v->dims) refuse(what, "an array of impossible rank");
+  size_t n = 1;
+  for (int i = 0; i < v->rank; ++i) {
+    const size_t d = v->dims[i];
+    if (d != 0 && n > kMaxElements / d) refuse(what, "an array too large to load");
+    n *= d;
+  }
+  if (n > kMaxElements - budget->elements) refuse(what, "arrays too large to load");
+  budget->elements += n;
+  return n;
+}
+
+MxPtr made(mxArray* a, const std::string& what) {
+  if (!a) refuse(what, "the host could not make the array");
+  return MxPtr(a);
+}
+
+bool valid_field_name(const char* name) {
+  if (!name || !name[0]) return false;
+  const size_t len = std::strlen(name);
+  if (len > kMaxFieldName) return false;
+  auto letter = [](char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); };
+  if (!letter(name[0])) return false;
+  for (size_t i = 1; i < len; ++i) {
+    const char c = name[i];
+    if (!letter(c) && !(c >= '0' && c <= '9') && c != '_') return false;
+  }
+  return true;
+}
+
+MxPtr in_of_mat(const matvar_t* v, const std::string& what, int depth, Budget* budget) {
+  if (!v) refuse(what, "missing value");
+  if (depth > kMaxDepth) refuse(what, "nested too deeply");
+  const size_t n = checked_elements(v, what, budget);
+  std::vector<mwSize> dims(v->dims, v->dims + v->rank);
+
+  if (v->isLogical) {
+    if (v->class_type != MAT_C_UINT8 && v->class_type != MAT_C_DOUBLE)
+      refuse(what, "a logical array of an unexpected storage class");
+    if (n != 1 || v->rank != 2) refuse(what, "only logical scalars can be loaded");
+    if (v->data_type != MAT_T_UINT8 || v->data_size != 1 || v->nbytes != 1 || !v->data)
+      refuse(what, "a damaged logical value");
+    return made(mxCreateLogicalScalar(*static_cast<const uint8_t*>(v->data) != 0), what);
+  }
+  if (const NumericClass* c = numeric_of_mat(v->class_type)) {
+    if (v->data_type != c->type || static_cast<size_t>(v->data_size) != c->size)
+      refuse(what, std::string("a ") + c->name + " array holding data of another type");
+    if (v->nbytes != n * c->size) refuse(what, "an array whose data length does not match its size");
+    MxPtr a = made(mxCreateNumericArray_700(dims.size(), dims.data(), c->mx,
+                                            v->isComplex ? mxCOMPLEX : mxREAL),
+                   what);
+    if (n == 0) return a;
+    if (!v->data) refuse(what, "an array without its data");
+    const size_t bytes = n * c->size;
+    if (v->isComplex) {
+      const mat_complex_split_t* z = static_cast<const mat_complex_split_t*>(v->data);
+      if (!z->Re || !z->Im) refuse(what, "a complex array without its data");
+      std::memcpy(mxGetData(a.get()), z->Re, bytes);
+      std::memcpy(mxGetImagData(a.get()), z->Im, bytes);
+    } else {
+      std::memcpy(mxGetData(a.get()), v->data, bytes);
+    }
+    return a;
+  }
+  if (v->isComplex) refuse(what, "a complex value of a non-numeric class");
+  switch (v->class_type) {
+    case MAT_C_CHAR: {
+      size_t width;
+      if (v->data_type == MAT_T_UINT16 || v->data_type == MAT_T_UTF16) width = 2;
+      else if (v->data_type == MAT_T_UINT8 || v->data_type == MAT_T_INT8 || v->data_type == MAT_T_UTF8) width = 1;
+      else refuse(what, "text in an unknown encoding");
+      if (static_cast<size_t>(v->data_size) != width || v->nbytes != n * width)
+        refuse(what, "text whose length does not match its size (or is not plain ASCII)");
+      if (n && !v->data) refuse(what, "text without its characters");
+      MxPtr a = made(mxCreateCharArray_730(dims.size(), dims.data()), what);
+      const size_t out = mxGetElementSize(a.get());
+      unsigned char* dst = static_cast<unsigned char*>(mxGetData(a.get()));
+      for (size_t i = 0; i < n; ++i) {
+        const unsigned code = width == 2 ? static_cast<const uint16_t*>(v->data)[i]
+                                         : static_cast<const uint8_t*>(v->data)[i];
+        if (v->data_type == MAT_T_UTF8 && code > 0x7f) refuse(what, "text that is not plain ASCII");
+        if (out == 1) {
+          if (code > 0xff) refuse(what, "a character the host cannot hold");
+          dst[i] = static_cast<unsigned char>(code);
+        } else {
+          const uint16_t c16 = static_cast<uint16_t>(code);
+          std::memcpy(dst + i * out, &c16, sizeof c16);
+        }
+      }
+      return a;
+    }
+    case MAT_C_STRUCT: {
+      const unsigned nfields = Mat_VarGetNumberOfFields(const_cast<matvar_t*>(v));
+      if (nfields > 4096) refuse(what, "a struct with too many fields");
+      char* const* names = Mat_VarGetStructFieldnames(v);
+      if (nfields && !names) refuse(what, "a struct without its field names");
+      std::vector<const char*> fields(nfields);
+      for (unsigned f = 0; f < nfields; ++f) {
+        if (!valid_field_name(names[f])) refuse(what, "a struct with an invalid field name");
+        for (unsigned g = 0; g < f; ++g)
+          if (std::strcmp(names[g], names[f]) == 0) refuse(what, "a struct with a repeated field name");
+        fields[f] = names[f];
+      }
+      if (n != 0 && nfields != 0 && (!v->data || v->nbytes != n * nfields * sizeof(matvar_t*)))
+        refuse(what, "a struct whose fields are missing");
+      MxPtr a = made(mxCreateStructArray_700(dims.size(), dims.data(), static_cast<int>(nfields),
+                                             nfields ? fields.data() : nullptr),
+                     what);
+      matvar_t* const* items = static_cast<matvar_t* const*>(v->data);
+      for (size_t i = 0; i < n; ++i)
+        for (unsigned f = 0; f < nfields; ++f) {
+          std::string where = what + "." + fields[f];
+          if (n > 1) where = what + "(" + std::to_string(i + 1) + ")." + fields[f];
+          MxPtr item = in_of_mat(items[i * nfields + f], where, depth + 1, budget);
+          mxSetFieldByNumber_700(a.get(), i, static_cast<int>(f), item.release());
+        }
+      return a;
+    }
+    case MAT_C_CELL: {
+      if (v->rank != 2) refuse(what, "a cell array of more than two dimensions");
+      if (n && (!v->data || v->nbytes != n * sizeof(matvar_t*)))
+        refuse(what, "a cell array whose cells are missing");
+      MxPtr a = made(mxCreateCellMatrix_700(v->dims[0], v->dims[1]), what);
+      matvar_t* const* items = static_cast<matvar_t* const*>(v->data);
+      for (size_t i = 0; i < n; ++i) {
+        MxPtr item = in_of_mat(items[i], what + "{" + std::to_string(i + 1) + "}", depth + 1, budget);
+        mxSetCell_700(a.get(), i, item.release());
+      }
+      return a;
+    }
+    default:
+      refuse(what, "a value of a class that cannot be loaded");
+  }
+}
+
+}  // namespace
+
+MatVarPtr to_matvar(const char* name, const mxArray* value) { return out_of_mx(name, value, 0); }
+
+MxPtr from_matvar(const matvar_t* var, const std::string& what) {
+  Budget budget;
+  return in_of_mat(var, what, 0, &budget);
+}
+
+MatVarPtr mat_double_matrix(const char* name, size_t rows, size_t cols, const double* data) {
+  size_t dims[2] = {rows, cols};
+  return created(Mat_VarCreate(name, MAT_C_DOUBLE, MAT_T_DOUBLE, 2, dims,
+                               rows * cols != 0 ? const_cast<double*>(data) : nullptr, 0),
+                 name);
+}
+
+MatVarPtr mat_double_scalar(const char* name, double value) {
+  return mat_double_matrix(name, 1, 1, &value);
+}
+
+MatVarPtr mat_text(const char* name, const std::string& text) {
+  size_t dims[2] = {text.empty() ? 0u : 1u, text.size()};
+  return created(Mat_VarCreate(name, MAT_C_CHAR, MAT_T_UINT8, 2, dims,
+                               text.empty() ? nullptr : const_cast<char*>(text.data()), 0),
+                 name);
+}
+
+MatVarPtr mat_struct(const char* name, std::initializer_list<matvar_t*> fields) {
+  std::vector<MatVarPtr> owned;
+  for (matvar_t* f : fields) owned.emplace_back(f);
+  std::vector<const char*> names;
+  for (const MatVarPtr& f : owned) names.push_back(f->name);
+  size_t dims[2] = {1, 1};
+  MatVarPtr s = created(Mat_VarCreateStruct(name, 2, dims, names.data(),
+                                            static_cast<unsigned>(names.size())),
+                        name);
+  for (size_t i = 0; i < owned.size(); ++i)
+    Mat_VarFree(Mat_VarSetStructFieldByIndex(s.get(), i, 0, owned[i].release()));
+  return s;
+}
+
+const double* mat_doubles(const matvar_t* v, size_t rows, size_t cols, const std::string& what) {
+  if (!v) refuse(what, "missing");
+  if (v->class_type != MAT_C_DOUBLE || v->isComplex || v->isLogical || v->data_type != MAT_T_DOUBLE ||
+      v->data_size != 8)
+    refuse(what, "not a real double array");
+  if (v->rank != 2 || !v->dims || v->dims[0] != rows || v->dims[1] != cols)
+    refuse(what, "not a " + std::to_string(rows) + "x" + std::to_string(cols) + " array");
+  if (v->nbytes != rows * cols * 8 || (rows * cols != 0 && !v->data)) refuse(what, "damaged data");
+  return static_cast<const double*>(v->data);
+}
+
+double mat_double(const matvar_t* v, const std::string& what) {
+  return *mat_doubles(v, 1, 1, what);
+}
+
+std::string mat_text_of(const matvar_t* v, const std::string& what) {
+  if (!v) refuse(what, "missing");
+  if (v->class_type != MAT_C_CHAR || v->rank != 2 || !v->dims) refuse(what, "not a text");
+  const size_t n = v->dims[0] * v->dims[1];
+  if (n && v->dims[0] != 1) refuse(what, "not a one-line text");
+  if (n > 4096) refuse(what, "a text too long");
+  Budget budget;
+  MxPtr a = in_of_mat(v, what, 0, &budget);
+  std::string text;
+  const size_t size = mxGetElementSize(a.get());
+  const unsigned char* p = static_cast<const unsigned char*>(mxGetData(a.get()));
+  for (size_t i = 0; i < n; ++i) {
+    unsigned code = p[i * size];
+    if (size == 2) {
+      uint16_t c16;
+      std::memcpy(&c16, p + i * size, sizeof c16);
+      code = c16;
+    }
+    if (code == 0 || code > 0x7f) refuse(what, "not a plain ASCII text");
+    text.push_back(static_cast<char>(code));
+  }
+  return text;
+}
+
+const matvar_t* mat_field(const matvar_t* v, const char* field, const std::string& what) {
+  if (!v) refuse(what, "missing");
+  if (v->class_type != MAT_C_STRUCT || v->rank != 2 || !v->dims || v->dims[0] != 1 || v->dims[1] != 1)
+    refuse(what, "not a 1x1 struct");
+  const matvar_t* f = Mat_VarGetStructFieldByName(const_cast<matvar_t*>(v), field, 0);
+  if (!f) refuse(what, std::string("has no field ") + field);
+  return f;
+}
+
+// ---------------------------------------------------------------------------
+
+MatWriter::MatWriter(const std::string& path) : file_(path) {
+  silence_matio();
+  file_.close_stream();
+  mat_ = Mat_CreateVer(file_.temp_path().c_str(), nullptr, MAT_FT_MAT5);
+  if (!mat_) throw Error(Error::kIo, "cannot create the MAT file " + file_.temp_path());
+}
+
+MatWriter::~MatWriter() {
+  if (mat_) Mat_Close(mat_);
+}
+
+void MatWriter::write(MatVarPtr var) {
+  if (Mat_VarWrite(mat_, var.get(), MAT_COMPRESSION_NONE) != 0)
+    throw Error(Error::kIo, std::string("cannot write the variable ") + (var->name ? var->name : "?") +
+                                " to " + file_.temp_path());
+}
+
+void MatWriter::commit() {
+  const int rc = Mat_Close(mat_);
+  mat_ = nullptr;
+  if (rc != 0) throw Error(Error::kIo, "cannot finish the MAT file " + file_.temp_path());
+  file_.commit();
+}
+
+MatReader::MatReader(const std::string& path) : path_(path) {
+  silence_matio();
+  mat_ = Mat_Open(path.c_str(), MAT_ACC_RDONLY);
+  if (!mat_) throw Error(Error::kInput, path + ": not a readable MAT file");
+  if (Mat_GetVersion(mat_) != MAT_FT_MAT5) {
+    Mat_Close(mat_);
+    mat_ = nullptr;
+    throw Error(Error::kInput, path + ": not a MAT file of level 5");
+  }
+}
+
+MatReader::~MatReader() {
+  if (mat_) Mat_Close(mat_);
+}
+
+MatVarPtr MatReader::read(const char* name) { return MatVarPtr(Mat_VarRead(mat_, name)); }
+
+}  // namespace sim

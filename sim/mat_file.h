@@ -1,0 +1,81 @@
+// MAT files (MATLAB level 5, uncompressed) through libmatio, and the generic
+// conversion between the host's MATLAB arrays and matio variables.
+//
+// Level 5 is written uncompressed: libmatio 1.5.23's compressed writer damages
+// files that hold short char fields inside structs.
+#pragma once
+
+#include <matio.h>
+
+#include <memory>
+#include <string>
+
+#include "host/mx.h"
+#include "sim/atomic_file.h"
+#include "sim/block.h"
+
+namespace sim {
+
+struct MatVarDeleter {
+  void operator()(matvar_t* v) const { Mat_VarFree(v); }
+};
+using MatVarPtr = std::unique_ptr<matvar_t, MatVarDeleter>;
+
+// A MATLAB array as a matio variable named `name`: double, single, the integer
+// classes (real or complex), logical, char, struct and cell arrays, nested to
+// any depth. Throws an input error for a class a MAT file cannot hold.
+MatVarPtr to_matvar(const char* name, const mxArray* value);
+
+// A matio variable read from a file as a MATLAB array. What the file says is
+// outside input: every class, rank, size, element count and data length is
+// checked before it is used, and anything else is refused with an input error
+// naming `what` (the variable's place in the file).
+MxPtr from_matvar(const matvar_t* var, const std::string& what);
+
+// Variables built from plain data.
+MatVarPtr mat_double_matrix(const char* name, size_t rows, size_t cols, const double* column_major);
+MatVarPtr mat_double_scalar(const char* name, double value);
+MatVarPtr mat_text(const char* name, const std::string& text);  // 1xN char
+// A 1x1 struct with the given fields (each variable's name is its field name).
+MatVarPtr mat_struct(const char* name, std::initializer_list<matvar_t*> fields);
+
+// Checked reads of a variable from a file (input errors name `what`).
+// A real double array of exactly rows x cols.
+const double* mat_doubles(const matvar_t* var, size_t rows, size_t cols, const std::string& what);
+double mat_double(const matvar_t* var, const std::string& what);  // a real double scalar
+std::string mat_text_of(const matvar_t* var, const std::string& what);  // a 1xN (or 0x0) char
+// A field of a 1x1 struct (throws when the variable is not a 1x1 struct or has no such field).
+const matvar_t* mat_field(const matvar_t* var, const char* field, const std::string& what);
+
+// Writes a level-5 MAT file that appears only when complete (AtomicFile).
+class MatWriter {
+ public:
+  explicit MatWriter(const std::string& path);  // throws an I/O error
+  ~MatWriter();
+  MatWriter(const MatWriter&) = delete;
+  MatWriter& operator=(const MatWriter&) = delete;
+  void write(MatVarPtr var);  // throws an I/O error
+  void commit();              // closes and renames into place
+  const std::string& path() const { return file_.path(); }
+
+ private:
+  AtomicFile file_;
+  mat_t* mat_ = nullptr;
+};
+
+// Reads variables from a MAT file (level 5 only).
+class MatReader {
+ public:
+  explicit MatReader(const std::string& path);  // throws an input error when it is no MAT file
+  ~MatReader();
+  MatReader(const MatReader&) = delete;
+  MatReader& operator=(const MatReader&) = delete;
+  // The variable, or null when the file has none of that name or it cannot be read.
+  MatVarPtr read(const char* name);
+
+ private:
+  std::string path_;
+  mat_t* mat_ = nullptr;
+};
+
+}  // namespace sim

@@ -1,0 +1,26 @@
+// A 64-bit digest (FNV-1a) of MATLAB values, over their class, sizes, field
+// names and data: two values that load back equal have equal digests, and a
+// damaged file almost surely does not.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+#include "host/mx.h"
+
+namespace sim {
+
+class MxDigest {
+ public:
+  void add(const mxArray* value);  // a null value counts as the empty double []
+  uint64_t value() const { return hash_; }
+  std::string hex() const;  // 16 lower-case hex digits
+
+ private:
+  void bytes(const void* p, size_t n);
+  void word(uint64_t w);
+  void add(const mxArray* value, int depth);
+  uint64_t hash_ = 14695981039346656037ull;
+};
+
+}  // namespace sim

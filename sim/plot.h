@@ -1,0 +1,27 @@
+// The PNG plot of a trace, drawn by gnuplot: the reference and the actual
+// end-point path in the x-y plane, and the tracking error over time (log scale).
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "sim/trace.h"
+
+namespace sim {
+
+enum class PlotOutcome { kWritten, kNoGnuplot, kTooFewSamples };
+
+// Writes the plot to `png_path` (temporary file plus rename). gnuplot runs as a
+// child process without a shell, in the plot's directory, and reads its script
+// from a pipe; no path of the user's appears in the script. Throws an I/O
+// error when gnuplot fails; gives kNoGnuplot when it is not installed.
+PlotOutcome write_plot(const std::string& png_path, const std::vector<TraceRow>& rows);
+
+// The gnuplot script (exposed for tests): `data` and `output` are file names
+// in gnuplot's working directory.
+std::string plot_script(const std::string& data, const std::string& output);
+
+// `text` as a gnuplot single-quoted string.
+std::string gnuplot_quote(const std::string& text);
+
+}  // namespace sim

@@ -1,0 +1,54 @@
+// The terminal progress bar.
+#include "sim/progress.h"
+
+#include <unistd.h>
+
+#include <cstdio>
+
+namespace sim {
+
+namespace {
+constexpr auto kQuietPeriod = std::chrono::seconds(1);      // no bar for shorter runs
+constexpr auto kRedrawPeriod = std::chrono::milliseconds(100);
+constexpr int kBarWidth = 40;
+constexpr long kClockEvery = 64;  // samples between clock readings
+}  // namespace
+
+ProgressBar::ProgressBar(double start_time, double stop_time)
+    : terminal_(::isatty(STDERR_FILENO) == 1), start_(start_time), stop_(stop_time),
+      began_(Clock::now()), last_draw_(began_) {}
+
+ProgressBar::~ProgressBar() { finish(); }
+
+void ProgressBar::record(const LoopSignals& s) {
+  if (!terminal_ || ++calls_ % kClockEvery != 0) return;
+  const Clock::time_point now = Clock::now();
+  if (now - began_ < kQuietPeriod || now - last_draw_ < kRedrawPeriod) return;
+  last_draw_ = now;
+  draw(s.t);
+}
+
+void ProgressBar::draw(double t) {
+  const double span = stop_ - start_;
+  double fraction = span > 0 ? (t - start_) / span : 1.0;
+  if (!(fraction >= 0)) fraction = 0;
+  if (fraction > 1) fraction = 1;
+  char line[kBarWidth + 96];
+  int n = std::snprintf(line, sizeof line, "\r[");
+  const int filled = static_cast<int>(fraction * kBarWidth);
+  for (int i = 0; i < kBarWidth; ++i) line[n++] = i < filled ? '#' : '.';
+  n += std::snprintf(line + n, sizeof line - static_cast<size_t>(n), "] %3d%%  t = %.3f of %.3f s",
+                     static_cast<int>(fraction * 100), t, stop_);
+  if (::write(STDERR_FILENO, line, static_cast<size_t>(n)) < 0) terminal_ = false;
+  shown_ = true;
+}
+
+void ProgressBar::finish() {
+  if (!shown_) return;
+  shown_ = false;
+  // Erase the bar's line, leaving the cursor at its start.
+  const char clear[] = "\r\033[K";
+  if (::write(STDERR_FILENO, clear, sizeof clear - 1) < 0) terminal_ = false;
+}
+
+}  // namespace sim

@@ -1,0 +1,171 @@
+// The fixed-step simulation: time grid, solvers and the run loop.
+#include "sim/simulation.h"
+
+#include <cmath>
+#include <cstdio>
+
+#include "sim/error.h"
+
+namespace sim {
+
+namespace {
+
+// A stop time within this fraction of a step of a grid time is that grid
+// time: 0.5 with h = 1e-3 is grid step 500, although 500·0.001 ≠ 0.5 exactly.
+constexpr double kGridSnap = 1e-6;
+
+struct SolverName {
+  Solver solver;
+  const char* name;
+};
+constexpr SolverName kSolverNames[] = {{Solver::kRk4, "rk4"}, {Solver::kEuler, "euler"}};
+
+}  // namespace
+
+const char* solver_name(Solver solver) {
+  for (const SolverName& s : kSolverNames)
+    if (s.solver == solver) return s.name;
+  return "?";
+}
+
+bool parse_solver(const std::string& name, Solver* solver) {
+  for (const SolverName& s : kSolverNames)
+    if (name == s.name) {
+      *solver = s.solver;
+      return true;
+    }
+  return false;
+}
+
+long StepPlan::sample_count() const {
+  return last_grid_step - first_step + 1 + (shortened_final_step ? 1 : 0);
+}
+
+bool plan_steps(const RunSettings& s, StepPlan* plan, std::string* why) {
+  const double first_time = s.grid_origin + static_cast<double>(s.first_step) * s.step;
+  if (!(s.step > 0) || !std::isfinite(s.step)) {
+    *why = "the step must be a positive finite number";
+    return false;
+  }
+  if (!std::isfinite(s.stop_time) || s.stop_time < first_time) {
+    char text[160];
+    std::snprintf(text, sizeof text, "the stop time %.17g is before the first sample at t = %.17g",
+                  s.stop_time, first_time);
+    *why = text;
+    return false;
+  }
+  const double steps = (s.stop_time - s.grid_origin) / s.step;
+  if (!(steps - static_cast<double>(s.first_step) <= static_cast<double>(kMaxSteps))) {
+    char text[160];
+    std::snprintf(text, sizeof text, "the run would take %.3g steps; at most %ld are allowed",
+                  steps - static_cast<double>(s.first_step), kMaxSteps);
+    *why = text;
+    return false;
+  }
+  long last = static_cast<long>(std::floor(steps + kGridSnap));
+  if (last < s.first_step) last = s.first_step;
+  plan->first_step = s.first_step;
+  plan->last_grid_step = last;
+  const double last_time = s.grid_origin + static_cast<double>(last) * s.step;
+  plan->shortened_final_step = s.stop_time - last_time > kGridSnap * s.step;
+  return true;
+}
+
+Simulation::Simulation(host::MexFunction entry, const RunSettings& settings)
+    : settings_(settings), loop_(entry, settings.gain), n_(settings.first_step),
+      in_final_step_(false), q_(settings.q0) {
+  std::string why;
+  if (!plan_steps(settings_, &plan_, &why)) throw Error(Error::kInput, why);
+  t_ = grid_time(n_);
+}
+
+Simulation::~Simulation() { loop_.terminate(); }
+
+double Simulation::grid_time(long n) const {
+  return settings_.grid_origin + static_cast<double>(n) * settings_.step;
+}
+
+void Simulation::set_up() { loop_.set_up(); }
+
+const LoopSignals& Simulation::sample() {
+  loop_.evaluate(t_, q_, true, &major_);
+  ++samples_done_;
+  return major_;
+}
+
+bool Simulation::at_last_sample() const {
+  return in_final_step_ || (n_ == plan_.last_grid_step && !plan_.shortened_final_step);
+}
+
+void Simulation::advance() {
+  // The step ends on the next grid time, or on the stop time for the
+  // shortened final step; its length is the difference of the two times.
+  const bool to_stop = n_ == plan_.last_grid_step;
+  const double t_next = to_stop ? settings_.stop_time : grid_time(n_ + 1);
+  const double h = to_stop ? settings_.stop_time - t_ : settings_.step;
+  const Vec3& k1 = major_.qdot;
+
+  if (settings_.solver == Solver::kEuler) {
+    for (int i = 0; i < 3; ++i) q_[i] = q_[i] + h * k1[i];
+  } else {
+    const double half = 0.5 * h;
+    const double t_half = t_ + half;
+    Vec3 y, k2, k3, k4;
+    for (int i = 0; i < 3; ++i) y[i] = q_[i] + half * k1[i];
+    loop_.evaluate(t_half, y, false, &minor_);
+    k2 = minor_.qdot;
+    for (int i = 0; i < 3; ++i) y[i] = q_[i] + half * k2[i];
+    loop_.evaluate(t_half, y, false, &minor_);
+    k3 = minor_.qdot;
+    for (int i = 0; i < 3; ++i) y[i] = q_[i] + h * k3[i];
+    loop_.evaluate(t_next, y, false, &minor_);
+    k4 = minor_.qdot;
+    for (int i = 0; i < 3; ++i)
+      q_[i] = q_[i] + (h / 6.0) * (((k1[i] + 2.0 * k2[i]) + 2.0 * k3[i]) + k4[i]);
+  }
+
+  if (to_stop) {
+    in_final_step_ = true;
+  } else {
+    ++n_;
+  }
+  t_ = t_next;
+}
+
+IntegratorState Simulation::integrator_state() const {
+  IntegratorState s;
+  s.q = q_;
+  s.time = t_;
+  if (in_final_step_) {
+    // The last sample lies off the grid: it starts a grid of its own.
+    s.grid_origin = t_;
+    s.step_index = 0;
+  } else {
+    s.grid_origin = settings_.grid_origin;
+    s.step_index = n_;
+  }
+  return s;
+}
+
+void Simulation::run(SampleSink* sink) {
+  const char* phase = "outputs";
+  try {
+    for (;;) {
+      phase = "outputs";
+      sink->record(sample());
+      if (at_last_sample()) break;
+      phase = "integration";
+      advance();
+    }
+  } catch (const Error& e) {
+    if (e.kind() != Error::kSimulation) throw;
+    char where[128];
+    std::snprintf(where, sizeof where, "simulation stopped at t = %.17g (step %ld, %s): ", t_,
+                  n_, phase);
+    throw Error(Error::kSimulation, where + std::string(e.what()));
+  }
+}
+
+std::string Simulation::terminate() { return loop_.terminate(); }
+
+}  // namespace sim

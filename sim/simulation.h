@@ -1,0 +1,117 @@
+// The fixed-step simulation of the tracking loop: the time grid, the solvers
+// (RK4 with its three minor steps, explicit Euler) and the run itself.
+//
+// Times come from an integer step count, t_n = origin + n·h, never from a
+// running sum: no drift accumulates, and a run resumed at step n computes
+// exactly the times (and so exactly the trace) of the run made in one go.
+#pragma once
+
+#include <initializer_list>
+#include <string>
+#include <vector>
+
+#include "sim/tracking_loop.h"
+
+namespace sim {
+
+enum class Solver { kRk4, kEuler };
+const char* solver_name(Solver solver);                    // "rk4", "euler"
+bool parse_solver(const std::string& name, Solver* solver);  // false when unknown
+
+// Where a run starts and how it steps.
+struct RunSettings {
+  Solver solver = Solver::kRk4;
+  double step = 1e-3;
+  double gain = 20.0;
+  double stop_time = 6.283185307179586;  // 2π: one revolution of the reference
+  Vec3 q0{};                             // the joint angles at the first sample
+  double grid_origin = 0.0;              // t_n = grid_origin + n·step
+  long first_step = 0;                   // n of the first sample
+};
+
+// The most grid steps one run may take (the trace is kept in memory).
+constexpr long kMaxSteps = 10'000'000;
+
+// The samples a run takes: grid steps first_step..last_grid_step, then, when
+// the stop time is not a grid time, one shortened step to it exactly.
+struct StepPlan {
+  long last_grid_step = 0;
+  bool shortened_final_step = false;
+  long sample_count() const;
+  long first_step = 0;
+};
+// Gives false with a reason when the settings cannot be run (stop time before
+// the first sample, too many steps).
+bool plan_steps(const RunSettings& settings, StepPlan* plan, std::string* why);
+
+// The integrator's state after the last sample: enough to resume exactly.
+struct IntegratorState {
+  Vec3 q{};
+  double grid_origin = 0;
+  long step_index = 0;  // the last sample is at grid_origin + step_index·step
+  double time = 0;
+};
+
+// Receives every sample of a run at its major time step, in order.
+class SampleSink {
+ public:
+  virtual ~SampleSink() = default;
+  virtual void record(const LoopSignals& sample) = 0;
+};
+
+// Hands every sample to several sinks, in order.
+class SampleFanout : public SampleSink {
+ public:
+  SampleFanout(std::initializer_list<SampleSink*> sinks) : sinks_(sinks) {}
+  void record(const LoopSignals& sample) override {
+    for (SampleSink* s : sinks_) s->record(sample);
+  }
+
+ private:
+  std::vector<SampleSink*> sinks_;
+};
+
+class Simulation {
+ public:
+  Simulation(host::MexFunction entry, const RunSettings& settings);  // throws on a bad plan
+  ~Simulation();
+
+  TrackingLoop& loop() { return loop_; }
+  const RunSettings& settings() const { return settings_; }
+  const StepPlan& plan() const { return plan_; }
+
+  // Sets the blocks up (111, 117, 102). Restoring saved block states, if any,
+  // comes after this and before the first sample.
+  void set_up();
+  // The outputs of every block in the major time step of the current sample.
+  const LoopSignals& sample();
+  bool at_last_sample() const;
+  // Integrates from the current sample to the next one: for RK4 three more
+  // passes through the loop in minor time steps (t + h/2, t + h/2, t + h).
+  void advance();
+  double time() const { return t_; }
+  long samples_done() const { return samples_done_; }
+  IntegratorState integrator_state() const;
+
+  // Runs from the current sample to the last one, giving each to the sink. A
+  // block error is rethrown with the time at which it stopped the run; the
+  // sink then holds every sample finished before it.
+  void run(SampleSink* sink);
+  // Terminates the blocks (also after an error); gives the first error text.
+  std::string terminate();
+
+ private:
+  double grid_time(long n) const;
+
+  RunSettings settings_;
+  StepPlan plan_;
+  TrackingLoop loop_;
+  long n_;              // grid index of the current sample
+  bool in_final_step_;  // the current sample is the shortened final one
+  double t_;
+  Vec3 q_;
+  LoopSignals major_, minor_;
+  long samples_done_ = 0;
+};
+
+}  // namespace sim

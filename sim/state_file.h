@@ -1,0 +1,44 @@
+// The saved simulation state: every block's state (the library's own value,
+// method 144) and the integrator's, in one MAT file; and loading it back with
+// every fact checked before a block or the integrator is given it.
+//
+// Variables of the file:
+//   varnholt_state_format  the format's name and version
+//   model       name, checksum, machine_checksum, chart_checksums (3x4)
+//   integrator  solver, step, gain, grid_origin, step_index, time, q (3x1)
+//   blocks      1x3 struct array: path, chart, state
+//   digest      FNV-1a of the four above, in that order
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "sim/model_identity.h"
+#include "sim/simulation.h"
+
+namespace sim {
+
+extern const char* const kStateFormat;
+
+struct SavedState {
+  Solver solver = Solver::kRk4;
+  double step = 0, gain = 0;
+  IntegratorState integrator;
+  std::vector<MxPtr> block_states;  // in the loop's block order
+};
+
+// Writes the state of `simulation` after its last sample (temporary file plus
+// rename: nothing is overwritten when it fails). Throws on failure.
+void save_state(const std::string& path, Simulation* simulation, const ModelIdentity& identity);
+
+// Reads and checks a state file; refuses (input error) one that is not a
+// state file, is damaged, or was saved by another version of the model.
+SavedState load_state(const std::string& path, const ModelIdentity& identity);
+
+// The settings that continue a saved run up to `stop_time`.
+RunSettings resume_settings(const SavedState& state, double stop_time);
+
+// Gives each block of a set-up simulation its saved state (method 145).
+void restore_blocks(Simulation* simulation, const SavedState& state);
+
+}  // namespace sim

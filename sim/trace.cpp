@@ -1,0 +1,43 @@
+// Recording the samples and writing the CSV trace.
+#include "sim/trace.h"
+
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+
+#include "sim/error.h"
+
+namespace sim {
+
+const char* const kTraceCsvHeader =
+    "t,q1,q2,q3,qdot1,qdot2,qdot3,p_x,p_y,p_z,p_ref_x,p_ref_y,p_ref_z,tracking_error";
+
+TraceRow row_of(const LoopSignals& s) { return {s.t, s.q, s.qdot, s.p, s.p_ref, s.error}; }
+
+Trace::Trace(long rows) { rows_.reserve(static_cast<size_t>(rows > 0 ? rows : 0)); }
+
+void Trace::record(const LoopSignals& s) { rows_.push_back(row_of(s)); }
+
+int format_csv_line(const TraceRow& r, char* buffer) {
+  return std::snprintf(buffer, kCsvLineMax,
+                       "%.17g,%.17g,%.17g,%.17g,%.17g,%.17g,%.17g,%.17g,%.17g,%.17g,%.17g,"
+                       "%.17g,%.17g,%.17g\n",
+                       r.t, r.q[0], r.q[1], r.q[2], r.qdot[0], r.qdot[1], r.qdot[2], r.p[0],
+                       r.p[1], r.p[2], r.p_ref[0], r.p_ref[1], r.p_ref[2], r.error);
+}
+
+CsvTraceWriter::CsvTraceWriter(const std::string& path) : file_(path) {
+  if (std::fprintf(file_.stream(), "%s\n", kTraceCsvHeader) < 0)
+    throw Error(Error::kIo, "cannot write " + file_.temp_path() + ": " + std::strerror(errno));
+}
+
+void CsvTraceWriter::record(const LoopSignals& s) {
+  char line[kCsvLineMax];
+  const int n = format_csv_line(row_of(s), line);
+  if (std::fwrite(line, 1, static_cast<size_t>(n), file_.stream()) != static_cast<size_t>(n))
+    throw Error(Error::kIo, "cannot write " + file_.temp_path() + ": " + std::strerror(errno));
+}
+
+void CsvTraceWriter::commit() { file_.commit(); }
+
+}  // namespace sim

@@ -1,0 +1,33 @@
+// Writing the trace's signals as named MAT-file variables.
+#include "sim/trace_mat.h"
+
+#include "sim/mat_file.h"
+
+namespace sim {
+
+namespace {
+
+// One signal as an N x width column-major matrix.
+template <typename Pick>
+MatVarPtr signal(const char* name, const std::vector<TraceRow>& rows, size_t width, Pick pick) {
+  const size_t n = rows.size();
+  std::vector<double> m(n * width);
+  for (size_t i = 0; i < n; ++i)
+    for (size_t c = 0; c < width; ++c) m[i + n * c] = pick(rows[i], c);
+  return mat_double_matrix(name, n, width, m.data());
+}
+
+}  // namespace
+
+void write_trace_mat(const std::string& path, const std::vector<TraceRow>& rows) {
+  MatWriter w(path);
+  w.write(signal("t", rows, 1, [](const TraceRow& r, size_t) { return r.t; }));
+  w.write(signal("q", rows, 3, [](const TraceRow& r, size_t c) { return r.q[c]; }));
+  w.write(signal("qdot", rows, 3, [](const TraceRow& r, size_t c) { return r.qdot[c]; }));
+  w.write(signal("p", rows, 3, [](const TraceRow& r, size_t c) { return r.p[c]; }));
+  w.write(signal("p_ref", rows, 3, [](const TraceRow& r, size_t c) { return r.p_ref[c]; }));
+  w.write(signal("error", rows, 1, [](const TraceRow& r, size_t) { return r.error; }));
+  w.commit();
+}
+
+}  // namespace sim

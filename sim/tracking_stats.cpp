@@ -1,0 +1,26 @@
+// Lock-on time and tracking error after it.
+#include "sim/tracking_stats.h"
+
+#include <cmath>
+
+namespace sim {
+
+void TrackingStats::record(const LoopSignals& s) {
+  if (samples_ == 0) initial_error_ = s.error;
+  ++samples_;
+  final_error_ = s.error;
+  final_time_ = s.t;
+  if (!locked_ && s.error <= tolerance_) {
+    locked_ = true;
+    lock_on_time_ = s.t;
+    worst_after_lock_ = s.error;
+    worst_after_lock_time_ = s.t;
+  }
+  // A NaN error after lock-on is the worst there is.
+  if (locked_ && (s.error > worst_after_lock_ || std::isnan(s.error))) {
+    worst_after_lock_ = s.error;
+    worst_after_lock_time_ = s.t;
+  }
+}
+
+}  // namespace sim
