@@ -1,0 +1,25 @@
+// The per-chart metadata values: everything in which the three charts'
+// checksum, autoinheritance, simulation-state and resolved-function answers
+// differ, one table per chart (chart/cN/cN_metadata.cpp).
+#pragma once
+
+#include "chart/metadata/autoinheritance.h"
+#include "chart/metadata/check_sum.h"
+#include "chart/metadata/resolved_functions.h"
+#include "chart/metadata/sim_state.h"
+
+struct ChartMetadata {
+  int number;  // 1..3
+  ChartChecksum checksum;
+  AutoinheritanceLayout autoinheritance;
+  SimStateLayout sim_state;
+  // A pointer: chart 2's rows are defined in a file of their own.
+  const ResolvedFunctionTable* resolved_functions;
+};
+
+extern const ChartMetadata kChart1Metadata;
+extern const ChartMetadata kChart2Metadata;
+extern const ChartMetadata kChart3Metadata;
+
+// Chart 2's 170 resolved-function rows (chart/c2/c2_resolved_functions.cpp).
+extern const ResolvedFunctionTable kChart2ResolvedFunctions;
