@@ -53,10 +53,10 @@ void value_from_mx(ValueShape shape, mxArray* array, const char* name, double* v
   const ShapeLayout& layout = layout_of(shape);
   const int is_array = layout.dimension_count == 0 ? 0 : 1;
   double imported[9];
-  mxArray* reference = sfrt_mex_reference(array);
-  sfrt_mex_import(name, reference, imported, 1, kSfrtDouble, 0, is_array, 0,
+  // Imported from the given array itself, not from a reference to it: when the
+  // import refuses, nothing made here is left alive, and the value is unchanged.
+  sfrt_mex_import(name, array, imported, 1, kSfrtDouble, 0, is_array, 0,
                   layout.dimension_count, layout.dimensions[0], layout.dimensions[1]);
-  sfrt_mex_destroy(&reference);
   std::memcpy(value, imported, sizeof(double) * layout.elements);
   sfrt_mex_destroy(&array);
 }

@@ -33,14 +33,28 @@ void copy_text(const mxArray* array, char* buffer, std::size_t size) {
   mxFree(text);
 }
 
+// Calls "sfprivate" and destroys the arguments. A failure of the MATLAB
+// function ends the call as a MATLAB error with its message; the call is made
+// through the runtime's trapped call only so that the arguments are destroyed
+// before that error leaves.
+void call_sfprivate(int nlhs, mxArray* results[], int nrhs, mxArray* args[]) {
+  const int failed = sfrt_call_matlab(nlhs, results, nrhs, args, "sfprivate");
+  for (int i = 0; i < nrhs; ++i) mxDestroyArray(args[i]);
+  if (failed == 0) return;
+  for (int i = 0; i < nlhs; ++i) {
+    mxDestroyArray(results[i]);
+    results[i] = nullptr;
+  }
+  mexErrMsgTxt(sfrt_error_text());
+}
+
 // The block's specialization text, as the tools know it.
 void block_specialization(SimBlock* block, int flag, char (&specialization)[kSpecializationSize]) {
   mxArray* args[3] = {mxCreateString("get_sfun_block_specialization"),
                       mxCreateDoubleScalar(ssGetBlockHandle(block)),
                       mxCreateDoubleScalar(flag)};
   mxArray* result = nullptr;
-  mexCallMATLAB(1, &result, 3, args, "sfprivate");
-  for (mxArray* arg : args) mxDestroyArray(arg);
+  call_sfprivate(1, &result, 3, args);
   copy_text(result, specialization, sizeof specialization);
   mxDestroyArray(result);
 }
@@ -50,8 +64,7 @@ int block_machine_and_chart(SimBlock* block, char (&machine_name)[kMachineNameSi
   mxArray* args[2] = {mxCreateString("get_machine_and_chart_file_number"),
                       mxCreateDoubleScalar(ssGetBlockHandle(block))};
   mxArray* results[2] = {nullptr, nullptr};
-  mexCallMATLAB(2, results, 2, args, "sfprivate");
-  for (mxArray* arg : args) mxDestroyArray(arg);
+  call_sfprivate(2, results, 2, args);
   machine_name[0] = '\0';
   if (results[0] != nullptr) mxGetString_730(results[0], machine_name, sizeof machine_name);
   machine_name[kMachineNameSize - 1] = '\0';
