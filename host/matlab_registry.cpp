@@ -103,8 +103,6 @@ bool apply_fault(int nlhs, mxArray* plhs[], const char* name) {
 
 namespace host {
 
-__attribute__((weak)) void install_default_functions() {}
-
 void register_function(const std::string& name, MatlabFunction fn) {
   ensure_defaults();
   functions()[name] = std::move(fn);

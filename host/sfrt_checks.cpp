@@ -31,12 +31,6 @@ constexpr const char* kNonInteger = "Simulation stopped due to non-integer index
 
 }  // namespace
 
-namespace host {
-// Until the debugger provides its own: a bounds failure is reported to nobody.
-__attribute__((weak)) void debugger_notify_bounds_error(uint32_t, uint32_t, uint32_t, int32_t,
-                                                        int32_t, int32_t, int32_t) {}
-}  // namespace host
-
 extern "C" {
 
 int32_t sfrt_integer_check(uint32_t machine, uint32_t chart, uint32_t instance,

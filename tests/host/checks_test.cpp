@@ -1,6 +1,7 @@
 // The runtime's index checks.
 #include <climits>
 #include <limits>
+#include <vector>
 
 #include "tests/host/host_test_support.h"
 
@@ -30,6 +31,28 @@ TEST_F(ChecksTest, AnIndexOutsideItsBoundsStopsTheSimulation) {
               kOutOfBounds);
     EXPECT_FALSE(returned);
   }
+}
+
+class BoundsRecorder : public host::DebugObserver {
+ public:
+  void on_event(const host::DebugEvent& e) override {
+    if (e.kind == "array_bounds_error") events.push_back(e);
+  }
+  std::vector<host::DebugEvent> events;
+};
+
+TEST_F(ChecksTest, ABoundsFailureIsReportedToTheDebuggerBeforeTheStop) {
+  BoundsRecorder recorder;
+  host::debugger::set_observer(&recorder);
+  EXPECT_EQ(trapped([] { sfrt_array_bounds_check(4, 2, 7, "", 10, 1, 9, 2, 0); }), kOutOfBounds);
+  (void)sfrt_array_bounds_check(4, 2, 7, "", 9, 1, 9, 1, 0);  // in range: not reported
+  host::debugger::set_observer(nullptr);
+  ASSERT_EQ(recorder.events.size(), 1u);
+  const host::DebugEvent& e = recorder.events[0];
+  EXPECT_EQ(e.machine, 4u);
+  EXPECT_EQ(e.chart, 2u);
+  EXPECT_EQ(e.instance, 7u);
+  EXPECT_EQ(e.args, (std::vector<double>{10, 1, 9, 2}));
 }
 
 TEST_F(ChecksTest, IntegerCheckGivesTheIndexOrRefusesANonInteger) {

@@ -194,6 +194,14 @@ TEST_F(SessionTest, TheModelLibraryStaysLoadedWhileLocked) {
     GTEST_SKIP() << "model library not loadable yet: " << error;
   }
   EXPECT_NE(library.entry(), nullptr);
+  // A MATLAB error raised in the host crosses the loaded library's frames
+  // back to the host's call.
+  mxArray* command = mxCreateString("no_such_command");
+  const mxArray* prhs[1] = {command};
+  host::MexOutcome outcome = host::call_command(library.entry(), 0, nullptr, 1, prhs);
+  mxDestroyArray(command);
+  EXPECT_FALSE(outcome.ok);
+  EXPECT_EQ(outcome.error, "Unsuccessful command.");
   mexLock();
   EXPECT_FALSE(library.close());
   EXPECT_NE(library.entry(), nullptr);
