@@ -1,0 +1,33 @@
+// Values typed by a user: numbers, lists of numbers and MATLAB-style matrix
+// literals ([1 2 3], [1 0;0 1]), read back exactly (17-digit decimals and hex
+// floats both give the double they name).
+#pragma once
+
+#include <cstddef>
+#include <string>
+#include <vector>
+
+namespace display {
+
+// The whole text is one number: a decimal, a hex float (0x1.8p1), or NaN, Inf,
+// -Inf in any letter case. No surrounding blanks.
+bool parse_number(const std::string& text, double* value);
+
+// Splits at blanks and commas; empty pieces are dropped.
+std::vector<std::string> split_list(const std::string& text);
+
+// Every piece of the list is a number; otherwise gives false and names the
+// first piece that is not.
+bool parse_number_list(const std::string& text, std::vector<double>* values, std::string* why);
+
+// A matrix of doubles, elements column-major.
+struct Matrix {
+  std::size_t rows = 0, columns = 0;
+  std::vector<double> elements;
+};
+
+// A number, or [ ... ] with rows separated by ';' and elements by blanks or
+// commas; every row must have the same length. [] is the 0x0 matrix.
+bool parse_matrix(const std::string& text, Matrix* matrix, std::string* why);
+
+}  // namespace display
