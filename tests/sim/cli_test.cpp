@@ -1,0 +1,153 @@
+// The varnholt program's command line: usage errors refused before anything
+// runs, help, and a block error stopping the run with complete output only.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdlib>
+
+#include "cli/simulate_options.h"
+#include "tests/sim/sim_support.h"
+
+namespace {
+
+using simtest::run_program;
+
+TEST(SimulateOptions, BadValuesAreRefusedBeforeAnythingRuns) {
+  const std::vector<std::vector<std::string>> cases = {
+      {"--step", "0"},
+      {"--step", "-1e-3"},
+      {"--step", "abc"},
+      {"--step", "1e-3x"},
+      {"--step", " 1e-3"},
+      {"--step", "inf"},
+      {"--step", "nan"},
+      {"--step", ""},
+      {"--step"},
+      {"--stop-time", "-1"},
+      {"--stop-time", "1e400"},
+      {"--gain", "nan"},
+      {"--gain", "-inf"},
+      {"--solver", "rk45"},
+      {"--solver", "RK4"},
+      {"--q0", "0,0"},
+      {"--q0", "0,0,0,0"},
+      {"--q0", "0,,0"},
+      {"--q0", "inf,0,0"},
+      {"--q0", "0;0;0"},
+      {"--frobnicate"},
+      {"positional"},
+      {"--no-plot=yes"},
+      {"--out", ""},
+      {"--save-state", ""},
+      {"--save-state", "some/dir/"},
+      {"--q0", "0,0,0", "--resume", "state.mat"},
+      {"--step", "1e-9", "--stop-time", "100"},  // 1e11 steps
+  };
+  for (const auto& args : cases) {
+    simtest::ScratchDir dir;
+    std::vector<std::string> full = args;
+    full.insert(full.begin(), "simulate");
+    full.push_back("--out");
+    full.push_back(dir / "out");
+    // The --out given last must not mask the case's own --out "".
+    if (args.size() == 2 && args[0] == "--out") full.resize(full.size() - 2);
+    const simtest::ProgramRun run = run_program(full, dir.path());
+    std::string shown;
+    for (const auto& a : args) shown += a + " ";
+    EXPECT_EQ(run.exit_code, 2) << shown << "\n" << run.err;
+    EXPECT_FALSE(run.err.empty()) << shown;
+    EXPECT_FALSE(simtest::exists(dir / "out")) << shown << ": an output directory was made";
+    EXPECT_FALSE(simtest::exists(dir / "out.csv"));
+  }
+}
+
+TEST(SimulateOptions, AcceptedForms) {
+  SimulateOptions o;
+  std::string error;
+  ASSERT_TRUE(parse_simulate_options({"--step=0.002", "--stop-time", "1", "--solver=euler", "--gain",
+                                      "5", "--q0", "0.1,-0.2,NaN", "--out=x", "--no-plot"},
+                                     &o, &error))
+      << error;
+  EXPECT_EQ(*o.step, 0.002);
+  EXPECT_EQ(*o.stop_time, 1.0);
+  EXPECT_EQ(*o.solver, sim::Solver::kEuler);
+  EXPECT_EQ(*o.gain, 5.0);
+  EXPECT_EQ((*o.q0)[1], -0.2);
+  EXPECT_TRUE(std::isnan((*o.q0)[2]));
+  EXPECT_EQ(o.out_dir, "x");
+  EXPECT_FALSE(o.plot);
+}
+
+TEST(Program, HelpVersionAndUnknownCommands) {
+  struct Case {
+    std::vector<std::string> args;
+    int exit_code;
+    const char* shows;  // in stdout for 0, in stderr otherwise
+  };
+  const Case cases[] = {
+      {{"--help"}, 0, "simulate"},
+      {{"--version"}, 0, "varnholt"},
+      {{"simulate", "--help"}, 0, "--stop-time"},
+      {{}, 2, "usage"},
+      {{"simulat"}, 2, "unknown command"},
+  };
+  for (const Case& c : cases) {
+    const simtest::ProgramRun run = run_program(c.args);
+    EXPECT_EQ(run.exit_code, c.exit_code) << run.err;
+    EXPECT_NE((c.exit_code == 0 ? run.out : run.err).find(c.shows), std::string::npos)
+        << run.out << run.err;
+  }
+}
+
+// Every line of a partial trace is whole: the header, then rows of 14 numbers.
+void expect_complete_rows(const std::string& csv, size_t rows) {
+  bool complete = false;
+  const std::vector<std::string> lines = simtest::lines_of(csv, &complete);
+  EXPECT_TRUE(complete) << "the trace ends inside a line";
+  ASSERT_EQ(lines.size(), rows + 1);
+  for (size_t i = 1; i < lines.size(); ++i) {
+    EXPECT_EQ(std::count(lines[i].begin(), lines[i].end(), ','), 13) << lines[i];
+    const char* p = lines[i].c_str();
+    for (int field = 0; field < 14; ++field) {
+      char* end;
+      std::strtod(p, &end);
+      ASSERT_NE(end, p) << lines[i];
+      p = *end == ',' ? end + 1 : end;
+    }
+    EXPECT_EQ(*p, '\0');
+  }
+}
+
+TEST(Program, ANaNJointAngleStopsTheRunWithTheBlocksError) {
+  SKIP_WITHOUT_RESOLVED_RATE();
+  simtest::ScratchDir dir;
+  const simtest::ProgramRun run =
+      run_program({"simulate", "--q0", "nan,0,0", "--out", dir / "out", "--save-state", dir / "s.mat"});
+  EXPECT_EQ(run.exit_code, 3) << run.err;
+  EXPECT_NE(run.err.find("Coder:MATLAB:svd_matrixWithNaNInf"), std::string::npos) << run.err;
+  EXPECT_NE(run.err.find("Varnholt/Resolved rate"), std::string::npos) << run.err;
+  // The very first sample failed: the trace holds its header only.
+  expect_complete_rows(simtest::read_file(dir / "out/trace.csv"), 0);
+  EXPECT_FALSE(simtest::exists(dir / "s.mat")) << "a state was saved for a failed run";
+}
+
+TEST(Program, AnErrorMidRunKeepsEveryFinishedSample) {
+  SKIP_WITHOUT_RESOLVED_RATE();
+  // A gain far beyond RK4's stability limit (K·h = 2000) makes the joint
+  // angles overflow within a few steps; the resolved-rate block then refuses
+  // the non-finite Jacobian.
+  simtest::ScratchDir dir;
+  const simtest::ProgramRun run =
+      run_program({"simulate", "--gain", "2e6", "--out", dir / "out", "--no-plot"});
+  ASSERT_EQ(run.exit_code, 3) << run.err;
+  EXPECT_NE(run.err.find("Coder:MATLAB:svd_matrixWithNaNInf"), std::string::npos) << run.err;
+  const std::string csv = simtest::read_file(dir / "out/trace.csv");
+  const size_t rows = simtest::lines_of(csv).size() - 1;
+  EXPECT_GT(rows, 0u);
+  EXPECT_LT(rows, 100u);
+  expect_complete_rows(csv, rows);
+  EXPECT_NE(run.err.find("the " + std::to_string(rows) + " samples"), std::string::npos) << run.err;
+}
+
+}  // namespace

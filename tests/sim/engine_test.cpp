@@ -1,0 +1,128 @@
+// The engine's own parts, which need no block: the time grid, files that
+// appear whole, the CSV line format.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+
+#include "sim/atomic_file.h"
+#include "sim/error.h"
+#include "sim/simulation.h"
+#include "sim/trace.h"
+#include "tests/sim/sim_support.h"
+
+namespace {
+
+struct PlanCase {
+  const char* name;
+  double origin, step, stop;
+  long first;
+  bool ok;
+  long last;
+  bool shortened;
+  long samples;
+};
+
+TEST(StepPlan, GridStepsAndTheShortenedFinalStep) {
+  const PlanCase cases[] = {
+      // 2π is no grid time: 6283 whole steps and one shortened to 2π.
+      {"default", 0, 1e-3, 2 * M_PI, 0, true, 6283, true, 6285},
+      // 500·0.001 is not exactly 0.5, but 0.5 is grid step 500.
+      {"snapped to the grid", 0, 1e-3, 0.5, 0, true, 500, false, 501},
+      {"stop at the start", 0, 1e-3, 0, 0, true, 0, false, 1},
+      {"step longer than the run", 0, 1.0, 0.25, 0, true, 0, true, 2},
+      {"resumed at step 137", 0, 1e-3, 0.3, 137, true, 300, false, 164},
+      {"resumed on its own grid", 2 * M_PI, 1e-3, 2 * M_PI + 0.01, 0, true, 10, false, 11},
+      {"stop before the first sample", 0, 1e-3, 0.1, 137, false, 0, false, 0},
+      {"too many steps", 0, 1e-9, 100, 0, false, 0, false, 0},
+      {"zero step", 0, 0, 1, 0, false, 0, false, 0},
+  };
+  for (const PlanCase& c : cases) {
+    sim::RunSettings s;
+    s.grid_origin = c.origin;
+    s.step = c.step;
+    s.stop_time = c.stop;
+    s.first_step = c.first;
+    sim::StepPlan plan;
+    std::string why;
+    ASSERT_EQ(sim::plan_steps(s, &plan, &why), c.ok) << c.name << ": " << why;
+    if (!c.ok) {
+      EXPECT_FALSE(why.empty()) << c.name;
+      continue;
+    }
+    EXPECT_EQ(plan.last_grid_step, c.last) << c.name;
+    EXPECT_EQ(plan.shortened_final_step, c.shortened) << c.name;
+    EXPECT_EQ(plan.sample_count(), c.samples) << c.name;
+  }
+}
+
+TEST(AtomicFile, AppearsOnlyWhenCommittedAndLeavesNoTemporary) {
+  simtest::ScratchDir dir;
+  const std::string path = dir / "a.txt";
+  {
+    sim::AtomicFile old(path);
+    std::fputs("old\n", old.stream());
+    old.commit();
+  }
+  {
+    sim::AtomicFile f(path);
+    std::fputs("new, never committed\n", f.stream());
+    EXPECT_TRUE(simtest::exists(f.temp_path()));
+  }
+  EXPECT_EQ(simtest::read_file(path), "old\n");
+  {
+    sim::AtomicFile f(path);
+    std::fputs("new\n", f.stream());
+    f.commit();
+  }
+  EXPECT_EQ(simtest::read_file(path), "new\n");
+  int entries = 0;
+  for (auto& e : std::filesystem::directory_iterator(dir.path())) {
+    (void)e;
+    ++entries;
+  }
+  EXPECT_EQ(entries, 1) << "a temporary file was left behind";
+  EXPECT_EQ(std::filesystem::status(path).permissions() & std::filesystem::perms::owner_read,
+            std::filesystem::perms::owner_read);
+}
+
+TEST(AtomicFile, RefusesADirectoryThatDoesNotExist) {
+  simtest::ScratchDir dir;
+  EXPECT_THROW(sim::AtomicFile(dir / "missing/a.txt"), sim::Error);
+}
+
+TEST(CsvLine, EveryNumberReadsBackToTheSameDouble) {
+  const double specials[] = {0.1, -0.0, 1e-310, 6.283185307179586, -1.2e300, NAN, 1.0 / 3.0};
+  for (double v : specials) {
+    sim::TraceRow row{};
+    row.t = v;
+    row.q = {v, -v, v * 3};
+    row.error = v;
+    char line[sim::kCsvLineMax];
+    const int n = sim::format_csv_line(row, line);
+    ASSERT_GT(n, 0);
+    ASSERT_EQ(line[n - 1], '\n');
+    const char* p = line;
+    char* end;
+    const double back = std::strtod(p, &end);
+    if (std::isnan(v)) {
+      EXPECT_TRUE(std::isnan(back));
+    } else {
+      EXPECT_EQ(std::memcmp(&back, &v, sizeof v), 0) << line;
+    }
+    int commas = 0;
+    for (int i = 0; i < n; ++i) commas += line[i] == ',';
+    EXPECT_EQ(commas, 13);
+  }
+}
+
+TEST(CsvLine, HeaderNamesEveryColumn) {
+  std::string header = sim::kTraceCsvHeader;
+  EXPECT_EQ(std::count(header.begin(), header.end(), ','), 13);
+  EXPECT_EQ(header.rfind("t,", 0), 0u);
+}
+
+}  // namespace

@@ -1,0 +1,146 @@
+// Shared helpers of the simulator's tests.
+#include "tests/sim/sim_support.h"
+
+#include <fcntl.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+#include <gtest/gtest.h>
+
+#include "sim/error.h"
+
+extern char** environ;
+
+namespace simtest {
+
+host::MexFunction entry() {
+  static host::ModelLibrary* library = [] {
+    auto* l = new host::ModelLibrary;
+    std::string error;
+    if (!l->open(VARNHOLT_MODEL_LIBRARY_PATH, &error)) {
+      ADD_FAILURE() << "cannot load the model library: " << error;
+      std::abort();
+    }
+    return l;
+  }();
+  return library->entry();
+}
+
+bool resolved_rate_missing() {
+  static const bool missing = [] {
+    sim::Block b(entry(), 2, "Varnholt/Probe");
+    b.set_up();
+    try {
+      b.outputs(0, true);
+    } catch (const sim::Error& e) {
+      return std::string(e.what()).find("not built yet") != std::string::npos;
+    }
+    return false;
+  }();
+  return missing;
+}
+
+LoopRun run_loop(const sim::RunSettings& settings) {
+  LoopRun run;
+  sim::Simulation simulation(entry(), settings);
+  sim::Trace trace(simulation.plan().sample_count());
+  try {
+    simulation.set_up();
+    simulation.run(&trace);
+  } catch (const sim::Error& e) {
+    run.error = e.what();
+  }
+  simulation.terminate();
+  run.rows = trace.rows();
+  return run;
+}
+
+ProgramRun run_program(const std::vector<std::string>& args, const std::string& cwd) {
+  std::vector<std::string> argv{VARNHOLT_PROGRAM_PATH};
+  argv.insert(argv.end(), args.begin(), args.end());
+  return run_argv(argv, cwd);
+}
+
+ProgramRun run_argv(const std::vector<std::string>& argv_in, const std::string& cwd) {
+  // Output goes to files, read after the child ends: no pipe can fill up.
+  ScratchDir io;
+  const std::string out_path = io / "stdout", err_path = io / "stderr";
+  std::vector<std::string> argv_text = argv_in;
+  std::vector<char*> argv;
+  for (std::string& a : argv_text) argv.push_back(a.data());
+  argv.push_back(nullptr);
+  posix_spawn_file_actions_t actions;
+  posix_spawn_file_actions_init(&actions);
+  posix_spawn_file_actions_addopen(&actions, STDIN_FILENO, "/dev/null", O_RDONLY, 0);
+  posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, out_path.c_str(), O_WRONLY | O_CREAT, 0600);
+  posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, err_path.c_str(), O_WRONLY | O_CREAT, 0600);
+  if (!cwd.empty()) posix_spawn_file_actions_addchdir_np(&actions, cwd.c_str());
+  pid_t pid;
+  ProgramRun run;
+  const int rc = posix_spawnp(&pid, argv[0], &actions, nullptr, argv.data(), environ);
+  posix_spawn_file_actions_destroy(&actions);
+  if (rc != 0) {
+    ADD_FAILURE() << "cannot run " << argv[0];
+    return run;
+  }
+  int status = 0;
+  waitpid(pid, &status, 0);
+  run.exit_code = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+  run.out = read_file(out_path);
+  run.err = read_file(err_path);
+  return run;
+}
+
+ScratchDir::ScratchDir() {
+  std::string t = (std::filesystem::temp_directory_path() / "varnholt-sim-test-XXXXXX").string();
+  if (!::mkdtemp(t.data())) std::abort();
+  path_ = t;
+}
+
+ScratchDir::~ScratchDir() {
+  std::error_code ec;
+  std::filesystem::remove_all(path_, ec);
+}
+
+std::string read_file(const std::string& path) {
+  std::ifstream f(path, std::ios::binary);
+  std::stringstream s;
+  s << f.rdbuf();
+  return s.str();
+}
+
+bool exists(const std::string& path) { return std::filesystem::exists(path); }
+
+std::vector<std::string> lines_of(const std::string& text, bool* complete) {
+  std::vector<std::string> lines;
+  size_t start = 0;
+  while (start < text.size()) {
+    const size_t nl = text.find('\n', start);
+    if (nl == std::string::npos) {
+      lines.push_back(text.substr(start));
+      break;
+    }
+    lines.push_back(text.substr(start, nl - start));
+    start = nl + 1;
+  }
+  if (complete) *complete = text.empty() || text.back() == '\n';
+  return lines;
+}
+
+bool on_path(const std::string& program) {
+  const char* path = std::getenv("PATH");
+  if (!path) return false;
+  std::stringstream dirs(path);
+  std::string dir;
+  while (std::getline(dirs, dir, ':'))
+    if (!dir.empty() && ::access((dir + "/" + program).c_str(), X_OK) == 0) return true;
+  return false;
+}
+
+}  // namespace simtest
