@@ -1,0 +1,60 @@
+// A normal step allocates nothing, creates no MATLAB array and makes no MATLAB
+// call: counted with a replaced global operator new and the host's counters.
+#include <atomic>
+#include <cstdlib>
+#include <new>
+
+#include "tests/e2e/model_fixture.h"
+
+namespace {
+std::atomic<long> g_allocations{0};
+}  // namespace
+
+// Counts every allocation of the program, the loaded model library's included.
+void* operator new(std::size_t size) {
+  ++g_allocations;
+  if (void* p = std::malloc(size == 0 ? 1 : size)) return p;
+  throw std::bad_alloc();
+}
+void operator delete(void* p) noexcept { std::free(p); }
+void operator delete(void* p, std::size_t) noexcept { std::free(p); }
+
+namespace e2e {
+namespace {
+
+class StepCostTest : public ModelTest {};
+
+// Allocations of one host call of `code`, the host's own bookkeeping included.
+long allocations_of_call(host::MexFunction entry, SimBlock* b, int code) {
+  const long before = g_allocations.load();
+  host::MexOutcome outcome = host::call_method(entry, b, code);
+  const long count = g_allocations.load() - before;
+  EXPECT_TRUE(outcome.ok) << outcome.error;
+  return count;
+}
+
+TEST_F(StepCostTest, AnOutputsCallAllocatesNothingAndCallsNoMatlab) {
+  for (int chart : {1, 3}) {
+    SCOPED_TRACE(chart);
+    host::debugger::set_observer(nullptr);
+    BlockPtr b = block(chart);
+    start(b.get());
+    outputs(b.get());  // the runtime grows its scope frame and line counters once
+    host::faults::disarm();
+    const long arrays = host::live_arrays();
+    // Host method 108 reaches the trapped bridge and finds no slot to run:
+    // what it allocates is the host's own call of mexFunction.
+    const long host_cost = allocations_of_call(entry(), b.get(), kMethodHost108);
+    for (int step = 0; step < 3; ++step) {
+      b->inputs[0][0] = 0.1 * step;
+      EXPECT_EQ(allocations_of_call(entry(), b.get(), kMethodOutputs), host_cost);
+    }
+    EXPECT_EQ(host::faults::calls(), 0) << "MATLAB calls";
+    EXPECT_EQ(host::live_arrays(), arrays);
+    EXPECT_FALSE(b->has_error_status) << b->error_status;
+    terminate(b.get());
+  }
+}
+
+}  // namespace
+}  // namespace e2e
