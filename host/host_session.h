@@ -88,8 +88,9 @@ struct BlockSpec {
   double sample_time = -1.0;
 };
 
-// Creates a block record for the spec; port widths default to the chart's
-// (chart 1: in 3, out 1,1,1; chart 2: in 6, out 3; chart 3: in 1, out 1,1,1).
+// Creates a block record for the spec; port widths default to the chart's,
+// output port 0 (width 1, no data item) included: chart 1: in {3}, out
+// {1,1,1,1}; chart 2: in {6}, out {1,3}; chart 3: in {1}, out {1,1,1,1}.
 // The block array carrying the record is the host's own: it is not counted by
 // live_arrays() and is released with the record. The record's handle is
 // registered until the record is destroyed.
@@ -196,7 +197,7 @@ void on_fault();
 // ---------------------------------------------------------------------------
 // Counters
 
-long live_arrays();         // every array alive, nested ones included
+long live_arrays();         // every array alive, nested ones included (not the blocks' own arrays)
 long persistent_arrays();   // of those, top-level arrays made persistent
 int lock_count();
 // Overrides, faults, optimization answers, functions back to the defaults, the

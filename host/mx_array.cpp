@@ -109,6 +109,9 @@ void detach(mxArray* child) {
 void attach(mxArray* parent, mxArray*& slot, mxArray* value) {
   if (slot == value) return;
   if (value != nullptr && !value->counted) return;  // a block array stays with its block
+  for (const mxArray* p = parent; p != nullptr; p = p->parent) {
+    if (p == value) return;  // an array cannot hold itself
+  }
   if (value != nullptr) {
     if (value->parent != nullptr) detach(value);
     untrack_temporary(value);
@@ -439,7 +442,6 @@ mxArray* mxGetCell_700(const mxArray* cell, mwIndex i) {
 // Unlike MATLAB's, destroys the value the cell held before.
 void mxSetCell_700(mxArray* cell, mwIndex i, mxArray* value) {
   if (cell == nullptr || cell->cls != mxCELL_CLASS || i >= cell->slots.size()) return;
-  if (value == cell) return;
   attach(cell, cell->slots[i], value);
 }
 
@@ -489,7 +491,7 @@ mxArray* mxGetField_700(const mxArray* s, mwIndex i, const char* name) {
 
 // Unlike MATLAB's, destroys the value the field held before.
 void mxSetFieldByNumber_700(mxArray* s, mwIndex i, int n, mxArray* value) {
-  if (s == nullptr || s->cls != mxSTRUCT_CLASS || n < 0 || value == s) return;
+  if (s == nullptr || s->cls != mxSTRUCT_CLASS || n < 0) return;
   std::size_t fields = s->field_names.size();
   if (static_cast<std::size_t>(n) >= fields || i >= product(s->dims)) return;
   attach(s, s->slots[i * fields + static_cast<std::size_t>(n)], value);

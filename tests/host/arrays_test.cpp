@@ -225,6 +225,17 @@ TEST_F(ArraysTest, DestroyingANestedArrayEmptiesItsSlot) {
   mxDestroyArray(cell);
 }
 
+TEST_F(ArraysTest, AnArrayCannotBePutInsideItself) {
+  mxArray* outer = mxCreateCellMatrix_700(1, 1);
+  mxArray* inner = mxCreateCellMatrix_700(1, 1);
+  mxSetCell_700(outer, 0, inner);
+  mxSetCell_700(inner, 0, outer);  // refused: destroying would never end
+  mxSetCell_700(outer, 0, outer);
+  EXPECT_EQ(mxGetCell_700(inner, 0), nullptr);
+  EXPECT_EQ(mxGetCell_700(outer, 0), inner);
+  mxDestroyArray(outer);
+}
+
 TEST_F(ArraysTest, PersistentArraysAreCountedApart) {
   long before = host::persistent_arrays();
   mxArray* a = mxCreateDoubleScalar(1);
