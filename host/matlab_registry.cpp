@@ -1,5 +1,6 @@
 // The MATLAB functions the host provides, the overrides and faults tests put in
 // their place, and the stored answers of the optimization-information query.
+#include <cstdio>
 #include <cstring>
 #include <map>
 #include <string>
@@ -10,6 +11,9 @@
 #include "host/host_session.h"
 
 namespace {
+
+constexpr const char* kUndefinedFunction = "Undefined function '%s'.";
+constexpr const char* kInjectedFault = "Injected fault in call %ld of %s";
 
 std::map<std::string, host::MatlabFunction>& functions() {
   static std::map<std::string, host::MatlabFunction> table;
@@ -85,8 +89,9 @@ bool apply_fault(int nlhs, mxArray* plhs[], const char* name) {
   host::faults::on_fault();
   switch (g_faults.kind) {
     case host::faults::kFail: {
-      std::string text = "Injected fault in call " + std::to_string(n) + " of " + name;
-      host::internal::throw_matlab_error("", text.c_str());
+      char text[512];
+      std::snprintf(text, sizeof text, kInjectedFault, n, name);
+      host::internal::throw_matlab_error("", text);
     }
     case host::faults::kNothing:
       return true;
@@ -182,8 +187,9 @@ void run_matlab_function(int nlhs, mxArray* plhs[], int nrhs, mxArray* prhs[], c
   ensure_defaults();
   auto it = functions().find(name);
   if (it == functions().end()) {
-    std::string text = std::string("Undefined function '") + name + "'.";
-    throw_matlab_error("", text.c_str());
+    char text[512];
+    std::snprintf(text, sizeof text, kUndefinedFunction, name);
+    throw_matlab_error("", text);
   }
   MatlabFunction fn = it->second;  // a copy: the function may re-register itself
   fn(nlhs, plhs, nrhs, prhs);
