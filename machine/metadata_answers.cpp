@@ -1,6 +1,6 @@
 // The machine's answers to the checksum, autoinheritance and resolved-function
 // commands: the model's own checksums, and the choice of chart by number (and
-// chart-spec checksum) for the per-chart answers.
+// interface checksum) for the per-chart answers.
 #include "machine/metadata_answers.h"
 
 #include <cmath>
@@ -42,7 +42,7 @@ constexpr ModelChecksum kModelChecksums[] = {
 constexpr uint32_t kNoChartChecksum[4] = {0u, 0u, 0u, 0u};
 
 struct ChartAnswers {
-  const ChartMetadata* metadata;  // its number and chart-spec checksum
+  const ChartMetadata* metadata;  // its number and interface checksum
   void (*check_sum)(mxArray* slot);
   mxArray* (*autoinheritance_info)();
   mxArray* (*resolved_functions)();
@@ -124,7 +124,7 @@ unsigned Varnholt_autoinheritance_answer(int /*nlhs*/, mxArray* plhs[], int nrhs
   copy_text(prhs[2], checksum, sizeof checksum);
   const ChartAnswers* chart = chart_numbered(chart_number_of(prhs[1]));
   if (chart != nullptr &&
-      std::strcmp(checksum, chart->metadata->autoinheritance.specification_checksum) == 0) {
+      std::strcmp(checksum, chart->metadata->autoinheritance.interface_checksum) == 0) {
     plhs[0] = chart->autoinheritance_info();
   } else {
     plhs[0] = empty_matrix();

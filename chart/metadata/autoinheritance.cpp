@@ -35,7 +35,7 @@ mxArray* ports(const PortSize* sizes, int count) {
 mxArray* build_autoinheritance_info(const AutoinheritanceLayout& layout) {
   const char* fields[] = {"checksum", "inputs", "parameters", "outputs", "locals"};
   mxArray* info = mxCreateStructMatrix_730(1, 1, 5, fields);
-  mxSetField_730(info, 0, "checksum", mxCreateString(layout.specification_checksum));
+  mxSetField_730(info, 0, "checksum", mxCreateString(layout.interface_checksum));
   mxSetField_730(info, 0, "inputs", ports(layout.inputs, layout.input_count));
   // The charts have no parameters and no locals: present, and empty.
   mxSetField_730(info, 0, "parameters", mxCreateDoubleMatrix_730(0, 0, mxREAL));

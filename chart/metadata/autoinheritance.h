@@ -10,7 +10,9 @@ struct PortSize {
 };
 
 struct AutoinheritanceLayout {
-  const char* specification_checksum;  // 22 characters
+  // 22 characters identifying the chart's interface; the autoinheritance query
+  // names it to select the chart.
+  const char* interface_checksum;
   const PortSize* inputs;
   int input_count;
   const PortSize* outputs;
