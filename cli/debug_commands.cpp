@@ -1,0 +1,264 @@
+// The debugger's commands: breakpoints, where the run stands, the variables of
+// the current scope read and written through their marshallers, coverage.
+#include <cstdio>
+#include <memory>
+
+#include "cli/debug_script_lines.h"
+#include "cli/debug_session.h"
+#include "cli/display/value_display.h"
+#include "cli/display/value_input.h"
+
+namespace debug {
+
+namespace {
+
+constexpr const char* kHelp =
+    "Breakpoints\n"
+    "  break c2 40            stop before line 40 of chart 2's script runs\n"
+    "  break c1 entry         stop when chart 1 starts a step\n"
+    "  break error            stop where a block raises an error\n"
+    "  break c1 21 if t > 1.5 only while the condition on the time t holds\n"
+    "                         (< <= > >= == !=)\n"
+    "  delete [N]             delete breakpoint N (every breakpoint without N)\n"
+    "  info breakpoints       list the breakpoints and how often each was hit\n"
+    "Running\n"
+    "  run, continue          run to the next breakpoint\n"
+    "  step                   run to the next line of any chart\n"
+    "  next                   run to the next step of the current chart\n"
+    "  quit                   end the run (every block is terminated) and leave\n"
+    "At a stop\n"
+    "  where                  time, chart, instance and line\n"
+    "  locals                 every variable of the current scope\n"
+    "  print NAME             one variable\n"
+    "  set NAME VALUE         change a variable: 0.5, [1 2 3], [1 0 0;0 1 0;0 0 1]\n"
+    "Any time\n"
+    "  coverage               which lines of each script ran, and how often\n"
+    "A stop at a line comes before the line runs: what set changes there is what\n"
+    "the line computes with.\n";
+
+void refuse(const std::string& message) {
+  std::fflush(stdout);
+  std::fprintf(stderr, "error: %s\n", message.c_str());
+  std::fflush(stderr);
+}
+
+struct ArrayDeleter {
+  void operator()(mxArray* a) const { mxDestroyArray(a); }
+};
+using ArrayPtr = std::unique_ptr<mxArray, ArrayDeleter>;
+
+// The chart instance a block's marshallers are given: the block's user data
+// begins with it.
+ChartInstance* chart_instance_of(const host::InstanceRecord& record) {
+  if (record.block == nullptr) return nullptr;
+  const auto* view = static_cast<const SfrtUserDataView*>(ssGetUserData(record.block));
+  return view != nullptr ? view->instance : nullptr;
+}
+
+const host::DataRecord* find_data(const host::InstanceRecord* record, const std::string& name) {
+  if (record == nullptr) return nullptr;
+  for (const auto& [number, data] : record->data)
+    if (data.name == name) return &data;
+  return nullptr;
+}
+
+// A data item's value through its read marshaller (null when it has none).
+ArrayPtr read_data(const host::InstanceRecord& record, const host::DataRecord& data) {
+  if (data.read == nullptr || data.value == nullptr) return nullptr;
+  return ArrayPtr(data.read(chart_instance_of(record), static_cast<const double*>(data.value)));
+}
+
+constexpr int kInputScope = 1;
+
+}  // namespace
+
+std::string Debugger::chart_name(int file_number) const {
+  const ScriptBlock* block = find_script(file_number);
+  return block != nullptr ? block->name : "chart file " + std::to_string(file_number);
+}
+
+std::string Debugger::block_path(const Position& p) const {
+  const host::InstanceRecord* record = host::debugger::find_instance(p.chart, p.instance);
+  return record != nullptr ? record->path : "";
+}
+
+std::string Debugger::describe(const Position& p) const {
+  const std::string at = ", t = " + display::format_double(p.time);
+  switch (p.kind) {
+    case Position::kNone: return "before the run";
+    case Position::kEntry: return chart_name(p.file_number) + " entry" + at;
+    case Position::kLine: return chart_name(p.file_number) + " line " + std::to_string(p.line) + at;
+    case Position::kError:
+      return "error in " + chart_name(p.file_number) +
+             (p.line != 0 ? " at line " + std::to_string(p.line) : "") + at + ": " + p.error;
+  }
+  return "";
+}
+
+void Debugger::cmd_help() const { std::fputs(kHelp, stdout); }
+
+void Debugger::cmd_break(const std::vector<std::string>& words) {
+  Breakpoint b;
+  std::string why;
+  if (!parse_breakpoint(words, &b, &why)) {
+    refuse(why);
+    return;
+  }
+  const Breakpoint& added = breakpoints_.add(b);
+  std::printf("Breakpoint %d at %s\n", added.number, added.text().c_str());
+}
+
+void Debugger::cmd_delete(const std::vector<std::string>& words) {
+  if (words.empty()) {
+    breakpoints_.clear();
+    std::printf("Deleted every breakpoint\n");
+    return;
+  }
+  for (const std::string& w : words) {
+    double number = 0;
+    const bool whole = display::parse_number(w, &number) && number >= 1 && number <= 1e9 &&
+                       number == static_cast<double>(static_cast<int>(number));
+    if (!whole || !breakpoints_.remove(static_cast<int>(number))) {
+      refuse("no breakpoint " + w);
+      continue;
+    }
+    std::printf("Deleted breakpoint %s\n", w.c_str());
+  }
+}
+
+void Debugger::cmd_info(const std::vector<std::string>& words) const {
+  if (words.size() != 1 || (words[0] != "breakpoints" && words[0] != "break" && words[0] != "b")) {
+    refuse("say info breakpoints");
+    return;
+  }
+  if (breakpoints_.empty()) {
+    std::printf("No breakpoints\n");
+    return;
+  }
+  std::printf("Num  Breakpoint                      Hits\n");
+  for (const Breakpoint& b : breakpoints_.all())
+    std::printf("%-4d %-31s %ld\n", b.number, b.text().c_str(), b.hits);
+}
+
+void Debugger::cmd_where() const {
+  const Position& p = position_;
+  std::string text = "t = " + display::format_double(p.time) + ", " + chart_name(p.file_number) +
+                     " instance " + std::to_string(p.instance) + " (" + block_path(p) + "), ";
+  switch (p.kind) {
+    case Position::kEntry: text += "step entry"; break;
+    case Position::kLine: text += "line " + std::to_string(p.line); break;
+    case Position::kError:
+      text += (p.line != 0 ? "line " + std::to_string(p.line) : "before its first line") +
+              ", raising: " + p.error;
+      break;
+    case Position::kNone: break;
+  }
+  std::printf("%s\n", text.c_str());
+}
+
+void Debugger::cmd_locals() const {
+  if (position_.kind == Position::kEntry) {
+    // The script has not run yet: the block's data items are what there is.
+    const host::InstanceRecord* record =
+        host::debugger::find_instance(position_.chart, position_.instance);
+    if (record == nullptr) return;
+    for (const auto& [number, data] : record->data) {
+      ArrayPtr value = read_data(*record, data);
+      if (value == nullptr) continue;
+      std::printf("%s = %s%s\n", data.name.c_str(), display::inline_value(value.get()).c_str(),
+                  data.scope == kInputScope ? "  (input)" : "");
+    }
+    return;
+  }
+  for (const host::ScopeVariable& v : host::debugger::scope()) {
+    ArrayPtr value(host::debugger::read_variable(v.name));
+    if (value == nullptr) continue;
+    std::printf("%s = %s%s\n", v.name.c_str(), display::inline_value(value.get()).c_str(),
+                v.write == nullptr ? "  (read-only)" : "");
+  }
+}
+
+void Debugger::cmd_print(const std::vector<std::string>& words) const {
+  if (words.size() != 1) {
+    refuse("say print NAME");
+    return;
+  }
+  const std::string& name = words[0];
+  ArrayPtr value;
+  if (position_.kind != Position::kEntry) value.reset(host::debugger::read_variable(name));
+  if (value == nullptr) {
+    const host::InstanceRecord* record =
+        host::debugger::find_instance(position_.chart, position_.instance);
+    if (const host::DataRecord* data = find_data(record, name)) value = read_data(*record, *data);
+  }
+  if (value == nullptr) {
+    refuse("there is no variable '" + name + "' in the current scope");
+    return;
+  }
+  if (display::fits_inline(value.get())) {
+    std::printf("%s = %s\n", name.c_str(), display::inline_value(value.get()).c_str());
+  } else {
+    std::fputs(display::display_value(name, value.get()).c_str(), stdout);
+  }
+}
+
+void Debugger::cmd_set(const std::string& /*line*/, const std::vector<std::string>& words) {
+  if (words.size() < 2) {
+    refuse("say set NAME VALUE, VALUE a number or a matrix such as [1 2 3] or [1 0;0 1]");
+    return;
+  }
+  const std::string& name = words[0];
+  const host::InstanceRecord* record =
+      host::debugger::find_instance(position_.chart, position_.instance);
+  const host::DataRecord* data = find_data(record, name);
+  if (data != nullptr && data->scope == kInputScope) {
+    refuse("'" + name + "' is an input of " + chart_name(position_.file_number) +
+           ": the debugger cannot change it");
+    return;
+  }
+  if (position_.kind == Position::kEntry) {
+    refuse("the script's variables exist while it runs: step to a line first");
+    return;
+  }
+  std::string text, why;
+  for (std::size_t i = 1; i < words.size(); ++i) text += (i > 1 ? " " : "") + words[i];
+  display::Matrix matrix;
+  if (!display::parse_matrix(text, &matrix, &why)) {
+    refuse(why);
+    return;
+  }
+  mxArray* value = mxCreateDoubleMatrix_730(matrix.rows, matrix.columns, mxREAL);
+  double* elements = mxGetPr(value);
+  for (std::size_t k = 0; k < matrix.elements.size(); ++k) elements[k] = matrix.elements[k];
+  std::string error;
+  // The write takes the value over, whether it succeeds or not.
+  if (!host::debugger::write_variable(name, value, &error)) {
+    refuse("cannot set " + name + ": " + error);
+    return;
+  }
+  ArrayPtr now(host::debugger::read_variable(name));
+  if (now != nullptr) std::printf("%s = %s\n", name.c_str(), display::inline_value(now.get()).c_str());
+}
+
+void Debugger::cmd_coverage() const {
+  const auto& counts = host::debugger::line_counts();
+  for (const ScriptBlock& block : script_blocks()) {
+    const auto found = counts.find(block.file_number);
+    const auto steps = steps_.find(block.file_number);
+    const long step_count = steps != steps_.end() ? steps->second : 0;
+    std::map<int, long> lines;
+    for (int line : block.lines) lines[line] = 0;
+    if (found != counts.end())
+      for (const auto& [line, count] : found->second) lines[line] = count;
+    std::size_t ran = 0;
+    for (const auto& [line, count] : lines) ran += count > 0 ? 1 : 0;
+    std::printf("%s (%s): %zu of %zu lines ran, %ld steps\n", block.name, block.title, ran,
+                block.lines.size(), step_count);
+    // In the order the script runs its lines, then any the table does not know.
+    for (int line : block.lines) std::printf("  line %d: %ld\n", line, lines[line]);
+    for (const auto& [line, count] : lines)
+      if (!has_line(block, line)) std::printf("  line %d: %ld\n", line, count);
+  }
+}
+
+}  // namespace debug

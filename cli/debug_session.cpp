@@ -1,0 +1,203 @@
+// The debugger's event handling: which step events stop the run, and the
+// command loop that runs at a stop, before the run and after it.
+#include "cli/debug_session.h"
+
+#include <csignal>
+#include <cstdio>
+#include <sstream>
+
+#include "cli/debug_script_lines.h"
+
+namespace debug {
+
+namespace {
+
+volatile std::sig_atomic_t g_interrupt = 0;
+
+// The chart notification's tag for the step entry, and where the runtime's
+// event arguments keep the tag, the line and the time.
+constexpr int kEntryTag = 0;
+constexpr std::size_t kChartCallTag = 2, kChartCallTime = 7;
+constexpr std::size_t kLineHookLine = 2, kLineHookTime = 3;
+
+int file_number_of(uint32_t chart, uint32_t instance) {
+  const host::InstanceRecord* record = host::debugger::find_instance(chart, instance);
+  return record != nullptr ? record->chart_file_number : 0;
+}
+
+std::vector<std::string> words_of(const std::string& line) {
+  std::istringstream in(line);
+  std::vector<std::string> words;
+  for (std::string w; in >> w;) words.push_back(w);
+  return words;
+}
+
+void refuse(const std::string& message) {
+  std::fflush(stdout);
+  std::fprintf(stderr, "error: %s\n", message.c_str());
+  std::fflush(stderr);
+}
+
+}  // namespace
+
+void request_interrupt() { g_interrupt = 1; }
+
+void Debugger::on_event(const host::DebugEvent& event) {
+  // Events of the debugger's own reads and writes at a stop are not steps.
+  if (quitting_ || in_stop_) return;
+  if (event.kind == "debug_line_hook") {
+    if (event.args.size() > kLineHookTime) on_line(event);
+  } else if (event.kind == "debug_chart_call") {
+    if (event.args.size() > kChartCallTime && static_cast<int>(event.args[kChartCallTag]) == kEntryTag)
+      on_step_entry(event);
+  } else if (event.kind == "error_raised") {
+    on_error(event);
+  }
+}
+
+void Debugger::on_step_entry(const host::DebugEvent& event) {
+  const int file = file_number_of(event.chart, event.instance);
+  ++steps_[file];
+  position_ = Position{Position::kEntry, file, event.chart, event.instance, 0,
+                       event.args[kChartCallTime], ""};
+  const bool next_stops = mode_ == Resume::kNext &&
+                          (next_file_number_ == 0 ||
+                           (file == next_file_number_ && event.instance == next_instance_));
+  if (const Breakpoint* b = breakpoints_.hit(Breakpoint::kEntry, file, 0, position_.time)) {
+    stop("Breakpoint " + std::to_string(b->number) + ", " + describe(position_));
+  } else if (next_stops || g_interrupt != 0) {
+    stop((g_interrupt != 0 ? "Interrupted, " : "") + describe(position_));
+  }
+}
+
+void Debugger::on_line(const host::DebugEvent& event) {
+  const int file = file_number_of(event.chart, event.instance);
+  position_ = Position{Position::kLine, file, event.chart, event.instance,
+                       static_cast<int>(event.args[kLineHookLine]), event.args[kLineHookTime], ""};
+  if (const Breakpoint* b = breakpoints_.hit(Breakpoint::kLine, file, position_.line, position_.time)) {
+    stop("Breakpoint " + std::to_string(b->number) + ", " + describe(position_));
+  } else if (mode_ == Resume::kStep || g_interrupt != 0) {
+    stop((g_interrupt != 0 ? "Interrupted, " : "") + describe(position_));
+  }
+}
+
+// The block is about to raise: it stands at the last line it announced.
+void Debugger::on_error(const host::DebugEvent& event) {
+  if (event.chart != 0) {
+    position_.chart = event.chart;
+    position_.instance = event.instance;
+    position_.file_number = file_number_of(event.chart, event.instance);
+  }
+  position_.kind = Position::kError;
+  position_.error = event.text;
+  if (const Breakpoint* b = breakpoints_.hit(Breakpoint::kError, 0, 0, position_.time)) {
+    stop("Breakpoint " + std::to_string(b->number) + ", " + describe(position_));
+  }
+}
+
+void Debugger::stop(const std::string& banner) {
+  in_stop_ = true;
+  g_interrupt = 0;
+  std::printf("%s\n", banner.c_str());
+  if (position_.kind == Position::kError)
+    std::printf("(continuing lets the error stop the run)\n");
+  const Resume how = command_loop(Phase::kStopped);
+  in_stop_ = false;
+  resume(how);
+}
+
+void Debugger::resume(Resume how) {
+  switch (how) {
+    case Resume::kStep: mode_ = Resume::kStep; break;
+    case Resume::kNext:
+      mode_ = Resume::kNext;
+      next_file_number_ = position_.kind == Position::kNone ? 0 : position_.file_number;
+      next_instance_ = position_.instance;
+      break;
+    case Resume::kNone:
+    case Resume::kQuit: quitting_ = true; break;
+    case Resume::kContinue: mode_ = Resume::kContinue; break;
+  }
+}
+
+bool Debugger::before_run() {
+  const Resume how = command_loop(Phase::kBeforeRun);
+  if (how == Resume::kQuit || how == Resume::kNone) return false;
+  resume(how);
+  return true;
+}
+
+void Debugger::after_run() { command_loop(Phase::kAfterRun); }
+
+Debugger::Resume Debugger::command_loop(Phase phase) {
+  std::string line;
+  for (;;) {
+    std::fflush(stdout);
+    if (!input_->read(&line)) {
+      if (input_->interactive()) std::printf("quit\n");
+      return Resume::kQuit;
+    }
+    if (input_->interactive() && words_of(line).empty() && !repeatable_.empty()) line = repeatable_;
+    const Resume how = execute(line, phase);
+    if (how != Resume::kNone) return how;
+  }
+}
+
+Debugger::Resume Debugger::execute(const std::string& line, Phase phase) {
+  const std::vector<std::string> words = words_of(line);
+  if (words.empty() || words[0][0] == '#') return Resume::kNone;
+  const std::string& command = words[0];
+  const std::vector<std::string> rest(words.begin() + 1, words.end());
+  auto is = [&command](std::initializer_list<const char*> names) {
+    for (const char* n : names)
+      if (command == n) return true;
+    return false;
+  };
+  auto stopped = [phase]() {
+    if (phase == Phase::kStopped) return true;
+    refuse(phase == Phase::kBeforeRun ? "the run has not started (say run, step or next)"
+                                      : "the run has ended");
+    return false;
+  };
+  auto resumes = [&](Resume how) {
+    if (phase == Phase::kAfterRun) {
+      refuse("the run has ended");
+      return Resume::kNone;
+    }
+    repeatable_ = how == Resume::kStep ? "step" : how == Resume::kNext ? "next" : "";
+    return how;
+  };
+
+  if (is({"help", "h", "?"})) {
+    cmd_help();
+  } else if (is({"break", "b"})) {
+    cmd_break(rest);
+  } else if (is({"delete", "d"})) {
+    cmd_delete(rest);
+  } else if (is({"info", "i"})) {
+    cmd_info(rest);
+  } else if (is({"coverage"})) {
+    cmd_coverage();
+  } else if (is({"where", "w", "bt"})) {
+    if (stopped()) cmd_where();
+  } else if (is({"locals"})) {
+    if (stopped()) cmd_locals();
+  } else if (is({"print", "p"})) {
+    if (stopped()) cmd_print(rest);
+  } else if (is({"set"})) {
+    if (stopped()) cmd_set(line, rest);
+  } else if (is({"continue", "c", "run", "r"})) {
+    return resumes(Resume::kContinue);
+  } else if (is({"step", "s"})) {
+    return resumes(Resume::kStep);
+  } else if (is({"next", "n"})) {
+    return resumes(Resume::kNext);
+  } else if (is({"quit", "q", "exit"})) {
+    return Resume::kQuit;
+  } else {
+    refuse("unknown command '" + command + "' (say help)");
+  }
+  return Resume::kNone;
+}
+
+}  // namespace debug

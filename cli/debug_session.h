@@ -1,0 +1,85 @@
+// The line debugger of the three script blocks: an observer of the runtime's
+// debugger events that stops at breakpoints and steps, and at each stop runs
+// the user's commands inside the event, while the block waits in its hook.
+#pragma once
+
+#include <cstdint>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "cli/debug_breakpoints.h"
+#include "cli/debug_input.h"
+#include "host/host_session.h"
+
+namespace debug {
+
+// Where the run is, as the runtime's last step event told.
+struct Position {
+  enum Kind { kNone, kEntry, kLine, kError };
+  Kind kind = kNone;
+  int file_number = 0;  // 1, 2, 3: c1, c2, c3
+  uint32_t chart = 0, instance = 0;  // the debugger's numbers of the chart instance
+  int line = 0;         // the last line announced in this step (0: none yet)
+  double time = 0;
+  std::string error;    // kError: the text being raised
+};
+
+// Safe to call from a signal handler: the run stops at its next step event.
+void request_interrupt();
+
+class Debugger : public host::DebugObserver {
+ public:
+  explicit Debugger(CommandInput* input) : input_(input) {}
+
+  void on_event(const host::DebugEvent& event) override;
+
+  // Commands before the run, until one starts it; false when the user quits.
+  bool before_run();
+  // Commands after the run, until quit or the end of the input.
+  void after_run();
+  // The user asked to quit at a stop: the run is to end after the current pass.
+  bool quitting() const { return quitting_; }
+  const Position& position() const { return position_; }
+
+ private:
+  enum class Phase { kBeforeRun, kStopped, kAfterRun };
+  enum class Resume { kNone, kContinue, kStep, kNext, kQuit };
+
+  void on_step_entry(const host::DebugEvent& event);
+  void on_line(const host::DebugEvent& event);
+  void on_error(const host::DebugEvent& event);
+  void stop(const std::string& banner);
+  void resume(Resume how);
+  Resume command_loop(Phase phase);
+  Resume execute(const std::string& line, Phase phase);
+
+  // Commands (debug_commands.cpp).
+  void cmd_help() const;
+  void cmd_break(const std::vector<std::string>& words);
+  void cmd_delete(const std::vector<std::string>& words);
+  void cmd_info(const std::vector<std::string>& words) const;
+  void cmd_where() const;
+  void cmd_locals() const;
+  void cmd_print(const std::vector<std::string>& words) const;
+  void cmd_set(const std::string& line, const std::vector<std::string>& words);
+  void cmd_coverage() const;
+  std::string describe(const Position& p) const;
+  std::string chart_name(int file_number) const;
+  std::string block_path(const Position& p) const;
+
+  CommandInput* input_;
+  Breakpoints breakpoints_;
+  Position position_;
+  // How the user resumed: step stops at the next line of any chart, next at
+  // the next step entry of the chart it was given at (any chart when none).
+  Resume mode_ = Resume::kContinue;
+  int next_file_number_ = 0;
+  uint32_t next_instance_ = 0;
+  bool quitting_ = false;
+  bool in_stop_ = false;
+  std::map<int, long> steps_;  // step entries per chart file number
+  std::string repeatable_;     // the last step or next, repeated by an empty line
+};
+
+}  // namespace debug
