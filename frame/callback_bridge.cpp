@@ -3,6 +3,7 @@
 #include "frame/callback_bridge.h"
 
 #include "frame/chart_method_table.h"
+#include "frame/host_method_names.h"
 #include "host/mex.h"
 #include "host/sfrt.h"
 #include "machine/machine.h"
@@ -11,6 +12,7 @@ namespace {
 
 constexpr char kSampleTimesRefused[] = "%s in %s should never be called directly";
 constexpr char kNotStarted[] = "%s was called for block '%s', which has not been started.";
+constexpr char kAlreadyStarted[] = "%s was called for block '%s', which has already been started.";
 constexpr uint32_t kOptionStarted = 0x200000;
 
 ChartMethodTable* method_table(SimBlock* block) {
@@ -19,9 +21,9 @@ ChartMethodTable* method_table(SimBlock* block) {
 
 // The block's method table; a callback that needs one before start (or after
 // terminate) is refused with its own name.
-ChartMethodTable* started_table(SimBlock* block, const char* callback) {
+ChartMethodTable* started_table(SimBlock* block, int method) {
   ChartMethodTable* table = method_table(block);
-  if (table == nullptr) sfrt_raise_error(kNotStarted, callback, ssGetPath(block));
+  if (table == nullptr) sfrt_raise_error(kNotStarted, host_method_name(method), ssGetPath(block));
   return table;
 }
 
@@ -30,7 +32,7 @@ void run_optional(ChartInstanceMethod slot, ChartMethodTable* table) {
 }
 
 void initialize_conditions_body(SimBlock* block) {
-  ChartMethodTable* table = started_table(block, "mdlInitializeConditions");
+  ChartMethodTable* table = started_table(block, kMethodInitializeConditions);
   table->initialize(table->instance);
   table->initialized = 1;
 }
@@ -39,7 +41,7 @@ void initialize_conditions_body(SimBlock* block) {
 // for it (else in major steps), a continuous rate steps with its hooks, and
 // any other rate, NaN included, steps in major time steps only.
 void outputs_body(SimBlock* block) {
-  ChartMethodTable* table = started_table(block, "mdlOutputs");
+  ChartMethodTable* table = started_table(block, kMethodOutputs);
   const double sample_time = ssGetSampleTime(block, 0);
   const bool major = ssIsMajorTimeStep(block);
   if (sample_time == -1.0) {
@@ -68,31 +70,35 @@ void outputs_body(SimBlock* block) {
 }
 
 void derivatives_body(SimBlock* block) {
-  ChartMethodTable* table = started_table(block, "mdlDerivatives");
+  ChartMethodTable* table = started_table(block, kMethodDerivatives);
   run_optional(table->derivatives, table);
 }
 
 void host_method_108_body(SimBlock* block) {
-  ChartMethodTable* table = started_table(block, "host method 108");
+  ChartMethodTable* table = started_table(block, kMethodHost108);
   run_optional(table->host_method_108, table);
 }
 
 void ext_mode_exec_body(SimBlock* block) {
-  ChartMethodTable* table = started_table(block, "mdlExtModeExec");
+  ChartMethodTable* table = started_table(block, kMethodExtModeExec);
   run_optional(table->ext_mode_exec, table);
 }
 
 void enable_body(SimBlock* block) {
-  ChartMethodTable* table = started_table(block, "mdlEnable");
+  ChartMethodTable* table = started_table(block, kMethodEnable);
   table->enable(table->instance);
 }
 
 void disable_body(SimBlock* block) {
-  ChartMethodTable* table = started_table(block, "mdlDisable");
+  ChartMethodTable* table = started_table(block, kMethodDisable);
   table->disable(table->instance);
 }
 
 void start_body(SimBlock* block) {
+  // A second start would lose the instance the first one made.
+  if (method_table(block) != nullptr) {
+    sfrt_raise_error(kAlreadyStarted, host_method_name(kMethodStart), ssGetPath(block));
+  }
   ssSetOptions(block, ssGetOptions(block) | kOptionStarted);
   ssSetUserData(block, nullptr);
   Varnholt_machine_initialize(block);
@@ -127,8 +133,8 @@ void install_bridge_callbacks(SimBlock* block) {
 }
 
 void bridge_initialize_sample_times(SimBlock* block) {
-  sfrt_set_error_status_formatted(block, kSampleTimesRefused, "mdlInitializeSampleTimes",
-                                  "sfc_sf");
+  sfrt_set_error_status_formatted(block, kSampleTimesRefused,
+                                  host_method_name(kMethodInitializeSampleTimes), "sfc_sf");
 }
 
 void bridge_initialize_conditions(SimBlock* block) {
@@ -162,7 +168,7 @@ void bridge_process_parameters(SimBlock* block) {
 
 void bridge_rtw(SimBlock* block) {
   sfrt_reset_error_state();
-  ChartMethodTable* table = started_table(block, "mdlRTW");
+  ChartMethodTable* table = started_table(block, kMethodRTW);
   table->rtw(block);
 }
 
@@ -173,11 +179,11 @@ void bridge_enable(SimBlock* block) { run_trapped(block, enable_body); }
 void bridge_disable(SimBlock* block) { run_trapped(block, disable_body); }
 
 mxArray* bridge_get_sim_state(SimBlock* block) {
-  ChartMethodTable* table = started_table(block, "mdlGetSimState");
+  ChartMethodTable* table = started_table(block, kMethodGetSimState);
   return table->get_sim_state(block);
 }
 
 void bridge_set_sim_state(SimBlock* block, const mxArray* value) {
-  ChartMethodTable* table = started_table(block, "mdlSetSimState");
+  ChartMethodTable* table = started_table(block, kMethodSetSimState);
   table->set_sim_state(block, value);
 }

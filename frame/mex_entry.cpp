@@ -6,6 +6,7 @@
 #include "frame/callback_bridge.h"
 #include "frame/command_router.h"
 #include "frame/entry_hook.h"
+#include "frame/host_method_names.h"
 #include "host/mex.h"
 
 namespace {
@@ -16,35 +17,10 @@ constexpr char kMalformedHostCall[] =
 constexpr char kSetSimStateWithoutValue[] =
     "mdlSetSimState needs the simulation state as its fifth argument.";
 
-struct MethodName {
-  int code;
-  const char* name;
-};
-constexpr MethodName kMethodNames[] = {
-    {kMethodInitializeSampleTimes, "mdlInitializeSampleTimes"},
-    {kMethodInitializeConditions, "mdlInitializeConditions"},
-    {kMethodOutputs, "mdlOutputs"},
-    {kMethodDerivatives, "mdlDerivatives"},
-    {kMethodTerminate, "mdlTerminate"},
-    {kMethodHost108, "host method 108"},
-    {kMethodSetWorkWidths, "mdlSetWorkWidths"},
-    {kMethodStart, "mdlStart"},
-    {kMethodProcessParameters, "mdlProcessParameters"},
-    {kMethodRTW, "mdlRTW"},
-    {kMethodExtModeExec, "mdlExtModeExec"},
-    {kMethodEnable, "mdlEnable"},
-    {kMethodDisable, "mdlDisable"},
-    {kMethodGetSimState, "mdlGetSimState"},
-    {kMethodSetSimState, "mdlSetSimState"},
-};
-
 // The glue's own answer to a method whose slot is empty.
 void refuse_unexpected_call(SimBlock* block, int code) {
   char message[64];
-  const char* name = nullptr;
-  for (const MethodName& entry : kMethodNames) {
-    if (entry.code == code) name = entry.name;
-  }
+  const char* name = host_method_name(code);
   if (name != nullptr) {
     std::snprintf(message, sizeof message, "Unexpected call to %s", name);
   } else {

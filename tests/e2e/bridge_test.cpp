@@ -217,6 +217,20 @@ TEST_F(BridgeTest, CallbacksNeedingAnInstanceRefuseBeforeStart) {
   terminate(b.get());
 }
 
+TEST_F(BridgeTest, ASecondStartIsRefusedAndKeepsTheFirstInstance) {
+  BlockPtr b = block(1);
+  start(b.get());
+  void* table = b->user_data;
+  method(b.get(), kMethodStart);
+  EXPECT_EQ(b->error_status,
+            "mdlStart was called for block 'Varnholt/Chart1', which has already been started.");
+  EXPECT_EQ(b->user_data, table);
+  b->has_error_status = false;
+  outputs(b.get());
+  EXPECT_FALSE(b->has_error_status);
+  terminate(b.get());
+}
+
 TEST_F(BridgeTest, TheGlueAnswersMethodsWithoutACallback) {
   struct Case {
     int code;
