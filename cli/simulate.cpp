@@ -122,25 +122,36 @@ int run_simulate(const std::vector<std::string>& args) {
     }
     progress.finish();
 
-    bool state_saved = false;
-    if (simulation_error.empty() && !o.save_state.empty()) {
-      sim::save_state(o.save_state, &simulation, identity);
-      state_saved = true;
-    }
+    // The blocks' states are taken while they still run; the files are
+    // written after terminate, the trace first, so that a failure to write
+    // the state loses no trace.
+    std::unique_ptr<sim::StateSnapshot> snapshot;
+    if (simulation_error.empty() && !o.save_state.empty())
+      snapshot = std::make_unique<sim::StateSnapshot>(sim::capture_state(&simulation, identity));
     const std::string terminate_error = simulation.terminate();
-    if (simulation_error.empty() && !terminate_error.empty()) simulation_error = terminate_error;
+    if (simulation_error.empty() && !terminate_error.empty()) {
+      simulation_error = terminate_error;
+      snapshot.reset();
+    }
 
     // The samples finished before an error are kept: complete lines only.
     csv.commit();
     sim::write_trace_mat((out / kMatName).string(), trace.rows());
-    std::string plot_note;
+    std::string plot_note, plot_failure;
     if (o.plot) {
-      switch (sim::write_plot((out / kPlotName).string(), trace.rows())) {
-        case sim::PlotOutcome::kWritten: plot_note = (out / kPlotName).string(); break;
-        case sim::PlotOutcome::kNoGnuplot: plot_note = "no plot: gnuplot is not installed"; break;
-        case sim::PlotOutcome::kTooFewSamples: plot_note = "no plot: fewer than two samples"; break;
+      try {
+        switch (sim::write_plot((out / kPlotName).string(), trace.rows())) {
+          case sim::PlotOutcome::kWritten: plot_note = (out / kPlotName).string(); break;
+          case sim::PlotOutcome::kNoGnuplot: plot_note = "no plot: gnuplot is not installed"; break;
+          case sim::PlotOutcome::kTooFewSamples: plot_note = "no plot: fewer than two samples"; break;
+        }
+      } catch (const sim::Error& e) {
+        plot_failure = e.what();
+        plot_note = "no plot: " + plot_failure;
       }
     }
+    if (snapshot) sim::write_state(o.save_state, *snapshot);
+    const bool state_saved = snapshot != nullptr;
 
     if (!simulation_error.empty()) {
       std::fprintf(stderr, "%s: simulation error: %s\n", kCommand, simulation_error.c_str());
@@ -154,6 +165,7 @@ int run_simulate(const std::vector<std::string>& args) {
     std::printf("trace: %s\nMAT file: %s\n", (out / kCsvName).c_str(), (out / kMatName).c_str());
     if (!plot_note.empty()) std::printf("plot: %s\n", plot_note.c_str());
     if (state_saved) std::printf("state: %s\n", o.save_state.c_str());
+    if (!plot_failure.empty()) return failure(plot_failure);
     return kExitOk;
   } catch (const sim::Error& e) {
     std::fprintf(stderr, "%s: %s%s\n", kCommand,

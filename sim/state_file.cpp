@@ -98,7 +98,7 @@ MxPtr read_variable(MatReader* reader, const char* name, const std::string& path
 
 }  // namespace
 
-void save_state(const std::string& path, Simulation* simulation, const ModelIdentity& identity) {
+StateSnapshot capture_state(Simulation* simulation, const ModelIdentity& identity) {
   const IntegratorState in = simulation->integrator_state();
   const RunSettings& s = simulation->settings();
   const double step_index = static_cast<double>(in.step_index);
@@ -124,19 +124,27 @@ void save_state(const std::string& path, Simulation* simulation, const ModelIden
     mxSetField_730(blocks.get(), i, "state", b.get_state().release());
   }
 
+  return {std::move(format), std::move(model), std::move(integrator), std::move(blocks)};
+}
+
+void write_state(const std::string& path, const StateSnapshot& s) {
   MxDigest digest;
-  digest.add(format.get());
-  digest.add(model.get());
-  digest.add(integrator.get());
-  digest.add(blocks.get());
+  digest.add(s.format.get());
+  digest.add(s.model.get());
+  digest.add(s.integrator.get());
+  digest.add(s.blocks.get());
 
   MatWriter writer(path);
-  writer.write(to_matvar("varnholt_state_format", format.get()));
-  writer.write(to_matvar("model", model.get()));
-  writer.write(to_matvar("integrator", integrator.get()));
-  writer.write(to_matvar("blocks", blocks.get()));
+  writer.write(to_matvar("varnholt_state_format", s.format.get()));
+  writer.write(to_matvar("model", s.model.get()));
+  writer.write(to_matvar("integrator", s.integrator.get()));
+  writer.write(to_matvar("blocks", s.blocks.get()));
   writer.write(mat_text("digest", digest.hex()));
   writer.commit();
+}
+
+void save_state(const std::string& path, Simulation* simulation, const ModelIdentity& identity) {
+  write_state(path, capture_state(simulation, identity));
 }
 
 SavedState load_state(const std::string& path, const ModelIdentity& identity) {

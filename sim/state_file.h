@@ -27,8 +27,15 @@ struct SavedState {
   std::vector<MxPtr> block_states;  // in the loop's block order
 };
 
-// Writes the state of `simulation` after its last sample (temporary file plus
-// rename: nothing is overwritten when it fails). Throws on failure.
+// The state of `simulation` after its last sample, taken from its blocks
+// (method 144) while they run; it can be written after they terminate.
+struct StateSnapshot {
+  MxPtr format, model, integrator, blocks;
+};
+StateSnapshot capture_state(Simulation* simulation, const ModelIdentity& identity);
+// Writes it (temporary file plus rename: nothing is overwritten when it fails).
+void write_state(const std::string& path, const StateSnapshot& snapshot);
+// Both at once. Throws on failure.
 void save_state(const std::string& path, Simulation* simulation, const ModelIdentity& identity);
 
 // Reads and checks a state file; refuses (input error) one that is not a
