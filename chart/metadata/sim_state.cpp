@@ -27,8 +27,8 @@ constexpr const char* kNoInstance =
     "Stateflow Internal Error: \nThe block '%s' has no chart instance: its simulation state "
     "can be saved and restored only between start and terminate.\n";
 constexpr const char* kBadRawState =
-    "Stateflow Internal Error: \n'chart_simctx_high2raw' gave %s of %lu elements; chart %d "
-    "expects a cell array of %d cells.\n";
+    "Stateflow Internal Error: \nThe raw simulation state is %s of %lu elements; a cell array "
+    "of %d cells is expected.\n";
 
 constexpr int kVarInfoElementsPerText = 10;
 
@@ -125,6 +125,15 @@ mxArray* chart_raw_sim_state(const SimStateLayout& layout, ChartInstance* instan
 
 void chart_restore_raw_sim_state(const SimStateLayout& layout, ChartInstance* instance,
                                  mxArray* raw) {
+  // A raw state of another shape would be read out of its bounds: refuse it
+  // before any item changes.
+  int expected = cell_count(layout);
+  if (!mxIsCell(raw) || mxGetNumberOfElements(raw) != static_cast<mwSize>(expected)) {
+    const char* what = mxIsCell(raw) ? "a cell array" : mxGetClassName(raw);
+    unsigned long count = mxGetNumberOfElements(raw);
+    mxDestroyArray(raw);  // the class name is a constant text: it outlives the array
+    sfrt_raise_error(kBadRawState, what, count, expected);
+  }
   SimBlock* block = instance->block;
   for (int i = 0; i <= layout.output_count; ++i) {
     ImportRequest request;
@@ -174,14 +183,5 @@ void chart_set_sim_state(const ChartMetadata& chart, SimBlock* block, const mxAr
   mxArray* description = chart_sim_state_info(chart);
   mxArray* raw = convert(kHighToRaw, kHighToRawFailed, block, mxDuplicateArray(value),
                          description);
-  // A raw state of another shape would be read out of its bounds: refuse it
-  // before any item changes.
-  int expected = cell_count(chart.sim_state);
-  if (!mxIsCell(raw) || mxGetNumberOfElements(raw) != static_cast<mwSize>(expected)) {
-    const char* what = mxIsCell(raw) ? "a cell array" : mxGetClassName(raw);
-    unsigned long count = mxGetNumberOfElements(raw);
-    mxDestroyArray(raw);
-    sfrt_raise_error(kBadRawState, what, count, chart.number, expected);
-  }
   chart_restore_raw_sim_state(chart.sim_state, instance, raw);
 }

@@ -187,6 +187,25 @@ TEST_F(SimStateRawTest, ChartTwoRefusesAYOfAnotherLength) {
   }
 }
 
+TEST_F(SimStateRawTest, ARawStateOfAnotherShapeChangesNothing) {
+  const std::pair<const char*, mxArray* (*)()> shapes[] = {
+      {"three cells", [] { return mxCreateCellMatrix_700(3, 1); }},
+      {"five cells", [] { return mxCreateCellMatrix_700(5, 1); }},
+      {"four doubles", [] { return mxCreateDoubleMatrix_730(4, 1, mxREAL); }},
+  };
+  for (const auto& [what, make] : shapes) {
+    Fixture target(1);
+    target.block->outputs[1] = {-1};
+    const std::vector<uint8_t> old_bytes = state_bytes(target);
+    long before = host::live_arrays();
+    std::string error = run([&] { c1_Varnholt_restore_raw_sim_state(&target.instance, make()); });
+    EXPECT_NE(error.find("a cell array of 4 cells is expected"), std::string::npos)
+        << what << ": " << error;
+    EXPECT_EQ(host::live_arrays(), before) << what;
+    EXPECT_EQ(state_bytes(target), old_bytes) << what;
+  }
+}
+
 struct VarInfoItem {
   double type, src_id;
   const char* name;

@@ -281,7 +281,7 @@ TEST_F(SimStateTest, ARawStateOfTheWrongShapeIsRefusedBeforeAnyItemChanges) {
     host::set_override("sfprivate", "chart_simctx_high2raw",
                        host::Override{host::Override::kValue, "", host::keep(c.make())});
     std::string error = expect_refused(b.get(), good.get(), c.what);
-    EXPECT_NE(error.find("chart 1 expects a cell array of 4 cells"), std::string::npos)
+    EXPECT_NE(error.find("a cell array of 4 cells is expected"), std::string::npos)
         << c.what << ": " << error;
   }
   host::clear_overrides();
