@@ -29,8 +29,8 @@ struct ModelChecksum {
 };
 
 // Without a kind (or with one that is not text).
-constexpr ModelChecksum kDefaultChecksum = {
-    "", {1587707585u, 902904129u, 4100619053u, 1642032057u}};
+constexpr ModelChecksum kDefaultChecksum = {"",
+                                            {1587707585u, 902904129u, 4100619053u, 1642032057u}};
 constexpr ModelChecksum kModelChecksums[] = {
     {"machine", {2249609544u, 2432632537u, 3820169748u, 2351706062u}},
     {"exportedFcn", {0u, 0u, 0u, 0u}},
@@ -90,8 +90,7 @@ mxArray* empty_matrix() { return mxCreateDoubleMatrix_730(0, 0, mxREAL); }
 
 }  // namespace
 
-unsigned Varnholt_check_sum_answer(int /*nlhs*/, mxArray* plhs[], int nrhs,
-                                   const mxArray* prhs[]) {
+unsigned Varnholt_check_sum_answer(int /*nlhs*/, mxArray* plhs[], int nrhs, const mxArray* prhs[]) {
   if (nrhs <= 1 || !mxIsChar(prhs[1])) {
     fill(plhs[0], kDefaultChecksum.words);
     return 1;

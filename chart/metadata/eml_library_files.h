@@ -7,8 +7,8 @@
 namespace eml_file {
 
 // elfun
-extern const ResolvedFile sin_m, eml_scalar_sin_m, cos_m, eml_scalar_cos_m, abs_m,
-    eml_scalar_abs_m, sqrt_m, eml_scalar_sqrt_m;
+extern const ResolvedFile sin_m, eml_scalar_sin_m, cos_m, eml_scalar_cos_m, abs_m, eml_scalar_abs_m,
+    sqrt_m, eml_scalar_sqrt_m;
 // elmat
 extern const ResolvedFile intmax_m, intmin_m, isfinite_m, isinf_m, isnan_m, length_m, realmin_m,
     eps_m;

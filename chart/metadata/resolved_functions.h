@@ -12,8 +12,8 @@
 // every row and every chart that names it, so rows refer to it instead of
 // repeating it.
 struct ResolvedFile {
-  const char* resolved;     // "[ILXE]$matlabroot$/toolbox/..." (or "[IXE]...")
-  uint32_t file_time_lo;    // seconds since 1970-01-01 00:00 UTC
+  const char* resolved;   // "[ILXE]$matlabroot$/toolbox/..." (or "[IXE]...")
+  uint32_t file_time_lo;  // seconds since 1970-01-01 00:00 UTC
   uint32_t file_time_hi;
   uint32_t m_file_time_lo;  // non-zero only for a ".p" file
   uint32_t m_file_time_hi;
@@ -41,8 +41,7 @@ struct ResolvedFunctionTable {
 constexpr std::size_t kResolvedContextSize = 512;
 
 // Writes the row's context text into `buffer` (terminated, cut to `size`).
-void resolved_function_context(const ResolvedFunctionRecord& row, char* buffer,
-                               std::size_t size);
+void resolved_function_context(const ResolvedFunctionRecord& row, char* buffer, std::size_t size);
 
 // A new N×1 struct array "nameCaptureInfo", one element per row in order, with
 // the fields context, name, dominantType, resolved, fileTimeLo, fileTimeHi,

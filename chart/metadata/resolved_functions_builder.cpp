@@ -32,8 +32,7 @@ void add_stamp(mxArray* array, const char* field, const uint32_t* stamp, int ind
 
 }  // namespace
 
-void resolved_function_context(const ResolvedFunctionRecord& row, char* buffer,
-                               std::size_t size) {
+void resolved_function_context(const ResolvedFunctionRecord& row, char* buffer, std::size_t size) {
   if (row.caller == nullptr) {
     std::snprintf(buffer, size, "%s", "");
   } else if (row.caller_subfunction == nullptr) {

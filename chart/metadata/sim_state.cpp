@@ -5,11 +5,12 @@
 // Every frame here may be left by a raise (sfrt_raise_error does not return),
 // so none holds an object with a destructor; every array made here is
 // destroyed before a raise.
+#include "chart/metadata/sim_state.h"
+
 #include <cstdint>
 
 #include "chart/chart_instance.h"
 #include "chart/metadata/chart_metadata_values.h"
-#include "chart/metadata/sim_state.h"
 #include "host/sfrt.h"
 
 namespace {
@@ -30,9 +31,29 @@ constexpr const char* kBadRawState =
     "Stateflow Internal Error: \nThe raw simulation state is %s of %lu elements; a cell array "
     "of %d cells is expected.\n";
 
+constexpr const char* kPortTooNarrow =
+    "Stateflow Internal Error: \nOutput port %d of '%s' holds %d elements; '%s' needs %d.\n";
+
 constexpr int kVarInfoElementsPerText = 10;
 
 int cell_count(const SimStateLayout& layout) { return layout.output_count + 1; }
+
+// The first item whose output port cannot hold it (null when every port can).
+const SimStateItem* item_without_port(const SimStateLayout& layout, SimBlock* block) {
+  for (int i = 0; i < layout.output_count; ++i) {
+    const SimStateItem& item = layout.outputs[i];
+    if (ssGetOutputPortSignal(block, item.port) == nullptr ||
+        ssGetOutputPortWidth(block, item.port) < item.element_count) {
+      return &item;
+    }
+  }
+  return nullptr;
+}
+
+[[noreturn]] void raise_port_too_narrow(const SimStateItem& item, SimBlock* block) {
+  sfrt_raise_error(kPortTooNarrow, item.port, ssGetPath(block),
+                   ssGetOutputPortWidth(block, item.port), item.name, item.element_count);
+}
 
 // An array of the item's value: a double scalar, or a column of its elements.
 mxArray* item_value(const SimStateItem& item, const double* value) {
@@ -60,8 +81,7 @@ void run_import(SimBlock*) {
   if (r.element_count == 1) {
     sfrt_mex_import(r.identifier, r.cell, r.destination, 1, r.type, 0, 0, 0, 0);
   } else {
-    sfrt_mex_import(r.identifier, r.cell, r.destination, 1, r.type, 0, 1, 0, 1,
-                    r.element_count);
+    sfrt_mex_import(r.identifier, r.cell, r.destination, 1, r.type, 0, 1, 0, 1, r.element_count);
   }
 }
 
@@ -93,8 +113,8 @@ ChartInstance* instance_or_raise(SimBlock* block) {
 // all four destroyed after the call; gives the result, or raises `failure`.
 mxArray* convert(const char* command, const char* failure, SimBlock* block, mxArray* value,
                  mxArray* description) {
-  mxArray* args[4] = {mxCreateString(command), mxCreateDoubleScalar(ssGetBlockHandle(block)),
-                      value, description};
+  mxArray* args[4] = {mxCreateString(command), mxCreateDoubleScalar(ssGetBlockHandle(block)), value,
+                      description};
   mxArray* result = nullptr;
   int failed = sfrt_call_matlab(1, &result, 4, args, kSfprivate);
   for (mxArray*& arg : args) mxDestroyArray(arg);
@@ -109,6 +129,9 @@ mxArray* convert(const char* command, const char* failure, SimBlock* block, mxAr
 
 mxArray* chart_raw_sim_state(const SimStateLayout& layout, ChartInstance* instance) {
   SimBlock* block = instance->block;
+  if (const SimStateItem* item = item_without_port(layout, block)) {
+    raise_port_too_narrow(*item, block);
+  }
   mxArray* raw = mxCreateCellMatrix_700(static_cast<mwSize>(cell_count(layout)), 1);
   for (int i = 0; i < layout.output_count; ++i) {
     const SimStateItem& item = layout.outputs[i];
@@ -135,6 +158,10 @@ void chart_restore_raw_sim_state(const SimStateLayout& layout, ChartInstance* in
     sfrt_raise_error(kBadRawState, what, count, expected);
   }
   SimBlock* block = instance->block;
+  if (const SimStateItem* item = item_without_port(layout, block)) {
+    mxDestroyArray(raw);
+    raise_port_too_narrow(*item, block);
+  }
   for (int i = 0; i <= layout.output_count; ++i) {
     ImportRequest request;
     if (i < layout.output_count) {
@@ -159,8 +186,8 @@ void chart_restore_raw_sim_state(const SimStateLayout& layout, ChartInstance* in
 mxArray* chart_sim_state_info(const ChartMetadata& chart) {
   // Decoded first: a failed decoding raises with nothing of ours alive.
   const char* texts[1] = {chart.sim_state.encoded_description};
-  mxArray* var_info = sfrt_mex_decode_struct_array(texts, 1, cell_count(chart.sim_state),
-                                                   kVarInfoElementsPerText);
+  mxArray* var_info =
+      sfrt_mex_decode_struct_array(texts, 1, cell_count(chart.sim_state), kVarInfoElementsPerText);
   const char* fields[] = {"chartChecksum", "varInfo"};
   mxArray* info = mxCreateStructMatrix_730(1, 1, 2, fields);
   mxArray* checksum = mxCreateDoubleMatrix_730(1, 4, mxREAL);
@@ -181,7 +208,6 @@ mxArray* chart_get_sim_state(const ChartMetadata& chart, SimBlock* block) {
 void chart_set_sim_state(const ChartMetadata& chart, SimBlock* block, const mxArray* value) {
   ChartInstance* instance = instance_or_raise(block);
   mxArray* description = chart_sim_state_info(chart);
-  mxArray* raw = convert(kHighToRaw, kHighToRawFailed, block, mxDuplicateArray(value),
-                         description);
+  mxArray* raw = convert(kHighToRaw, kHighToRawFailed, block, mxDuplicateArray(value), description);
   chart_restore_raw_sim_state(chart.sim_state, instance, raw);
 }

@@ -10,7 +10,7 @@ constexpr const char* kCommand = "get_autoinheritance_info";
 struct ChartPorts {
   int chart;
   const char* checksum;
-  std::vector<std::vector<double>> inputs;   // [rows, columns] per port
+  std::vector<std::vector<double>> inputs;  // [rows, columns] per port
   std::vector<std::vector<double>> outputs;
 };
 
@@ -19,7 +19,6 @@ const ChartPorts kCharts[] = {
     {2, "kxvSXqfA7NvGRuPcpCFCTG", {{6, 1}}, {{3, 1}}},
     {3, "lpkTdgy4L5xwNO4CbXUJqF", {{1, 1}}, {{1, 1}, {1, 1}, {1, 1}}},
 };
-
 
 bool is_empty_double(const mxArray* a) {
   return a != nullptr && mxIsDouble(a) && !mxIsComplex(a) &&
@@ -66,8 +65,8 @@ TEST_F(AutoinheritanceTest, EachChartDescribesItsPortsFieldByField) {
     const mxArray* info = answer.result;
     ASSERT_TRUE(info != nullptr && mxIsStruct(info)) << what;
     EXPECT_EQ(dims_of(info), (std::vector<mwSize>{1, 1})) << what;
-    EXPECT_EQ(field_names(info), (std::vector<std::string>{"checksum", "inputs", "parameters",
-                                                           "outputs", "locals"}))
+    EXPECT_EQ(field_names(info),
+              (std::vector<std::string>{"checksum", "inputs", "parameters", "outputs", "locals"}))
         << what;
     EXPECT_EQ(text_of(field(info, 0, "checksum")), c.checksum) << what;
     EXPECT_EQ(dims_of(field(info, 0, "checksum")), (std::vector<mwSize>{1, 22})) << what;

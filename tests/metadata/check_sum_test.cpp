@@ -25,53 +25,58 @@ struct ChecksumCase {
 const ChecksumCase kAnswered[] = {
     {"no kind", [] { return std::vector<Arg>{Arg::text("sf_get_check_sum")}; }, kDefault},
     {"numeric kind",
-     [] { return std::vector<Arg>{Arg::text("sf_get_check_sum"), Arg::number(3)}; }, kDefault},
+     [] {
+       return std::vector<Arg>{Arg::text("sf_get_check_sum"), Arg::number(3)};
+     },
+     kDefault},
     {"machine",
-     [] { return std::vector<Arg>{Arg::text("sf_get_check_sum"), Arg::text("machine")}; },
+     [] {
+       return std::vector<Arg>{Arg::text("sf_get_check_sum"), Arg::text("machine")};
+     },
      {2249609544, 2432632537, 3820169748, 2351706062}},
     {"exportedFcn",
-     [] { return std::vector<Arg>{Arg::text("sf_get_check_sum"), Arg::text("exportedFcn")}; },
+     [] {
+       return std::vector<Arg>{Arg::text("sf_get_check_sum"), Arg::text("exportedFcn")};
+     },
      kZeros},
     {"makefile",
-     [] { return std::vector<Arg>{Arg::text("sf_get_check_sum"), Arg::text("makefile")}; },
+     [] {
+       return std::vector<Arg>{Arg::text("sf_get_check_sum"), Arg::text("makefile")};
+     },
      {3330627806, 1434266345, 260517171, 3171312681}},
     {"target",
-     [] { return std::vector<Arg>{Arg::text("sf_get_check_sum"), Arg::text("target")}; },
+     [] {
+       return std::vector<Arg>{Arg::text("sf_get_check_sum"), Arg::text("target")};
+     },
      {3564696471, 678668628, 1090454852, 3896867807}},
     {"chart 1",
      [] {
-       return std::vector<Arg>{Arg::text("sf_get_check_sum"), Arg::text("chart"),
-                               Arg::number(1)};
+       return std::vector<Arg>{Arg::text("sf_get_check_sum"), Arg::text("chart"), Arg::number(1)};
      },
      kChart1},
     {"chart 2",
      [] {
-       return std::vector<Arg>{Arg::text("sf_get_check_sum"), Arg::text("chart"),
-                               Arg::number(2)};
+       return std::vector<Arg>{Arg::text("sf_get_check_sum"), Arg::text("chart"), Arg::number(2)};
      },
      kChart2},
     {"chart 3",
      [] {
-       return std::vector<Arg>{Arg::text("sf_get_check_sum"), Arg::text("chart"),
-                               Arg::number(3)};
+       return std::vector<Arg>{Arg::text("sf_get_check_sum"), Arg::text("chart"), Arg::number(3)};
      },
      kChart3},
     {"chart 2.9 is chart 2 (truncated)",
      [] {
-       return std::vector<Arg>{Arg::text("sf_get_check_sum"), Arg::text("chart"),
-                               Arg::number(2.9)};
+       return std::vector<Arg>{Arg::text("sf_get_check_sum"), Arg::text("chart"), Arg::number(2.9)};
      },
      kChart2},
     {"chart 7",
      [] {
-       return std::vector<Arg>{Arg::text("sf_get_check_sum"), Arg::text("chart"),
-                               Arg::number(7)};
+       return std::vector<Arg>{Arg::text("sf_get_check_sum"), Arg::text("chart"), Arg::number(7)};
      },
      kZeros},
     {"chart 0",
      [] {
-       return std::vector<Arg>{Arg::text("sf_get_check_sum"), Arg::text("chart"),
-                               Arg::number(0)};
+       return std::vector<Arg>{Arg::text("sf_get_check_sum"), Arg::text("chart"), Arg::number(0)};
      },
      kZeros},
     {"chart -0.5 truncates to 0",

@@ -23,12 +23,24 @@ struct ChartOps {
 };
 
 const ChartOps kCharts[] = {
-    {1, c1_Varnholt_raw_sim_state, c1_Varnholt_restore_raw_sim_state, c1_Varnholt_sim_state_info,
-     {{"x", 1}, {"y", 2}, {"z", 3}}, "is_active_c1_Varnholt"},
-    {2, c2_Varnholt_raw_sim_state, c2_Varnholt_restore_raw_sim_state, c2_Varnholt_sim_state_info,
-     {{"y", 1}}, "is_active_c2_Varnholt"},
-    {3, c3_Varnholt_raw_sim_state, c3_Varnholt_restore_raw_sim_state, c3_Varnholt_sim_state_info,
-     {{"x", 1}, {"y", 2}, {"z", 3}}, "is_active_c3_Varnholt"},
+    {1,
+     c1_Varnholt_raw_sim_state,
+     c1_Varnholt_restore_raw_sim_state,
+     c1_Varnholt_sim_state_info,
+     {{"x", 1}, {"y", 2}, {"z", 3}},
+     "is_active_c1_Varnholt"},
+    {2,
+     c2_Varnholt_raw_sim_state,
+     c2_Varnholt_restore_raw_sim_state,
+     c2_Varnholt_sim_state_info,
+     {{"y", 1}},
+     "is_active_c2_Varnholt"},
+    {3,
+     c3_Varnholt_raw_sim_state,
+     c3_Varnholt_restore_raw_sim_state,
+     c3_Varnholt_sim_state_info,
+     {{"x", 1}, {"y", 2}, {"z", 3}},
+     "is_active_c3_Varnholt"},
 };
 
 // A block record and an instance on it, as a started chart has them.
@@ -96,7 +108,8 @@ TEST_F(SimStateRawTest, ChartTwoSavesYAsOneColumn) {
   const mxArray* y = mxGetCell_700(raw.get(), 0);
   ASSERT_TRUE(y != nullptr && mxIsDouble(y));
   EXPECT_EQ(dims_of(y), (std::vector<mwSize>{3, 1}));
-  EXPECT_EQ(std::vector<double>(mxGetPr(y), mxGetPr(y) + 3), (std::vector<double>{0.25, -1.5, 3.0}));
+  EXPECT_EQ(std::vector<double>(mxGetPr(y), mxGetPr(y) + 3),
+            (std::vector<double>{0.25, -1.5, 3.0}));
   const mxArray* flag = mxGetCell_700(raw.get(), 1);
   ASSERT_TRUE(flag != nullptr && mxGetClassID(flag) == mxUINT8_CLASS);
   EXPECT_EQ(*static_cast<const uint8_t*>(mxGetData(flag)), 1);
@@ -124,10 +137,10 @@ TEST_F(SimStateRawTest, RestoreReproducesEveryChartBitForBit) {
 // A raw state of chart 1 with one cell replaced.
 struct BadCell {
   const char* what;
-  int cell;                   // from 0
-  mxArray* (*make)();         // the replacement
-  const char* named;          // the identifier the error names
-  int restored_before;        // cells restored before the error
+  int cell;             // from 0
+  mxArray* (*make)();   // the replacement
+  const char* named;    // the identifier the error names
+  int restored_before;  // cells restored before the error
 };
 
 const BadCell kBadCells[] = {
@@ -161,8 +174,8 @@ TEST_F(SimStateRawTest, ACellThatDoesNotFitStopsTheRestoreThere) {
     EXPECT_NE(error.find(c.named), std::string::npos) << c.what << ": " << error;
     EXPECT_EQ(host::live_arrays(), before) << c.what << ": arrays left alive";
     for (int i = 0; i < 3; ++i) {
-      double expected = i < c.restored_before ? saved.block->outputs[i + 1][0]
-                                              : target.block->outputs[i + 1][0];
+      double expected =
+          i < c.restored_before ? saved.block->outputs[i + 1][0] : target.block->outputs[i + 1][0];
       EXPECT_EQ(target.block->outputs[i + 1][0], expected) << c.what << ", port " << i + 1;
     }
     EXPECT_EQ(target.block->outputs[1][0], c.restored_before > 0 ? 1.5 : -1.0) << c.what;
@@ -206,6 +219,22 @@ TEST_F(SimStateRawTest, ARawStateOfAnotherShapeChangesNothing) {
   }
 }
 
+TEST_F(SimStateRawTest, APortTooNarrowForItsItemIsRefusedWithoutTouchingIt) {
+  Fixture f(2);
+  f.block->outputs[1] = {5, 6};  // y needs three elements
+  EXPECT_NE(
+      run([&] { mxDestroyArray(c2_Varnholt_raw_sim_state(&f.instance)); }).find("'y' needs 3"),
+      std::string::npos);
+  Fixture full(2);
+  long before = host::live_arrays();
+  std::string error = run([&] {
+    c2_Varnholt_restore_raw_sim_state(&f.instance, c2_Varnholt_raw_sim_state(&full.instance));
+  });
+  EXPECT_NE(error.find("Output port 1"), std::string::npos) << error;
+  EXPECT_EQ(host::live_arrays(), before);
+  EXPECT_EQ(f.block->outputs[1], (std::vector<double>{5, 6}));
+}
+
 struct VarInfoItem {
   double type, src_id;
   const char* name;
@@ -237,15 +266,13 @@ TEST_F(SimStateRawTest, DescriptionHoldsTheChecksumAndDecodedItems) {
     const mxArray* checksum = field(info, 0, "chartChecksum");
     ASSERT_TRUE(checksum != nullptr && mxIsDouble(checksum)) << what;
     EXPECT_EQ(dims_of(checksum), (std::vector<mwSize>{1, 4})) << what;
-    EXPECT_EQ(std::vector<double>(mxGetPr(checksum), mxGetPr(checksum) + 4),
-              checksums[c.chart - 1])
+    EXPECT_EQ(std::vector<double>(mxGetPr(checksum), mxGetPr(checksum) + 4), checksums[c.chart - 1])
         << what;
     const mxArray* var_info = field(info, 0, "varInfo");
     ASSERT_TRUE(var_info != nullptr && mxIsStruct(var_info)) << what;
     const std::vector<VarInfoItem>& expected = items[c.chart - 1];
     EXPECT_EQ(dims_of(var_info), (std::vector<mwSize>{1, expected.size()})) << what;
-    EXPECT_EQ(field_names(var_info),
-              (std::vector<std::string>{"type", "srcId", "name", "auxInfo"}))
+    EXPECT_EQ(field_names(var_info), (std::vector<std::string>{"type", "srcId", "name", "auxInfo"}))
         << what;
     for (mwIndex i = 0; i < expected.size() && i < mxGetNumberOfElements(var_info); ++i) {
       EXPECT_EQ(scalar_of(field(var_info, i, "type")), expected[i].type) << what << " " << i;

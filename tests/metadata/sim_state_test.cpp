@@ -55,7 +55,8 @@ mxArray* without_field(const mxArray* state, const char* name) {
   std::vector<const char*> names;
   for (const std::string& f : kept) names.push_back(f.c_str());
   mxArray* copy = mxCreateStructMatrix_730(1, 1, static_cast<int>(names.size()), names.data());
-  for (const char* f : names) mxSetField_730(copy, 0, f, mxDuplicateArray(mxGetField_700(state, 0, f)));
+  for (const char* f : names)
+    mxSetField_730(copy, 0, f, mxDuplicateArray(mxGetField_700(state, 0, f)));
   return copy;
 }
 
@@ -246,7 +247,8 @@ TEST_F(SimStateTest, FailingConversionsRaiseTheirMessagesAndLeaveNothing) {
   for (const Case& c : cases) {
     host::clear_overrides();
     host::set_override("sfprivate", c.subcommand, host::Override{c.kind, "no luck", {}});
-    const std::string what = std::string(c.subcommand) + (c.kind == host::Override::kFail ? " fails" : " gives nothing");
+    const std::string what =
+        std::string(c.subcommand) + (c.kind == host::Override::kFail ? " fails" : " gives nothing");
     host::MexOutcome outcome;
     mxArray* state = nullptr;
     if (std::strcmp(c.subcommand, "chart_simctx_raw2high") == 0) {
