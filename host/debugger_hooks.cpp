@@ -11,6 +11,8 @@ using namespace host::debugger_internal;
 using host::DebugObserver;
 using host::ScopeVariable;
 
+constexpr int kMaxReservedVariables = 4096;
+
 const char* name_at(const Scope& scope, int index) {
   if (scope.names == nullptr || index < 0 || index >= scope.name_count) return "";
   const char* name = scope.names[index];
@@ -112,7 +114,11 @@ void sfrt_symbol_scope_push(int a, int name_count, int variable_count, const cha
   scope.names = names;
   scope.name_count = name_count > 0 ? name_count : 0;
   scope.variables.clear();
-  if (variable_count > 0) scope.variables.reserve(static_cast<std::size_t>(variable_count));
+  // Room for the announced variables, so the adds of a step do not grow the
+  // frame; an absurd count is not trusted with a reservation.
+  if (variable_count > 0 && variable_count <= kMaxReservedVariables) {
+    scope.variables.reserve(static_cast<std::size_t>(variable_count));
+  }
   if (DebugObserver* o = s.observer) {
     emit(o, "symbol_scope_push", 0, 0, 0, {double(a), double(name_count), double(variable_count)});
   }
