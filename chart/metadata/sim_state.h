@@ -32,9 +32,11 @@ constexpr int kMaxSimStateItemElements = 3;
 
 // A new raw state of the instance (the caller owns it).
 mxArray* chart_raw_sim_state(const SimStateLayout& layout, ChartInstance* instance);
-// Writes a raw state back, cell by cell, and destroys it. A cell that does not
-// fit its item raises the import's error naming the item; cells before it
-// stay restored, it and later ones leave their items as they were.
+// Writes a raw state back, cell by cell, and destroys it. A raw state that is
+// not a cell array of the layout's cell count is refused before any item
+// changes. A cell that does not fit its item raises the import's error naming
+// the item; cells before it stay restored, it and later ones leave their items
+// as they were.
 void chart_restore_raw_sim_state(const SimStateLayout& layout, ChartInstance* instance,
                                  mxArray* raw);
 
