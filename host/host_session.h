@@ -286,6 +286,8 @@ uint32_t scope_instance();
 mxArray* read_variable(const std::string& name);
 // Writes through the write marshaller under a trap of its own; gives false
 // with a message when the variable is absent, read-only, or the import refuses.
+// The value is taken over either way; the runtime's trap and error text are
+// as they were before the call.
 bool write_variable(const std::string& name, mxArray* value, std::string* error);
 // Line coverage: how often each line hook fired, per chart file number.
 const std::map<int, std::map<int, long>>& line_counts();

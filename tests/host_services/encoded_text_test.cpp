@@ -246,6 +246,12 @@ TEST_F(EncodedTextTest, DecodingThroughSfNamesTheFault) {
     EXPECT_EQ(mxGetN(r[0]), 2u);
     EXPECT_EQ(text_of(mxGetField_700(r[0], 1, "name")), "is_active_c2_Varnholt");
   });
+  // A cell of texts is read as one text.
+  mxArray* parts = mxCreateCellMatrix_700(1, 2);
+  mxSetCell_700(parts, 0, text("100 S1x1'a'{{M"));
+  mxSetCell_700(parts, 1, text("[2]}}"));
+  call("sf", {text("mxDecode"), parts}, 1,
+       [](mxArray** r) { EXPECT_EQ(scalar_field(r[0], 0, "a"), 2.0); });
   const host::MexOutcome bad = call("sf", {text("mxDecode"), text("100 S1x1'a'{{M[1}}")});
   EXPECT_FALSE(bad.ok);
   EXPECT_EQ(bad.identifier, "Varnholt:mxDecode:malformed");
