@@ -336,5 +336,19 @@ TEST_F(SimStateTest, EveryFailingMatlabCallLeavesNothingBehind) {
   terminate(b.get());
 }
 
+TEST_F(SimStateTest, OnlyABlockThatSavesItsOwnStateIsAskedForIt) {
+  BlockPtr b = started(3, {1.0, 2.0, 3.0});
+  b->flags &= ~kSimFlagSavesOwnSimState;
+  mxArray* state = nullptr;
+  host::MexOutcome outcome = host::call_get_sim_state(entry_, b.get(), &state);
+  EXPECT_FALSE(outcome.ok && state != nullptr) << "the chart was asked for its state";
+  mxDestroyArray(state);
+  EXPECT_EQ(outcome.leaked_temporaries, 0);
+  b->flags |= kSimFlagSavesOwnSimState;
+  ArrayPtr saved(save(b.get()));
+  EXPECT_EQ(scalar_of(field(saved.get(), 0, "z")), 3.0);
+  terminate(b.get());
+}
+
 }  // namespace
 }  // namespace metadata_test
