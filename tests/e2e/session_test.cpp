@@ -395,6 +395,38 @@ TEST_F(SessionTest, InitializeResetsTheInstanceStateOnly) {
   terminate(b.get());
 }
 
+TEST_F(SessionTest, Chart2ChecksAllNineElementsBeforeItsBodyRuns) {
+  BlockPtr b = block(2);
+  start(b.get());
+  b->inputs[0] = {1, 2, 3, 4, 5, 6};
+  b->outputs[1] = {7, 8, 9};
+  recorder_.clear();
+  outputs(b.get());
+  std::vector<std::pair<double, double>> checks;
+  for (const host::DebugEvent& e : recorder_.of_kind("data_range_check")) {
+    checks.emplace_back(e.args[0], e.args[1]);
+  }
+  const std::vector<std::pair<double, double>> expected = {
+      {0, 1}, {0, 2}, {0, 3}, {0, 4}, {0, 5}, {0, 6}, {1, 7}, {1, 8}, {1, 9}};
+  EXPECT_EQ(checks, expected);
+  EXPECT_EQ(recorder_.events[0].args[3], 1) << "chart 2 is object 1";
+  terminate(b.get());
+}
+
+TEST_F(SessionTest, WhileTheRootForbidsItNothingIsRegistered) {
+  BlockPtr b = block(1);
+  b->root_status_flags = 1u << 15;
+  start(b.get());
+  EXPECT_TRUE(recorder_.of_kind("debug_register_chart").empty());
+  EXPECT_EQ(recorder_.of_kind("debug_reset_instance_state").size(), 2u)
+      << "start and initialize only clear the instance's state record";
+  b->inputs[0] = {0, 0, 0};
+  outputs(b.get());
+  EXPECT_EQ(b->outputs[1][0], 1.2);
+  EXPECT_EQ(recorder_.of_kind("debug_chart_call")[0].chart, 0u) << "numbers stay 0";
+  terminate(b.get());
+}
+
 TEST_F(SessionTest, Chart2RefusesToComputeOrComputesFiniteRates) {
   BlockPtr b = block(2);
   start(b.get());
