@@ -19,7 +19,6 @@ double numeric_element(const mxArray* array, std::size_t i) {
     case mxDOUBLE_CLASS: return static_cast<const double*>(data)[i];
     case mxSINGLE_CLASS: return static_cast<const float*>(data)[i];
     case mxLOGICAL_CLASS: return static_cast<const bool*>(data)[i] ? 1.0 : 0.0;
-    case mxCHAR_CLASS: return static_cast<const uint16_t*>(data)[i];
     case mxINT8_CLASS: return static_cast<const int8_t*>(data)[i];
     case mxUINT8_CLASS: return static_cast<const uint8_t*>(data)[i];
     case mxINT16_CLASS: return static_cast<const int16_t*>(data)[i];

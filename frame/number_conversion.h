@@ -8,5 +8,5 @@
 
 // Truncated toward zero; NaN gives 0, values beyond the int range the nearest end.
 int truncated_int(double value);
-// Element i of a numeric, logical or char array as a double (0 for other classes).
+// Element i of a numeric or logical array as a double (0 for other classes).
 double numeric_element(const mxArray* array, std::size_t i);
