@@ -122,5 +122,22 @@ TEST_F(PinvTest, PenroseConditionsHoldOnRandomMatricesRelativeToTheirConditionin
   std::printf("worst Penrose residual: %.3f cond·eps\n", worst);
 }
 
+// The arm's singular pose q3 = −atan 2.5 (0.5·cos q3 + 0.2·sin q3 = 0): two
+// singular values above the tolerance, one below; the dropped direction
+// leaves the rates finite.
+TEST_F(PinvTest, TheArmsSingularPoseHasRankTwo) {
+  const Matrix j = arm_jacobian(0, 0, -std::atan(2.5));
+  double u[9], s[3], v[9];
+  eml_xgesvd(in(), raw(j), u, s, v);
+  const double tol = (3.0 * s[0]) * kEps;
+  EXPECT_GT(s[1], tol);
+  EXPECT_LE(s[2], tol);
+  const Matrix x = pinv_of(j);
+  // X·J is the projection onto the two retained directions: trace 2.
+  const Matrix p = product(x, j);
+  EXPECT_NEAR(el(p, 1, 1) + el(p, 2, 2) + el(p, 3, 3), 2.0, 1e-14);
+  for (double e : x) EXPECT_TRUE(std::isfinite(e));
+}
+
 }  // namespace
 }  // namespace linalg_test
