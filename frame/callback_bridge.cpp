@@ -148,7 +148,13 @@ void bridge_derivatives(SimBlock* block) { run_trapped(block, derivatives_body);
 void bridge_terminate(SimBlock* block) {
   ChartMethodTable* table = method_table(block);
   sfrt_reset_error_state();
-  if (table != nullptr) table->terminate(table->instance);
+  if (table != nullptr) {
+    table->terminate(table->instance);
+  } else {
+    // A block whose set-up failed after the optimization information was
+    // loaded has no chart to release it; it must not outlive the simulation.
+    Varnholt_release_optimization_info();
+  }
   ssSetUserData(block, nullptr);
   Varnholt_machine_terminate();
   while (mexIsLocked()) mexUnlock();
