@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "sim/error.h"
+#include "sim/mat_file_check.h"
 
 namespace sim {
 
@@ -403,6 +404,10 @@ void MatWriter::commit() {
 }
 
 MatReader::MatReader(const std::string& path) : path_(path) {
+  // libmatio trusts the sizes a file states: only a file whose structure
+  // holds together is handed to it.
+  std::string why;
+  if (!check_mat_file(path, &why)) throw Error(Error::kInput, path + ": not a readable MAT file (" + why + ")");
   silence_matio();
   mat_ = Mat_Open(path.c_str(), MAT_ACC_RDONLY);
   if (!mat_) throw Error(Error::kInput, path + ": not a readable MAT file");
