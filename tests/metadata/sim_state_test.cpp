@@ -71,10 +71,20 @@ class SimStateTest : public MetadataTest {
   // A started block whose ports hold `values` (one step first, where the
   // chart's body computes).
   BlockPtr started(int chart, const std::vector<double>& values) {
-    BlockPtr b = block(chart);
-    start(b.get());
-    if (chart != 2) outputs(b.get());
+    BlockPtr b = stepped(chart);
     set_outputs(b.get(), values);
+    return b;
+  }
+
+  // A started block after one step from inputs of its own.
+  BlockPtr stepped(int chart) {
+    BlockPtr b = block(chart);
+    const double inputs[] = {0.3, -0.7, 1.1, 0.05, -0.02, 0.04};
+    for (auto& port : b->inputs) {
+      for (std::size_t i = 0; i < port.size(); ++i) port[i] = inputs[i % 6];
+    }
+    start(b.get());
+    outputs(b.get());
     return b;
   }
 
@@ -334,6 +344,27 @@ TEST_F(SimStateTest, EveryFailingMatlabCallLeavesNothingBehind) {
     }
   }
   terminate(b.get());
+}
+
+TEST_F(SimStateTest, AStepsOutputsComeBackBitForBitIntoAFreshBlock) {
+  for (int chart : {1, 2, 3}) {
+    const std::string what = "chart " + std::to_string(chart);
+    BlockPtr from = stepped(chart);
+    EXPECT_NE(from->outputs[1][0], 0.0) << what << ": the step computed its outputs";
+    ArrayPtr state(save(from.get()));
+    BlockPtr to = started(chart, {0.0});
+    host::MexOutcome outcome = restore(to.get(), state.get());
+    ASSERT_TRUE(outcome.ok) << what << ": " << outcome.error;
+    EXPECT_EQ(state_bytes(to.get()), state_bytes(from.get())) << what;
+    if (chart == 2) {
+      const mxArray* y = field(state.get(), 0, "y");
+      ASSERT_NE(y, nullptr);
+      EXPECT_EQ(dims_of(y), (std::vector<mwSize>{3, 1}));
+      EXPECT_EQ(std::memcmp(mxGetPr(y), from->outputs[1].data(), 3 * sizeof(double)), 0);
+    }
+    terminate(from.get());
+    terminate(to.get());
+  }
 }
 
 TEST_F(SimStateTest, OnlyABlockThatSavesItsOwnStateIsAskedForIt) {
