@@ -50,11 +50,14 @@ void print_report(const sim::RunSettings& s, const sim::TrackingStats& stats, bo
               resumed ? " (resumed)" : "");
   if (stats.samples() == 0) return;
   std::printf("tracking error: initial %.3g, final %.3g\n", stats.initial_error(), stats.final_error());
-  if (stats.locked_on())
+  if (stats.locked_on()) {
     std::printf("locked on (error <= %g) at t = %.4g s; worst error after lock-on %.3g (at t = %.4g s)\n",
                 stats.tolerance(), stats.lock_on_time(), stats.worst_after_lock_on(),
                 stats.worst_after_lock_on_time());
-  else
+    if (stats.settled())
+      std::printf("steady tracking from t = %.4g s (10/K after lock-on): worst error %.3g (at t = %.4g s)\n",
+                  stats.settled_from(), stats.worst_steady(), stats.worst_steady_time());
+  } else
     std::printf("did not lock on: the error never fell to %g\n", stats.tolerance());
 }
 
@@ -109,7 +112,7 @@ int run_simulate(const std::vector<std::string>& args) {
     const std::filesystem::path out(o.out_dir);
     sim::CsvTraceWriter csv((out / kCsvName).string());
     sim::Trace trace(plan.sample_count());
-    sim::TrackingStats stats;
+    sim::TrackingStats stats(settings.gain);
     sim::ProgressBar progress(simulation.time(), settings.stop_time);
     sim::SampleFanout sinks{&trace, &csv, &stats, &progress};
 

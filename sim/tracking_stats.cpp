@@ -15,6 +15,13 @@ void TrackingStats::record(const LoopSignals& s) {
     lock_on_time_ = s.t;
     worst_after_lock_ = s.error;
     worst_after_lock_time_ = s.t;
+    settle_time_ = gain_ > 0 ? s.t + kSettlingTimeConstants / gain_ : INFINITY;
+  }
+  if (locked_ && s.t >= settle_time_ &&
+      (!settled_ || s.error > worst_steady_ || std::isnan(s.error))) {
+    settled_ = true;
+    worst_steady_ = s.error;
+    worst_steady_time_ = s.t;
   }
   // A NaN error after lock-on is the worst there is.
   if (locked_ && (s.error > worst_after_lock_ || std::isnan(s.error))) {

@@ -7,13 +7,19 @@
 namespace sim {
 
 // The loop has locked on at the first sample whose tracking error is at most
-// this; the goal for the default model.
+// this: the goal set for the default model.
 constexpr double kLockOnTolerance = 1e-6;
+
+// With the exact feed-forward the error decays as exp(−K·t): after this many
+// time constants 1/K past the lock-on, what is left of the start-up transient
+// (a factor e^−10 ≈ 4.5e-5 below the lock-on tolerance) is under the
+// integrator's own error, and the error from then on is the steady tracking.
+constexpr double kSettlingTimeConstants = 10.0;
 
 class TrackingStats : public SampleSink {
  public:
-  explicit TrackingStats(double lock_on_tolerance = kLockOnTolerance)
-      : tolerance_(lock_on_tolerance) {}
+  explicit TrackingStats(double gain, double lock_on_tolerance = kLockOnTolerance)
+      : gain_(gain), tolerance_(lock_on_tolerance) {}
   void record(const LoopSignals& s) override;
 
   long samples() const { return samples_; }
@@ -25,10 +31,18 @@ class TrackingStats : public SampleSink {
   // The largest error from the lock-on sample on (when locked on).
   double worst_after_lock_on() const { return worst_after_lock_; }
   double worst_after_lock_on_time() const { return worst_after_lock_time_; }
+  // The steady tracking: from kSettlingTimeConstants / K after the lock-on
+  // (when K > 0 and the run lasts that long).
+  bool settled() const { return settled_; }
+  double settled_from() const { return settle_time_; }
+  double worst_steady() const { return worst_steady_; }
+  double worst_steady_time() const { return worst_steady_time_; }
   double tolerance() const { return tolerance_; }
 
  private:
-  double tolerance_;
+  double gain_, tolerance_;
+  bool settled_ = false;
+  double settle_time_ = 0, worst_steady_ = 0, worst_steady_time_ = 0;
   long samples_ = 0;
   double initial_error_ = 0, final_error_ = 0, final_time_ = 0;
   bool locked_ = false;

@@ -134,18 +134,20 @@ TEST(Program, ANaNJointAngleStopsTheRunWithTheBlocksError) {
 
 TEST(Program, AnErrorMidRunKeepsEveryFinishedSample) {
   SKIP_WITHOUT_RESOLVED_RATE();
-  // A gain far beyond RK4's stability limit (K·h = 2000) makes the joint
-  // angles overflow within a few steps; the resolved-rate block then refuses
-  // the non-finite Jacobian.
+  // With a gain of 1e306 the desired velocity, and so the joint rates,
+  // overflow: within some dozens of steps a joint angle is infinite and the
+  // resolved-rate block refuses the Jacobian it gives. (Smaller gains beyond
+  // the stability limit only make the angles wander: sine and cosine stay
+  // bounded.)
   simtest::ScratchDir dir;
   const simtest::ProgramRun run =
-      run_program({"simulate", "--gain", "2e6", "--out", dir / "out", "--no-plot"});
+      run_program({"simulate", "--gain", "1e306", "--out", dir / "out", "--no-plot"});
   ASSERT_EQ(run.exit_code, 3) << run.err;
   EXPECT_NE(run.err.find("Coder:MATLAB:svd_matrixWithNaNInf"), std::string::npos) << run.err;
   const std::string csv = simtest::read_file(dir / "out/trace.csv");
   const size_t rows = simtest::lines_of(csv).size() - 1;
   EXPECT_GT(rows, 0u);
-  EXPECT_LT(rows, 100u);
+  EXPECT_LT(rows, 1000u);
   expect_complete_rows(csv, rows);
   EXPECT_NE(run.err.find("the " + std::to_string(rows) + " samples"), std::string::npos) << run.err;
 }

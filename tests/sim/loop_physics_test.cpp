@@ -85,14 +85,15 @@ TEST(TrackingLoop, JointRatesRealiseTheDesiredVelocity) {
     }
     worst = std::max(worst, norm(residual) / norm(de));
   }
-  // The pseudo-inverse solves J·q̇ = de to rounding wherever J keeps full rank.
-  EXPECT_LT(worst, 1e-9);
+  // The pseudo-inverse solves J·q̇ = de to rounding wherever J keeps full rank
+  // (measured: 1.9e-15 relative at worst).
+  EXPECT_LT(worst, 1e-12);
   RecordProperty("worst_relative_residual", std::to_string(worst));
 }
 
 TEST(TrackingLoop, LocksOnWithinASecondAndThenTracks) {
   SKIP_WITHOUT_RESOLVED_RATE();
-  sim::TrackingStats stats;
+  sim::TrackingStats stats(sim::RunSettings{}.gain);
   for (const sim::TraceRow& r : default_run().rows) {
     sim::LoopSignals s;
     s.t = r.t;
@@ -103,9 +104,15 @@ TEST(TrackingLoop, LocksOnWithinASecondAndThenTracks) {
   // falls as exp(−K·t) until the integrator's own error floor.
   EXPECT_NEAR(stats.initial_error(), 0.58, 0.01);
   ASSERT_TRUE(stats.locked_on());
-  EXPECT_LT(stats.lock_on_time(), 1.0);
-  EXPECT_LT(stats.worst_after_lock_on(), sim::kLockOnTolerance);
-  EXPECT_LT(stats.final_error(), sim::kLockOnTolerance);
+  EXPECT_LT(stats.lock_on_time(), 1.0);  // measured: 0.664 s
+  // Once within the tolerance it stays there, through the poses nearest to a
+  // singularity (|det J| down to 0.11 at t = 5.97 s).
+  EXPECT_LE(stats.worst_after_lock_on(), sim::kLockOnTolerance);
+  ASSERT_TRUE(stats.settled());
+  EXPECT_LT(stats.settled_from(), 1.2);
+  // RK4 with h = 1e-3 tracks to about 2.2e-10 (measured, from t = 1.164 s).
+  EXPECT_LT(stats.worst_steady(), 5e-10);
+  EXPECT_LT(stats.final_error(), 5e-10);
 }
 
 // The state at t = T of a run with step h.
@@ -136,12 +143,12 @@ TEST(Solvers, EulerIsOfOrderOneAndRk4OfOrderFour) {
   // Over the lock-on transient, where the loop changes fastest.
   const double euler = observed_order(sim::Solver::kEuler, 0.2, 200);
   const double rk4 = observed_order(sim::Solver::kRk4, 0.2, 10);
-  EXPECT_NEAR(euler, 1.0, 0.1);
-  EXPECT_NEAR(rk4, 4.0, 0.3);
+  EXPECT_NEAR(euler, 1.0, 0.1);  // measured 0.994
+  EXPECT_NEAR(rk4, 4.0, 0.3);    // measured 4.23
   // And the two converge to each other.
   const Vec3 e = state_at(sim::Solver::kEuler, 0.2, 3200);
   const Vec3 r = state_at(sim::Solver::kRk4, 0.2, 40);
-  EXPECT_LT(norm(Vec3{e[0] - r[0], e[1] - r[1], e[2] - r[2]}), 1e-3);
+  EXPECT_LT(norm(Vec3{e[0] - r[0], e[1] - r[1], e[2] - r[2]}), 2e-4);  // measured 5.7e-5
 }
 
 // Records each block step the library announces (its step-entry event), with
