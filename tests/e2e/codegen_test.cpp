@@ -157,8 +157,8 @@ TEST_F(CodegenTest, ANotInlinableChartRegistersItsWorkRecordsOnly) {
   EXPECT_EQ(pointer_words_[1], static_cast<uint32_t>(address >> 32));
   EXPECT_EQ(b->checksum[0], 2851985725u) << "the checksum words are set in every mode";
   terminate(b.get());
-  EXPECT_EQ(host::persistent_arrays(), 1) << "a block that never started keeps the cache";
-  release_cache();
+  EXPECT_EQ(host::persistent_arrays(), 0)
+      << "terminate releases the cache even for a block that never started";
 }
 
 TEST_F(CodegenTest, AnInlinableChartMarksItsPortsFromTheAnswers) {
