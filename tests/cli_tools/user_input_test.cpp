@@ -27,7 +27,9 @@ TEST(UserInput, NumbersReadExactlyOrNotAtAll) {
   for (const Case& c : cases) {
     double v = 0;
     EXPECT_EQ(display::parse_number(c.text, &v), c.ok) << c.text;
-    if (c.ok) EXPECT_EQ(v, c.value) << c.text;
+    if (c.ok) {
+      EXPECT_EQ(v, c.value) << c.text;
+    }
   }
   double v = 0;
   EXPECT_TRUE(display::parse_number("NaN", &v));
@@ -104,8 +106,12 @@ TEST(UserInput, Breakpoints) {
     const bool ok = debug::parse_breakpoint(c.words, &b, &why);
     const std::string what = c.words.empty() ? "(none)" : c.words[0];
     EXPECT_EQ(ok, c.text[0] != '\0') << what << ": " << why;
-    if (ok) EXPECT_EQ(b.text(), c.text);
-    if (!ok) EXPECT_NE(why, "") << what;
+    if (ok) {
+      EXPECT_EQ(b.text(), c.text);
+    }
+    if (!ok) {
+      EXPECT_NE(why, "") << what;
+    }
   }
 }
 

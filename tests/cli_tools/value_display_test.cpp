@@ -143,7 +143,9 @@ TEST(ValueDisplay, EveryClassAndShapeDisplaysAndEncodes) {
   const long arrays_before = host::live_arrays();
   for (const Case& c : kCases) {
     mxArray* value = c.make();
-    if (c.display != nullptr) EXPECT_EQ(display::display_value("v", value), c.display) << c.what;
+    if (c.display != nullptr) {
+      EXPECT_EQ(display::display_value("v", value), c.display) << c.what;
+    }
     EXPECT_EQ(display::to_json(value), c.json) << c.what;
     mxDestroyArray(value);
   }
