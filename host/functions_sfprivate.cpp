@@ -204,7 +204,11 @@ void high_to_raw(int nlhs, mxArray* plhs[], int nrhs, mxArray* prhs[]) {
              ", not to chart " + std::to_string(block->chart));
   }
   for (const std::string& name : description.names) {
-    if (mxGetFieldNumber(state, name.c_str()) < 0) mismatch("has no value for '" + name + "'");
+    // A field that is there but holds nothing is as damaged as a missing one.
+    if (mxGetFieldNumber(state, name.c_str()) < 0 ||
+        mxGetField_700(state, 0, name.c_str()) == nullptr) {
+      mismatch("has no value for '" + name + "'");
+    }
   }
   for (int f = 0; f < mxGetNumberOfFields(state); ++f) {
     const std::string field = mxGetFieldNameByNumber(state, f);

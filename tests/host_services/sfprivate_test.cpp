@@ -215,6 +215,11 @@ TEST_F(SfprivateTest, ValuesThatDoNotBelongToTheBlockAreRefused) {
       {"another chart", state_value({{"chart", number(2)}}), "belongs to chart 2, not to chart 1"},
       {"no chart", state_value({}, {"chart"}), "belongs to no chart"},
       {"a missing item", state_value({}, {"z"}), "has no value for 'z'"},
+      {"an item field holding nothing", [] {
+         mxArray* v = state_value({});
+         mxSetField_730(v, 0, "z", nullptr);
+         return v;
+       }(), "has no value for 'z'"},
       {"an extra field", state_value({{"w", number(0)}}),
        "has a field 'w' that the description of chart 1 does not name"},
   };
