@@ -161,6 +161,9 @@ int run_debug(const std::vector<std::string>& args) {
       } else if (outcome.failed) {
         std::printf("The run stopped with an error at t = %s: %s\n", at.c_str(), outcome.error.c_str());
         status = kExitSimulationError;
+        // A runtime that does not tell its observer of a raise gives no stop.
+        if (debugger.raise_unreported())
+          std::printf("(the error breakpoint did not stop: the runtime did not report the raise)\n");
       } else {
         std::printf("The run finished at t = %s after %ld samples\n", at.c_str(),
                     simulation.samples_done());

@@ -83,6 +83,7 @@ void Debugger::on_line(const host::DebugEvent& event) {
 
 // The block is about to raise: it stands at the last line it announced.
 void Debugger::on_error(const host::DebugEvent& event) {
+  raise_seen_ = true;
   if (event.chart != 0) {
     position_.chart = event.chart;
     position_.instance = event.instance;
@@ -93,6 +94,13 @@ void Debugger::on_error(const host::DebugEvent& event) {
   if (const Breakpoint* b = breakpoints_.hit(Breakpoint::kError, 0, 0, position_.time)) {
     stop("Breakpoint " + std::to_string(b->number) + ", " + describe(position_));
   }
+}
+
+bool Debugger::raise_unreported() const {
+  if (raise_seen_) return false;
+  for (const Breakpoint& b : breakpoints_.all())
+    if (b.kind == Breakpoint::kError) return true;
+  return false;
 }
 
 void Debugger::stop(const std::string& banner) {

@@ -41,6 +41,8 @@ class Debugger : public host::DebugObserver {
   // The user asked to quit at a stop: the run is to end after the current pass.
   bool quitting() const { return quitting_; }
   const Position& position() const { return position_; }
+  // An error breakpoint is set, yet the runtime never reported a raise.
+  bool raise_unreported() const;
 
  private:
   enum class Phase { kBeforeRun, kStopped, kAfterRun };
@@ -78,6 +80,7 @@ class Debugger : public host::DebugObserver {
   uint32_t next_instance_ = 0;
   bool quitting_ = false;
   bool in_stop_ = false;
+  bool raise_seen_ = false;
   std::map<int, long> steps_;  // step entries per chart file number
   std::string repeatable_;     // the last step or next, repeated by an empty line
 };
