@@ -29,8 +29,7 @@ constexpr const char* kUsage =
     "Commands come from the terminal (with line editing and history), from FILE\n"
     "with --commands, or from standard input when it is not a terminal; they are\n"
     "read before the run (set breakpoints, then say run), at every stop, and\n"
-    "after the run (coverage). The end of the commands quits. Say help for the\n"
-    "commands.\n"
+    "after the run (coverage). The end of the commands quits.\n"
     "\n"
     "Exit status: 0 the run finished or was quit; 1 the model library or the\n"
     "commands file could not be opened; 2 bad usage; 3 the run stopped with a\n"
@@ -107,7 +106,7 @@ int run_debug(const std::vector<std::string>& args) {
     const std::size_t eq = a.find('=');
     const std::string name = a.compare(0, 2, "--") == 0 && eq != std::string::npos ? a.substr(0, eq) : a;
     if (name == "--help" || name == "-h") {
-      std::fputs(kUsage, stdout);
+      std::printf("%s\nCommands:\n\n%s", kUsage, debug::command_help());
       return kExitOk;
     }
     if (name != "--commands" && !is_run_option(name)) return usage_error("unknown option '" + a + "'");

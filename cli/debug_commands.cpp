@@ -95,6 +95,8 @@ std::string Debugger::describe(const Position& p) const {
   return "";
 }
 
+const char* command_help() { return kHelp; }
+
 void Debugger::cmd_help() const { std::fputs(kHelp, stdout); }
 
 void Debugger::cmd_break(const std::vector<std::string>& words) {

@@ -28,6 +28,9 @@ struct Position {
 // Safe to call from a signal handler: the run stops at its next step event.
 void request_interrupt();
 
+// What the commands are and do, as the help command shows it.
+const char* command_help();
+
 class Debugger : public host::DebugObserver {
  public:
   explicit Debugger(CommandInput* input) : input_(input) {}
