@@ -204,7 +204,7 @@ void Debugger::cmd_print(const std::vector<std::string>& words) const {
   }
 }
 
-void Debugger::cmd_set(const std::string& /*line*/, const std::vector<std::string>& words) {
+void Debugger::cmd_set(const std::vector<std::string>& words) {
   if (words.size() < 2) {
     refuse("say set NAME VALUE, VALUE a number or a matrix such as [1 2 3] or [1 0;0 1]");
     return;

@@ -193,7 +193,7 @@ Debugger::Resume Debugger::execute(const std::string& line, Phase phase) {
   } else if (is({"print", "p"})) {
     if (stopped()) cmd_print(rest);
   } else if (is({"set"})) {
-    if (stopped()) cmd_set(line, rest);
+    if (stopped()) cmd_set(rest);
   } else if (is({"continue", "c", "run", "r"})) {
     return resumes(Resume::kContinue);
   } else if (is({"step", "s"})) {

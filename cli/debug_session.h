@@ -67,7 +67,7 @@ class Debugger : public host::DebugObserver {
   void cmd_where() const;
   void cmd_locals() const;
   void cmd_print(const std::vector<std::string>& words) const;
-  void cmd_set(const std::string& line, const std::vector<std::string>& words);
+  void cmd_set(const std::vector<std::string>& words);
   void cmd_coverage() const;
   std::string describe(const Position& p) const;
   std::string chart_name(int file_number) const;

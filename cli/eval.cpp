@@ -2,6 +2,7 @@
 // vector per line of standard input, its outputs printed exactly.
 #include <cstdio>
 #include <cstdlib>
+#include <memory>
 #include <string>
 #include <vector>
 
