@@ -165,7 +165,7 @@ int run_simulate(const std::vector<std::string>& args) {
       return kExitSimulationError;
     }
     print_report(settings, stats, resuming);
-    std::printf("trace: %s\nMAT file: %s\n", (out / kCsvName).c_str(), (out / kMatName).c_str());
+    std::printf("CSV trace: %s\nMAT file: %s\n", (out / kCsvName).c_str(), (out / kMatName).c_str());
     if (!plot_note.empty()) std::printf("plot: %s\n", plot_note.c_str());
     if (state_saved) std::printf("state: %s\n", o.save_state.c_str());
     if (!plot_failure.empty()) return failure(plot_failure);

@@ -9,11 +9,12 @@ bash scripts/install-deps.sh
 build=${VARNHOLT_BUILD_DIR:-build}
 cmake -S . -B "$build" ${VARNHOLT_CMAKE_ARGS:-} >/dev/null
 cmake --build "$build" -j"$(nproc)" --target varnholt >/dev/null
+# The program prints the tracking figures and where it wrote the CSV trace,
+# the MAT file and the plot.
 status=0
 "$build/varnholt" simulate "$@" || status=$?
 case $status in
-  0) echo "The trace (CSV), the MAT file and the plot are listed above (default: out/trace.csv, out/trace.mat, out/plot.png)." ;;
-  2) ;;  # usage error: the program has said what was wrong
-  *) echo "The simulation did not finish (exit code $status); see the message above." >&2 ;;
+  0|2) ;;  # done, or a usage error the program has explained
+  *) echo "simulate.sh: the simulation did not finish (exit code $status); see the message above" >&2 ;;
 esac
 exit $status

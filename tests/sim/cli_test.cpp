@@ -120,7 +120,6 @@ void expect_complete_rows(const std::string& csv, size_t rows) {
 }
 
 TEST(Program, ANaNJointAngleStopsTheRunWithTheBlocksError) {
-  SKIP_WITHOUT_RESOLVED_RATE();
   simtest::ScratchDir dir;
   const simtest::ProgramRun run =
       run_program({"simulate", "--q0", "nan,0,0", "--out", dir / "out", "--save-state", dir / "s.mat"});
@@ -133,7 +132,6 @@ TEST(Program, ANaNJointAngleStopsTheRunWithTheBlocksError) {
 }
 
 TEST(Program, AnErrorMidRunKeepsEveryFinishedSample) {
-  SKIP_WITHOUT_RESOLVED_RATE();
   // With a gain of 1e306 the desired velocity, and so the joint rates,
   // overflow: within some dozens of steps a joint angle is infinite and the
   // resolved-rate block refuses the Jacobian it gives. (Smaller gains beyond

@@ -40,7 +40,6 @@ const simtest::LoopRun& default_run() {
 }
 
 TEST(TrackingLoop, EndPointAndReferenceAreTheBlocksOutputsAtEverySample) {
-  SKIP_WITHOUT_RESOLVED_RATE();
   const simtest::LoopRun& run = default_run();
   ASSERT_EQ(run.error, "");
   ASSERT_EQ(run.rows.size(), 6285u);
@@ -70,7 +69,6 @@ TEST(TrackingLoop, EndPointAndReferenceAreTheBlocksOutputsAtEverySample) {
 }
 
 TEST(TrackingLoop, JointRatesRealiseTheDesiredVelocity) {
-  SKIP_WITHOUT_RESOLVED_RATE();
   const double gain = sim::RunSettings{}.gain;
   double worst = 0;
   for (const sim::TraceRow& r : default_run().rows) {
@@ -92,7 +90,6 @@ TEST(TrackingLoop, JointRatesRealiseTheDesiredVelocity) {
 }
 
 TEST(TrackingLoop, LocksOnWithinASecondAndThenTracks) {
-  SKIP_WITHOUT_RESOLVED_RATE();
   sim::TrackingStats stats(sim::RunSettings{}.gain);
   for (const sim::TraceRow& r : default_run().rows) {
     sim::LoopSignals s;
@@ -139,7 +136,6 @@ double observed_order(sim::Solver solver, double T, long steps) {
 }
 
 TEST(Solvers, EulerIsOfOrderOneAndRk4OfOrderFour) {
-  SKIP_WITHOUT_RESOLVED_RATE();
   // Over the lock-on transient, where the loop changes fastest.
   const double euler = observed_order(sim::Solver::kEuler, 0.2, 200);
   const double rk4 = observed_order(sim::Solver::kRk4, 0.2, 10);
@@ -174,7 +170,6 @@ struct StepRecorder : host::DebugObserver {
 };
 
 TEST(Solvers, RK4TakesThreeMinorStepsAndEulerNone) {
-  SKIP_WITHOUT_RESOLVED_RATE();
   const double h = 1e-3;
   struct Case {
     sim::Solver solver;

@@ -19,24 +19,6 @@ namespace {
 using simtest::ProgramRun;
 using simtest::run_program;
 
-// True while the library's simulation-state methods are placeholders.
-bool sim_state_missing() {
-  static const bool missing = [] {
-    sim::Block b(simtest::entry(), 1, "Varnholt/Probe state");
-    b.set_up();
-    try {
-      b.get_state();
-    } catch (const sim::Error& e) {
-      return std::string(e.what()).find("not built yet") != std::string::npos;
-    }
-    return false;
-  }();
-  return missing;
-}
-#define SKIP_WITHOUT_SIM_STATE()                                                   \
-  SKIP_WITHOUT_RESOLVED_RATE();                                                    \
-  if (sim_state_missing()) GTEST_SKIP() << "the simulation-state methods are not built yet"
-
 std::vector<std::string> csv_rows(const std::string& dir) {
   std::vector<std::string> lines = simtest::lines_of(simtest::read_file(dir + "/trace.csv"));
   if (!lines.empty()) lines.erase(lines.begin());  // the header
@@ -50,7 +32,6 @@ ProgramRun simulate(std::vector<std::string> args) {
 }
 
 TEST(Resume, ASplitRunEqualsTheRunInOneGoBitForBit) {
-  SKIP_WITHOUT_SIM_STATE();
   simtest::ScratchDir dir;
   const std::string stop = "0.3";  // 300 steps of 1e-3
   ProgramRun whole = simulate({"--stop-time", stop, "--out", dir / "whole"});
@@ -84,7 +65,6 @@ TEST(Resume, ASplitRunEqualsTheRunInOneGoBitForBit) {
 }
 
 TEST(Resume, TheStateFileHoldsEveryBlockAndTheIntegrator) {
-  SKIP_WITHOUT_SIM_STATE();
   simtest::ScratchDir dir;
   const std::string state = dir / "s.mat";
   ASSERT_EQ(simulate({"--stop-time", "0.05", "--out", dir / "o", "--save-state", state}).exit_code, 0);
@@ -104,7 +84,6 @@ TEST(Resume, TheStateFileHoldsEveryBlockAndTheIntegrator) {
 }
 
 TEST(Resume, OptionsThatContradictTheStateAreUsageErrors) {
-  SKIP_WITHOUT_SIM_STATE();
   simtest::ScratchDir dir;
   const std::string state = dir / "s.mat";
   ASSERT_EQ(simulate({"--stop-time", "0.1", "--out", dir / "o", "--save-state", state}).exit_code, 0);
@@ -136,7 +115,6 @@ void patch(const std::string& path, const std::string& from, const std::string& 
 std::string bytes_of(double v) { return std::string(reinterpret_cast<const char*>(&v), sizeof v); }
 
 TEST(Resume, DamagedOrForeignStateFilesAreRefusedAndTouchNothing) {
-  SKIP_WITHOUT_SIM_STATE();
   simtest::ScratchDir dir;
   const std::string good = dir / "good.mat";
   ASSERT_EQ(simulate({"--stop-time", "0.1", "--out", dir / "o", "--save-state", good}).exit_code, 0);

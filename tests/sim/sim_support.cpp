@@ -32,20 +32,6 @@ host::MexFunction entry() {
   return library->entry();
 }
 
-bool resolved_rate_missing() {
-  static const bool missing = [] {
-    sim::Block b(entry(), 2, "Varnholt/Probe");
-    b.set_up();
-    try {
-      b.outputs(0, true);
-    } catch (const sim::Error& e) {
-      return std::string(e.what()).find("not built yet") != std::string::npos;
-    }
-    return false;
-  }();
-  return missing;
-}
-
 LoopRun run_loop(const sim::RunSettings& settings) {
   LoopRun run;
   sim::Simulation simulation(entry(), settings);

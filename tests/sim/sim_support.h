@@ -14,13 +14,6 @@ namespace simtest {
 // The built model library, loaded once for the test program.
 host::MexFunction entry();
 
-// True while the resolved-rate block is still the placeholder that refuses to
-// compute: the closed loop cannot run, and its tests skip with this reason.
-bool resolved_rate_missing();
-#define SKIP_WITHOUT_RESOLVED_RATE()                                              \
-  if (simtest::resolved_rate_missing())                                           \
-  GTEST_SKIP() << "the resolved-rate block is not built yet"
-
 // A whole run in-process; `error` gets a simulation error's text.
 struct LoopRun {
   std::vector<sim::TraceRow> rows;
