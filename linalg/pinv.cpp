@@ -2,10 +2,10 @@
 // value decomposition, X = V(:, 1:r)·diag(1/s(1:r))·U(:, 1:r)ᵀ, where r counts
 // the singular values above 3·s(1)·eps. A rank-deficient matrix gives the
 // least-norm inverse instead of a division by zero.
-#include "host/mathutil.h"
 #include "linalg/kernels.h"
 #include "linalg/linalg.h"
 #include "linalg/run_time_checks.h"
+#include "linalg/scalar_math.h"
 
 namespace {
 
@@ -24,7 +24,7 @@ void pinv(const ChartInstance* in, const double (&A)[9], double (&X)[9]) {
   eml_int_forloop_overflow_check(in, kFixedBoundsLoop);
   for (int32_t k = 1; k <= 9; ++k) {
     const double a = at(in, A, k);
-    if (muDoubleScalarIsInf(a) || muDoubleScalarIsNaN(a)) eml_error(in, kSvdMatrixWithNaNInf);
+    if (math_is_inf(a) || math_is_nan(a)) eml_error(in, kSvdMatrixWithNaNInf);
   }
 
   double copy[9];

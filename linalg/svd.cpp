@@ -11,10 +11,10 @@
 // Every operation is one rounded IEEE operation in the order written (the
 // build forbids fused multiply-adds); every quotient is taken through
 // eml_div, every absolute value through eml_scalar_abs.
-#include "host/mathutil.h"
 #include "linalg/kernels.h"
 #include "linalg/linalg.h"
 #include "linalg/run_time_checks.h"
+#include "linalg/scalar_math.h"
 
 namespace {
 
@@ -53,14 +53,14 @@ struct Count {
 // The shift computation's scale: the largest of its five values, in order,
 // starting from the first that is not NaN and replaced only by a strictly
 // greater later one.
-double largest_of_five(const ChartInstance* in, const double (&values)[5]) {
+inline double largest_of_five(const ChartInstance* in, const double (&values)[5]) {
   int32_t ix = 1;
   double largest = at(in, values, 1);
-  if (muDoubleScalarIsNaN(largest)) {
+  if (math_is_nan(largest)) {
     eml_int_forloop_overflow_check(in, kFixedBoundsLoop);
     for (int32_t k = 2; k <= 5; ++k) {
       ix = k;
-      if (!muDoubleScalarIsNaN(at(in, values, k))) {
+      if (!math_is_nan(at(in, values, k))) {
         largest = at(in, values, k);
         break;
       }
@@ -239,8 +239,8 @@ void decompose(const ChartInstance* in, const double (&A_in)[9], double (&U)[9],
   double snorm = 0.0;
   eml_int_forloop_overflow_check(in, kFixedBoundsLoop);
   for (int32_t i = 1; i <= 3; ++i) {
-    snorm = muDoubleScalarMax(
-        snorm, muDoubleScalarMax(eml_scalar_abs(at(in, s, i)), eml_scalar_abs(at(in, e, i))));
+    snorm = math_max(
+        snorm, math_max(eml_scalar_abs(at(in, s, i)), eml_scalar_abs(at(in, e, i))));
   }
 
   // Step 8: one pass per deflation, split, sweep or converged value, until

@@ -1,0 +1,226 @@
+// Chart 2's cost, side by side: one outputs call of each chart through the
+// built library (debugger registered, no observer), the bare pseudo-inverse
+// with all its checks, and as anchors Eigen's JacobiSVD and LAPACK's dgesvd
+// pseudo-inverses of the same matrices, plus the sines and cosines the block
+// needs. Every benchmark cycles through the same 64 arm poses.
+#include <benchmark/benchmark.h>
+
+#include <algorithm>
+#include <array>
+#include <cmath>
+#include <cstdio>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "chart/chart_instance.h"
+#include "host/host_session.h"
+#include "host/mathutil.h"
+#include "linalg/linalg.h"
+
+#if VARNHOLT_BENCH_EIGEN
+#include <Eigen/Dense>
+#endif
+
+#if VARNHOLT_BENCH_LAPACK
+extern "C" void dgesvd_(const char* jobu, const char* jobvt, const int* m, const int* n,
+                        double* a, const int* lda, double* s, double* u, const int* ldu,
+                        double* vt, const int* ldvt, double* work, const int* lwork, int* info,
+                        size_t jobu_length, size_t jobvt_length);
+#endif
+
+namespace {
+
+constexpr double kEps = 2.220446049250313e-16;
+constexpr int kPoses = 64;  // a power of two: the index wraps with a mask
+
+struct Pose {
+  double u[6];   // the block's input: angles, then the desired velocity
+  double J[9];   // the arm Jacobian at the angles, column-major
+};
+
+// The block's Jacobian formulas, in the block's order of operations.
+void jacobian(double q1, double q2, double q3, double (&J)[9]) {
+  const double s1 = std::sin(q1), c1 = std::cos(q1), s2 = std::sin(q2), c2 = std::cos(q2);
+  const double s23 = std::sin(q2 + q3), c23 = std::cos(q2 + q3);
+  J[0] = (((-s1) * c2 - 0.3 * c1) + (0.5 * s1) * s23) - (0.2 * s1) * c23;
+  J[1] = ((-0.3 * s1 + c1 * c2) - (0.5 * c1) * s23) + (0.2 * c1) * c23;
+  J[2] = 0.0;
+  J[3] = ((-c1) * s2 - (0.5 * c1) * c23) - (0.2 * c1) * s23;
+  J[4] = ((-s1) * s2 - (0.5 * s1) * c23) - (0.2 * s1) * s23;
+  J[5] = (0.5 * s23 - c2) - 0.2 * c23;
+  J[6] = (-0.5 * c1) * c23 - (0.2 * c1) * s23;
+  J[7] = (-0.5 * s1) * c23 - (0.2 * s1) * s23;
+  J[8] = 0.5 * s23 - 0.2 * c23;
+}
+
+const std::array<Pose, kPoses>& poses() {
+  static const std::array<Pose, kPoses> all = [] {
+    std::array<Pose, kPoses> p{};
+    std::mt19937_64 rng(2024);
+    std::uniform_real_distribution<double> angle(-M_PI, M_PI), speed(-1, 1);
+    for (Pose& pose : p) {
+      for (int k = 0; k < 3; ++k) pose.u[k] = angle(rng);
+      for (int k = 3; k < 6; ++k) pose.u[k] = speed(rng);
+      jacobian(pose.u[0], pose.u[1], pose.u[2], pose.J);
+    }
+    return p;
+  }();
+  return all;
+}
+
+// ---------------------------------------------------------------------------
+// The pseudo-inverses.
+
+void BM_Pinv(benchmark::State& state) {
+  ChartInstance instance{nullptr, {}, 2, 1, -1, 0, nullptr};
+  const auto& p = poses();
+  double X[9];
+  int i = 0;
+  for (auto _ : state) {
+    pinv(&instance, p[i].J, X);
+    benchmark::DoNotOptimize(X);
+    i = (i + 1) & (kPoses - 1);
+  }
+}
+BENCHMARK(BM_Pinv);
+
+// The decomposition alone, for the share of the pseudo-inverse it takes.
+void BM_Svd(benchmark::State& state) {
+  ChartInstance instance{nullptr, {}, 2, 1, -1, 0, nullptr};
+  const auto& p = poses();
+  double U[9], S[3], V[9];
+  int i = 0;
+  for (auto _ : state) {
+    eml_xgesvd(&instance, p[i].J, U, S, V);
+    benchmark::DoNotOptimize(U);
+    benchmark::DoNotOptimize(S);
+    benchmark::DoNotOptimize(V);
+    i = (i + 1) & (kPoses - 1);
+  }
+}
+BENCHMARK(BM_Svd);
+
+#if VARNHOLT_BENCH_EIGEN
+void BM_EigenJacobiPinv(benchmark::State& state) {
+  const auto& p = poses();
+  Eigen::Matrix3d X;
+  int i = 0;
+  for (auto _ : state) {
+    const Eigen::Map<const Eigen::Matrix3d> J(p[i].J);
+    const Eigen::JacobiSVD<Eigen::Matrix3d> svd(J, Eigen::ComputeFullU | Eigen::ComputeFullV);
+    const Eigen::Vector3d& s = svd.singularValues();
+    const double tol = (3.0 * s(0)) * kEps;
+    X.setZero();
+    for (int k = 0; k < 3 && s(k) > tol; ++k) {
+      X.noalias() += svd.matrixV().col(k) * (1.0 / s(k)) * svd.matrixU().col(k).transpose();
+    }
+    benchmark::DoNotOptimize(X.data());
+    i = (i + 1) & (kPoses - 1);
+  }
+}
+BENCHMARK(BM_EigenJacobiPinv);
+#endif
+
+#if VARNHOLT_BENCH_LAPACK
+void BM_LapackDgesvdPinv(benchmark::State& state) {
+  const auto& p = poses();
+  double X[9];
+  int i = 0;
+  for (auto _ : state) {
+    double a[9], s[3], u[9], vt[9], work[64];
+    std::copy(p[i].J, p[i].J + 9, a);
+    const int n = 3, lwork = 64;
+    int info = 0;
+    dgesvd_("A", "A", &n, &n, a, &n, s, u, &n, vt, &n, work, &lwork, &info, 1, 1);
+    const double tol = (3.0 * s[0]) * kEps;
+    std::fill(X, X + 9, 0.0);
+    for (int k = 0; k < 3 && s[k] > tol; ++k) {
+      const double z = 1.0 / s[k];
+      for (int col = 0; col < 3; ++col)
+        for (int row = 0; row < 3; ++row) X[row + 3 * col] += vt[k + 3 * row] * z * u[col + 3 * k];
+    }
+    benchmark::DoNotOptimize(X);
+    i = (i + 1) & (kPoses - 1);
+  }
+}
+BENCHMARK(BM_LapackDgesvdPinv);
+#endif
+
+// The six sines and cosines one chart 2 step takes, through the host's math.
+void BM_Chart2SinCos(benchmark::State& state) {
+  const auto& p = poses();
+  int i = 0;
+  for (auto _ : state) {
+    const double* u = p[i].u;
+    double r[6] = {muDoubleScalarSin(u[0]), muDoubleScalarCos(u[0]),
+                   muDoubleScalarSin(u[1]), muDoubleScalarCos(u[1]),
+                   muDoubleScalarSin(u[1] + u[2]), muDoubleScalarCos(u[1] + u[2])};
+    benchmark::DoNotOptimize(r);
+    i = (i + 1) & (kPoses - 1);
+  }
+}
+BENCHMARK(BM_Chart2SinCos);
+
+// ---------------------------------------------------------------------------
+// One outputs call through the built library, as the host makes it.
+
+class StartedBlock {
+ public:
+  explicit StartedBlock(int chart) : block_(nullptr, nullptr) {
+    std::string error;
+    if (!library_.open(VARNHOLT_MODEL_LIBRARY_PATH, &error)) {
+      std::fprintf(stderr, "cannot load the model library: %s\n", error.c_str());
+      return;
+    }
+    host::debugger::set_observer(nullptr);
+    host::BlockSpec spec;
+    spec.chart = chart;
+    block_ = host::make_block(spec);
+    for (int code : {kMethodSetWorkWidths, kMethodStart, kMethodInitializeConditions}) {
+      if (!host::call_method(library_.entry(), block_.get(), code).ok) return;
+    }
+    ready_ = true;
+  }
+  ~StartedBlock() {
+    if (ready_) host::call_method(library_.entry(), block_.get(), kMethodTerminate);
+  }
+  bool ready() const { return ready_; }
+  SimBlock* block() { return block_.get(); }
+  host::MexFunction entry() const { return library_.entry(); }
+
+ private:
+  host::ModelLibrary library_;
+  std::unique_ptr<SimBlock, void (*)(SimBlock*)> block_;
+  bool ready_ = false;
+};
+
+void outputs_calls(benchmark::State& state, int chart) {
+  StartedBlock started(chart);
+  if (!started.ready()) {
+    state.SkipWithError("the block did not start");
+    return;
+  }
+  SimBlock* b = started.block();
+  const auto& p = poses();
+  std::vector<double>& input = b->inputs[0];
+  int i = 0;
+  for (auto _ : state) {
+    std::copy(p[i].u, p[i].u + input.size(), input.begin());
+    host::MexOutcome outcome = host::call_method(started.entry(), b, kMethodOutputs);
+    benchmark::DoNotOptimize(outcome.ok);
+    i = (i + 1) & (kPoses - 1);
+  }
+  if (b->has_error_status) state.SkipWithError(b->error_status.c_str());
+}
+
+void BM_Chart1OutputsCall(benchmark::State& state) { outputs_calls(state, 1); }
+void BM_Chart2OutputsCall(benchmark::State& state) { outputs_calls(state, 2); }
+void BM_Chart3OutputsCall(benchmark::State& state) { outputs_calls(state, 3); }
+BENCHMARK(BM_Chart1OutputsCall);
+BENCHMARK(BM_Chart2OutputsCall);
+BENCHMARK(BM_Chart3OutputsCall);
+
+}  // namespace
+
+BENCHMARK_MAIN();
