@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
+#include <filesystem>
 
 #include "cli/simulate_options.h"
 #include "tests/sim/sim_support.h"
@@ -148,6 +149,39 @@ TEST(Program, AnErrorMidRunKeepsEveryFinishedSample) {
   EXPECT_LT(rows, 1000u);
   expect_complete_rows(csv, rows);
   EXPECT_NE(run.err.find("the " + std::to_string(rows) + " samples"), std::string::npos) << run.err;
+}
+
+TEST(Program, WithoutGnuplotTheRunSucceedsAndSaysSo) {
+  simtest::ScratchDir dir;
+  const simtest::ProgramRun run = simtest::run_argv(
+      {"/usr/bin/env", "PATH=" + dir.path(), VARNHOLT_PROGRAM_PATH, "simulate", "--stop-time", "0.01",
+       "--out", dir / "out"});
+  EXPECT_EQ(run.exit_code, 0) << run.err;
+  EXPECT_NE(run.out.find("gnuplot is not installed"), std::string::npos) << run.out;
+  EXPECT_TRUE(simtest::exists(dir / "out/trace.csv"));
+  EXPECT_FALSE(simtest::exists(dir / "out/plot.png"));
+}
+
+TEST(Program, TheDefaultRunWritesEveryOutputAndReportsTheTracking) {
+  simtest::ScratchDir dir;
+  const simtest::ProgramRun run = run_program({"simulate", "--out", dir / "out"});
+  ASSERT_EQ(run.exit_code, 0) << run.err;
+  for (const char* shown : {"locked on", "worst error after lock-on", "steady tracking", "final"})
+    EXPECT_NE(run.out.find(shown), std::string::npos) << shown << "\n" << run.out;
+  bool complete = false;
+  EXPECT_EQ(simtest::lines_of(simtest::read_file(dir / "out/trace.csv"), &complete).size(), 6286u);
+  EXPECT_TRUE(complete);
+  EXPECT_TRUE(simtest::exists(dir / "out/trace.mat"));
+  if (simtest::on_path("gnuplot")) {
+    EXPECT_TRUE(simtest::exists(dir / "out/plot.png"));
+  }
+  // Only the three outputs: no temporary file is left.
+  int entries = 0;
+  for (auto& e : std::filesystem::directory_iterator(dir / "out")) {
+    (void)e;
+    ++entries;
+  }
+  EXPECT_EQ(entries, simtest::on_path("gnuplot") ? 3 : 2);
 }
 
 }  // namespace

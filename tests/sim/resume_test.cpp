@@ -176,3 +176,34 @@ TEST(Resume, DamagedOrForeignStateFilesAreRefusedAndTouchNothing) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(Resume, SavingAndRestoringInProcessLeavesNoArrayAlive) {
+  simtest::ScratchDir dir;
+  const long before = host::live_arrays();
+  {
+    const sim::ModelIdentity identity = sim::query_model_identity(simtest::entry());
+    sim::RunSettings s;
+    s.stop_time = 0.01;
+    {
+      sim::Simulation simulation(simtest::entry(), s);
+      simulation.set_up();
+      sim::Trace trace(simulation.plan().sample_count());
+      simulation.run(&trace);
+      sim::save_state(dir / "s.mat", &simulation, identity);
+    }
+    const sim::SavedState saved = sim::load_state(dir / "s.mat", identity);
+    sim::Simulation resumed(simtest::entry(), sim::resume_settings(saved, 0.02));
+    resumed.set_up();
+    sim::restore_blocks(&resumed, saved);
+    sim::Trace trace(resumed.plan().sample_count());
+    resumed.run(&trace);
+    EXPECT_EQ(trace.rows().size(), 11u);
+    EXPECT_EQ(resumed.terminate(), "");
+  }
+  EXPECT_EQ(host::live_arrays(), before);
+  EXPECT_EQ(host::lock_count(), 0) << "a terminated simulation left the library locked";
+}
+
+}  // namespace
