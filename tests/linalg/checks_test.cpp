@@ -2,6 +2,7 @@
 // checked square root, the checked element access, and how the errors are
 // raised through "message" and "error".
 #include <cmath>
+#include <functional>
 #include <limits>
 
 #include "linalg/kernels.h"
@@ -153,6 +154,40 @@ TEST_F(ChecksTest, RaisingSurvivesAFailingOrSilentMessageFunction) {
   const std::string text = trapped([&] { eml_error(in(), "Coder:MATLAB:svd_NoConvergence"); });
   EXPECT_TRUE(raised_identifier(text, "Coder:MATLAB:svd_NoConvergence")) << text;
   EXPECT_GT(text.size(), std::string("Coder:MATLAB:svd_NoConvergence: ").size()) << text;
+}
+
+// A kernel whose loop would run its 32-bit counter to the end of the range
+// refuses before it reads or writes anything.
+TEST_F(ChecksTest, KernelsCheckTheirLoopBeforeTheyTouchAnElement) {
+  constexpr int32_t kMax = 2147483647;
+  double m[9] = {1, 2, 3, 4, 5, 6, 7, 8, 9};
+  double v[3] = {1, 2, 3};
+  double c[9];
+  const double m_before[9] = {1, 2, 3, 4, 5, 6, 7, 8, 9};
+  struct Case {
+    const char* kernel;
+    std::function<void()> call;
+  };
+  const Case cases[] = {
+      {"xnrm2 matrix", [&] { eml_xnrm2(in(), kMax, m, 1); }},
+      {"xnrm2 vector", [&] { eml_xnrm2(in(), kMax, v, 1); }},
+      {"xdotc", [&] { eml_xdotc(in(), kMax, m, 1, m, 1); }},
+      {"xscal matrix", [&] { eml_xscal(in(), kMax, 2.0, m, 1); }},
+      {"xscal vector, saturated last index", [&] { eml_xscal(in(), kMax - 1, 2.0, v, 3); }},
+      {"xaxpy in place", [&] { eml_xaxpy(in(), kMax, 2.0, m, 1, 4); }},
+      {"xaxpy matrix to vector", [&] { eml_xaxpy(in(), kMax, 2.0, m, 1, v, 1); }},
+      {"xaxpy vector to matrix", [&] { eml_xaxpy(in(), kMax, 2.0, v, 1, m, 1); }},
+      // The product clears its result first (fixed bounds), then checks its walk.
+      {"xgemm", [&] { eml_xgemm(in(), kMax, m, m, c); }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.kernel);
+    const std::string text = trapped(c.call);
+    EXPECT_TRUE(raised_identifier(text, "Coder:toolbox:int_forloop_overflow")) << text;
+    for (int k = 0; k < 9; ++k) EXPECT_EQ(m[k], m_before[k]);
+    EXPECT_EQ(v[0], 1);
+    EXPECT_EQ(v[2], 3);
+  }
 }
 
 }  // namespace

@@ -96,8 +96,10 @@ TEST_F(PinvTest, NonFiniteInputIsRefusedBeforeAnyDecomposition) {
     Matrix x;
     // The decomposition would raise on a NaN only after 75 sweeps; the
     // identifier shows which check stopped the step.
+    host::faults::disarm();  // restarts the count of MATLAB calls
     const std::string text = trapped([&] { pinv(in(), raw(a), raw(x)); });
     EXPECT_TRUE(raised_identifier(text, "Coder:MATLAB:svd_matrixWithNaNInf")) << text;
+    EXPECT_EQ(host::faults::calls(), 2) << "one \"message\" and one \"error\": raised once";
     EXPECT_EQ(x, Matrix{}) << "X was cleared and nothing more";
   }
 }
