@@ -1,5 +1,7 @@
 // varnholt simulate: runs the default model and writes its trace, MAT file,
 // plot and (when asked) its saved state.
+#include <signal.h>
+
 #include <cstdio>
 #include <filesystem>
 #include <memory>
@@ -40,6 +42,29 @@ int exit_code_of(const sim::Error& e) {
   }
 }
 
+// An interrupt or a terminate request stops the run at its next sample, so
+// that what it finished is written as after a block error; one that comes
+// before the run starts stops it at its first sample, one that comes after it
+// lets the files be finished.
+class StopOnSignals {
+ public:
+  StopOnSignals() {
+    sim::clear_stop_request();
+    struct sigaction action {};
+    action.sa_handler = [](int) { sim::request_stop(); };
+    sigemptyset(&action.sa_mask);
+    sigaction(SIGINT, &action, &old_int_);
+    sigaction(SIGTERM, &action, &old_term_);
+  }
+  ~StopOnSignals() {
+    sigaction(SIGINT, &old_int_, nullptr);
+    sigaction(SIGTERM, &old_term_, nullptr);
+  }
+
+ private:
+  struct sigaction old_int_ {}, old_term_ {};
+};
+
 // An option given with --resume must agree with the state file.
 bool agrees(const std::optional<double>& given, double saved) { return !given || *given == saved; }
 
@@ -78,6 +103,7 @@ int run_simulate(const std::vector<std::string>& args) {
     return failure("cannot load the model library " + library_path + ": " + problem);
   const host::MexFunction entry = library.entry();
   const bool resuming = !o.resume.empty();
+  StopOnSignals stop_on_signals;
 
   try {
     // Everything that can refuse the run does so before a block runs or a
@@ -117,11 +143,13 @@ int run_simulate(const std::vector<std::string>& args) {
     sim::SampleFanout sinks{&trace, &csv, &stats, &progress};
 
     std::string simulation_error;
+    bool interrupted = false;
     try {
       simulation.run(&sinks);
     } catch (const sim::Error& e) {
-      if (e.kind() != sim::Error::kSimulation) throw;
+      if (e.kind() != sim::Error::kSimulation && e.kind() != sim::Error::kInterrupted) throw;
       simulation_error = e.what();
+      interrupted = e.kind() == sim::Error::kInterrupted;
     }
     progress.finish();
 
@@ -157,12 +185,13 @@ int run_simulate(const std::vector<std::string>& args) {
     const bool state_saved = snapshot != nullptr;
 
     if (!simulation_error.empty()) {
-      std::fprintf(stderr, "%s: simulation error: %s\n", kCommand, simulation_error.c_str());
-      std::fprintf(stderr, "%s: the %zu samples finished before the error are in %s and %s%s%s\n",
+      std::fprintf(stderr, "%s: %s%s\n", kCommand, interrupted ? "" : "simulation error: ",
+                   simulation_error.c_str());
+      std::fprintf(stderr, "%s: the %zu samples finished before that are in %s and %s%s%s\n",
                    kCommand, trace.rows().size(), (out / kCsvName).c_str(), (out / kMatName).c_str(),
                    plot_note.empty() ? "" : "; ", plot_note.c_str());
       if (!o.save_state.empty()) std::fprintf(stderr, "%s: no state saved\n", kCommand);
-      return kExitSimulationError;
+      return interrupted ? kExitFailure : kExitSimulationError;
     }
     print_report(settings, stats, resuming);
     std::printf("CSV trace: %s\nMAT file: %s\n", (out / kCsvName).c_str(), (out / kMatName).c_str());

@@ -13,6 +13,7 @@ class Error : public std::runtime_error {
     kSimulation,  // a block's error status or a MATLAB error inside a block call
     kInput,       // a file given to the simulator that it refuses (state file)
     kIo,          // the file system failed
+    kInterrupted, // the user stopped the run (request_stop)
   };
   Error(Kind kind, const std::string& message) : std::runtime_error(message), kind_(kind) {}
   Kind kind() const { return kind_; }

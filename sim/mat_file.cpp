@@ -315,20 +315,6 @@ MatVarPtr mat_text(const char* name, const std::string& text) {
                  name);
 }
 
-MatVarPtr mat_struct(const char* name, std::initializer_list<matvar_t*> fields) {
-  std::vector<MatVarPtr> owned;
-  for (matvar_t* f : fields) owned.emplace_back(f);
-  std::vector<const char*> names;
-  for (const MatVarPtr& f : owned) names.push_back(f->name);
-  size_t dims[2] = {1, 1};
-  MatVarPtr s = created(Mat_VarCreateStruct(name, 2, dims, names.data(),
-                                            static_cast<unsigned>(names.size())),
-                        name);
-  for (size_t i = 0; i < owned.size(); ++i)
-    Mat_VarFree(Mat_VarSetStructFieldByIndex(s.get(), i, 0, owned[i].release()));
-  return s;
-}
-
 const double* mat_doubles(const matvar_t* v, size_t rows, size_t cols, const std::string& what) {
   if (!v) refuse(what, "missing");
   if (v->class_type != MAT_C_DOUBLE || v->isComplex || v->isLogical || v->data_type != MAT_T_DOUBLE ||
@@ -338,10 +324,6 @@ const double* mat_doubles(const matvar_t* v, size_t rows, size_t cols, const std
     refuse(what, "not a " + std::to_string(rows) + "x" + std::to_string(cols) + " array");
   if (v->nbytes != rows * cols * 8 || (rows * cols != 0 && !v->data)) refuse(what, "damaged data");
   return static_cast<const double*>(v->data);
-}
-
-double mat_double(const matvar_t* v, const std::string& what) {
-  return *mat_doubles(v, 1, 1, what);
 }
 
 std::string mat_text_of(const matvar_t* v, const std::string& what) {
@@ -366,15 +348,6 @@ std::string mat_text_of(const matvar_t* v, const std::string& what) {
     text.push_back(static_cast<char>(code));
   }
   return text;
-}
-
-const matvar_t* mat_field(const matvar_t* v, const char* field, const std::string& what) {
-  if (!v) refuse(what, "missing");
-  if (v->class_type != MAT_C_STRUCT || v->rank != 2 || !v->dims || v->dims[0] != 1 || v->dims[1] != 1)
-    refuse(what, "not a 1x1 struct");
-  const matvar_t* f = Mat_VarGetStructFieldByName(const_cast<matvar_t*>(v), field, 0);
-  if (!f) refuse(what, std::string("has no field ") + field);
-  return f;
 }
 
 // ---------------------------------------------------------------------------

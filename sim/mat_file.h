@@ -36,16 +36,11 @@ MxPtr from_matvar(const matvar_t* var, const std::string& what);
 MatVarPtr mat_double_matrix(const char* name, size_t rows, size_t cols, const double* column_major);
 MatVarPtr mat_double_scalar(const char* name, double value);
 MatVarPtr mat_text(const char* name, const std::string& text);  // 1xN char
-// A 1x1 struct with the given fields (each variable's name is its field name).
-MatVarPtr mat_struct(const char* name, std::initializer_list<matvar_t*> fields);
 
 // Checked reads of a variable from a file (input errors name `what`).
 // A real double array of exactly rows x cols.
 const double* mat_doubles(const matvar_t* var, size_t rows, size_t cols, const std::string& what);
-double mat_double(const matvar_t* var, const std::string& what);  // a real double scalar
 std::string mat_text_of(const matvar_t* var, const std::string& what);  // a 1xN (or 0x0) char
-// A field of a 1x1 struct (throws when the variable is not a 1x1 struct or has no such field).
-const matvar_t* mat_field(const matvar_t* var, const char* field, const std::string& what);
 
 // Writes a level-5 MAT file that appears only when complete (AtomicFile).
 class MatWriter {

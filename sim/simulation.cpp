@@ -1,6 +1,7 @@
 // The fixed-step simulation: time grid, solvers and the run loop.
 #include "sim/simulation.h"
 
+#include <atomic>
 #include <cmath>
 #include <cstdio>
 
@@ -14,6 +15,9 @@ namespace {
 // time: 0.5 with h = 1e-3 is grid step 500, although 500·0.001 ≠ 0.5 exactly.
 constexpr double kGridSnap = 1e-6;
 
+std::atomic<bool> g_stop_requested{false};
+static_assert(std::atomic<bool>::is_always_lock_free, "a stop request must be signal-safe");
+
 struct SolverName {
   Solver solver;
   const char* name;
@@ -21,6 +25,9 @@ struct SolverName {
 constexpr SolverName kSolverNames[] = {{Solver::kRk4, "rk4"}, {Solver::kEuler, "euler"}};
 
 }  // namespace
+
+void request_stop() { g_stop_requested.store(true, std::memory_order_relaxed); }
+void clear_stop_request() { g_stop_requested.store(false, std::memory_order_relaxed); }
 
 const char* solver_name(Solver solver) {
   for (const SolverName& s : kSolverNames)
@@ -151,6 +158,11 @@ void Simulation::run(SampleSink* sink) {
   const char* phase = "outputs";
   try {
     for (;;) {
+      if (g_stop_requested.load(std::memory_order_relaxed)) {
+        char where[96];
+        std::snprintf(where, sizeof where, "interrupted at t = %.17g (step %ld)", t_, n_);
+        throw Error(Error::kInterrupted, where);
+      }
       phase = "outputs";
       sink->record(sample());
       if (at_last_sample()) break;

@@ -52,6 +52,11 @@ struct IntegratorState {
   double time = 0;
 };
 
+// Asks a running Simulation::run to stop at its next sample, as if a block
+// had stopped it (an interrupted error). Safe to call from a signal handler.
+void request_stop();
+void clear_stop_request();
+
 // Receives every sample of a run at its major time step, in order.
 class SampleSink {
  public:
@@ -94,8 +99,9 @@ class Simulation {
   IntegratorState integrator_state() const;
 
   // Runs from the current sample to the last one, giving each to the sink. A
-  // block error is rethrown with the time at which it stopped the run; the
-  // sink then holds every sample finished before it.
+  // block error is rethrown with the time at which it stopped the run, and a
+  // stop request ends it with an interrupted error; the sink then holds every
+  // sample finished before.
   void run(SampleSink* sink);
   // Terminates the blocks (also after an error); gives the first error text.
   std::string terminate();
