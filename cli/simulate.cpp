@@ -80,10 +80,14 @@ void print_report(const sim::RunSettings& s, const sim::TrackingStats& stats, bo
                 stats.tolerance(), stats.lock_on_time(), stats.worst_after_lock_on(),
                 stats.worst_after_lock_on_time());
     if (stats.settled())
-      std::printf("steady tracking from t = %.4g s (10/K after lock-on): worst error %.3g (at t = %.4g s)\n",
-                  stats.settled_from(), stats.worst_steady(), stats.worst_steady_time());
-  } else
-    std::printf("did not lock on: the error never fell to %g\n", stats.tolerance());
+      std::printf("steady tracking from t = %.4g s (%g time constants 1/K after lock-on): "
+                  "worst error %.3g (at t = %.4g s)\n",
+                  stats.settled_from(), sim::kSettlingTimeConstants, stats.worst_steady(),
+                  stats.worst_steady_time());
+  } else {
+    std::printf("did not lock on: the error never fell to %g (smallest %.3g, at t = %.4g s)\n",
+                stats.tolerance(), stats.smallest_error(), stats.smallest_error_time());
+  }
 }
 
 }  // namespace
@@ -115,10 +119,14 @@ int run_simulate(const std::vector<std::string>& args) {
     if (resuming) {
       saved = std::make_unique<sim::SavedState>(sim::load_state(o.resume, identity));
       if (!agrees(o.step, saved->step) || !agrees(o.gain, saved->gain) ||
-          (o.solver && *o.solver != saved->solver))
-        return usage_error("--step, --solver and --gain must match the state file when resuming (it has " +
-                           std::string(sim::solver_name(saved->solver)) + ", step " +
-                           std::to_string(saved->step) + ", gain " + std::to_string(saved->gain) + ")");
+          (o.solver && *o.solver != saved->solver)) {
+        char text[200];
+        std::snprintf(text, sizeof text,
+                      "--step, --solver and --gain must match the state file when resuming "
+                      "(it has step %.17g, solver %s, gain %.17g)",
+                      saved->step, sim::solver_name(saved->solver), saved->gain);
+        return usage_error(text);
+      }
       settings = sim::resume_settings(*saved, o.stop_time.value_or(settings.stop_time));
     } else {
       if (o.stop_time) settings.stop_time = *o.stop_time;

@@ -10,6 +10,10 @@ void TrackingStats::record(const LoopSignals& s) {
   ++samples_;
   final_error_ = s.error;
   final_time_ = s.t;
+  if (s.error < smallest_) {
+    smallest_ = s.error;
+    smallest_time_ = s.t;
+  }
   if (!locked_ && s.error <= tolerance_) {
     locked_ = true;
     lock_on_time_ = s.t;

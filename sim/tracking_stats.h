@@ -2,6 +2,8 @@
 // tracking error is after that.
 #pragma once
 
+#include <cmath>
+
 #include "sim/simulation.h"
 
 namespace sim {
@@ -38,8 +40,12 @@ class TrackingStats : public SampleSink {
   double worst_steady() const { return worst_steady_; }
   double worst_steady_time() const { return worst_steady_time_; }
   double tolerance() const { return tolerance_; }
+  // The smallest error of the run (NaN errors aside) and when it was reached.
+  double smallest_error() const { return smallest_; }
+  double smallest_error_time() const { return smallest_time_; }
 
  private:
+  double smallest_ = INFINITY, smallest_time_ = 0;
   double gain_, tolerance_;
   bool settled_ = false;
   double settle_time_ = 0, worst_steady_ = 0, worst_steady_time_ = 0;
