@@ -1,8 +1,10 @@
 // Writes the state-file seeds of the state_file fuzz target: the state of a
-// short default run saved by the simulator, and that file cut short. Run it
-// again when the state file's format changes:
+// short default run saved by the simulator, that file cut short and its
+// header alone, each after the target's form byte (0: the bytes of a file).
+// Run it again when the state file's format changes:
 //   make_state_seed fuzz/corpus/state_file
 #include <cstdio>
+#include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <string>
@@ -36,14 +38,21 @@ int main(int argc, char** argv) {
     simulation.set_up();
     Discard sink;
     simulation.run(&sink);
-    const std::string whole = dir + "/saved_state.mat";
+    const std::string whole = dir + "/whole.tmp.mat";
     sim::save_state(whole, &simulation, identity);
     simulation.terminate();
 
     std::ifstream in(whole, std::ios::binary);
     std::vector<char> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    std::ofstream(dir + "/cut_short.mat", std::ios::binary).write(bytes.data(), bytes.size() * 2 / 3);
-    std::ofstream(dir + "/header_only.mat", std::ios::binary).write(bytes.data(), 128);
+    std::filesystem::remove(whole);
+    const auto seed = [&](const char* name, std::size_t length) {
+      std::ofstream out(dir + "/" + name, std::ios::binary);
+      out.put('\0');
+      out.write(bytes.data(), static_cast<std::streamsize>(length));
+    };
+    seed("saved_state.mat", bytes.size());
+    seed("cut_short.mat", bytes.size() * 2 / 3);
+    seed("header_only.mat", 128);
   } catch (const sim::Error& e) {
     std::fprintf(stderr, "make_state_seed: %s\n", e.what());
     return 1;

@@ -250,11 +250,13 @@ std::string outcome_text(const RunReport& r) {
   return text.size() > 170 ? text.substr(0, 170) + "..." : text;
 }
 
-// The reference trace, computed once before any fault, and the fault points
-// every scenario reached, printed when the program ends.
+// The reference trace, computed once before any fault and checked against a
+// fresh process's, and the fault points every scenario reached, printed when
+// the program ends.
 class SweepEnvironment : public ::testing::Environment {
  public:
   void SetUp() override {
+    fresh = trace_in_fresh_process();  // before this process loads the library
     host::reset_host_state();
     reference = run_default_simulation(model_entry());
   }
@@ -264,7 +266,8 @@ class SweepEnvironment : public ::testing::Environment {
     std::printf("fault sweep: %zu fault points reached (%ld transient, %ld persistent)\n",
                 points.size(), transient, static_cast<long>(points.size()) - transient);
   }
-  RunReport reference;
+  RunReport reference;  // computed here before any fault
+  Trace fresh;          // computed by a process of its own
   std::vector<FaultPoint> points;
 };
 SweepEnvironment* g_sweep =
@@ -276,6 +279,9 @@ class FaultSweep : public ::testing::TestWithParam<Scenario> {
     entry_ = model_entry();
     ASSERT_NE(entry_, nullptr);
     ASSERT_TRUE(g_sweep->reference.completed) << g_sweep->reference.error;
+    std::string why;
+    ASSERT_TRUE(same_bits(g_sweep->reference.trace, g_sweep->fresh, &why))
+        << "the reference differs from a fresh process's trace: " << why;
   }
   void TearDown() override { host::reset_host_state(); }
 

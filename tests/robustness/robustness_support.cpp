@@ -3,6 +3,7 @@
 // the MATLAB-call census and the resident-memory reading.
 #include "tests/robustness/robustness_support.h"
 
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <cstdio>
@@ -94,6 +95,52 @@ RunReport run_default_simulation(host::MexFunction entry, double stop_time) {
     report.error = e.what();
   }
   return report;
+}
+
+Trace trace_in_fresh_process(double stop_time) {
+  int fds[2];
+  if (pipe(fds) != 0) return {};
+  std::fflush(nullptr);
+  const pid_t child = fork();
+  if (child < 0) {
+    close(fds[0]);
+    close(fds[1]);
+    return {};
+  }
+  if (child == 0) {
+    close(fds[0]);
+    host::ModelLibrary library;
+    std::string error;
+    int status = 1;
+    if (library.open(host::ModelLibrary::default_path(), &error)) {
+      RunReport r = run_default_simulation(library.entry(), stop_time);
+      if (r.completed) {
+        const char* p = reinterpret_cast<const char*>(r.trace.data());
+        std::size_t left = r.trace.size() * sizeof(sim::LoopSignals);
+        while (left > 0) {
+          ssize_t n = write(fds[1], p, left);
+          if (n <= 0) break;
+          p += n;
+          left -= static_cast<std::size_t>(n);
+        }
+        status = left == 0 ? 0 : 1;
+      }
+    }
+    close(fds[1]);
+    _exit(status);  // nothing of the test program's own clean-up runs in the child
+  }
+  close(fds[1]);
+  std::vector<char> bytes;
+  char chunk[4096];
+  for (ssize_t n; (n = read(fds[0], chunk, sizeof chunk)) > 0;) bytes.insert(bytes.end(), chunk, chunk + n);
+  close(fds[0]);
+  int status = 0;
+  waitpid(child, &status, 0);
+  if (!WIFEXITED(status) || WEXITSTATUS(status) != 0 || bytes.size() % sizeof(sim::LoopSignals) != 0)
+    return {};
+  Trace trace(bytes.size() / sizeof(sim::LoopSignals));
+  std::memcpy(trace.data(), bytes.data(), bytes.size());
+  return trace;
 }
 
 bool same_bits(const Trace& a, const Trace& b, std::string* why) {

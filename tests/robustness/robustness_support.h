@@ -41,6 +41,11 @@ struct RunReport {
 // state of every block is saved and restored after sample kSaveAtSample.
 RunReport run_default_simulation(host::MexFunction entry, double stop_time = kShortStopTime);
 
+// The trace of the default simulation computed by a child process that loads
+// the model library afresh (empty when the child failed). Call it before this
+// process has loaded the library, so that the child inherits none of its state.
+Trace trace_in_fresh_process(double stop_time = kShortStopTime);
+
 // Bit-for-bit equality of two traces (NaN and the sign of zero included);
 // on a difference `why` names the first sample and signal that differ.
 bool same_bits(const Trace& a, const Trace& b, std::string* why);
