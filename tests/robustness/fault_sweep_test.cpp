@@ -207,6 +207,22 @@ RunReport run_code_generation_set_up(host::MexFunction entry) {
   return r;
 }
 
+// A parameter change while every chart runs: process parameters finds the
+// chart through MATLAB again, between steps.
+RunReport run_process_parameters(host::MexFunction entry) {
+  RunReport r;
+  for (int chart = 1; chart <= 3; ++chart) {
+    BlockPtr b = make_block(chart);
+    if (method(entry, b.get(), kMethodSetWorkWidths, &r) && method(entry, b.get(), kMethodStart, &r) &&
+        method(entry, b.get(), kMethodInitializeConditions, &r) &&
+        method(entry, b.get(), kMethodProcessParameters, &r)) {
+      method(entry, b.get(), kMethodOutputs, &r);
+    }
+    method(entry, b.get(), kMethodTerminate, &r);
+  }
+  return r;
+}
+
 struct Scenario {
   const char* name;
   RunReport (*run)(host::MexFunction entry);
@@ -220,6 +236,7 @@ const Scenario kScenarios[] = {
     {"command calls", run_commands, false},
     {"resolved-rate error", run_resolved_rate_error, true},
     {"code-generation set-up", run_code_generation_set_up, false},
+    {"process parameters", run_process_parameters, false},
 };
 
 // --- the sweep -----------------------------------------------------------------
