@@ -94,7 +94,7 @@ inline void xscal(const ChartInstance* in, int32_t n, double a, double (&x)[N], 
 // ranges in different columns.
 template <int NX, int NY>
 inline void xaxpy(const ChartInstance* in, int32_t n, double a, const double (&x)[NX], int32_t ix0,
-           double (&y)[NY], int32_t iy0) {
+                  double (&y)[NY], int32_t iy0) {
   // a == 0 is also true for −0; a NaN a is processed.
   if (n < 1 || a == 0.0) return;
   eml_int_forloop_overflow_check(in, ascending_loop_overflows(1, n));
@@ -115,7 +115,7 @@ inline double eml_xnrm2(const ChartInstance* in, int32_t n, const double (&x)[3]
 }
 
 inline double eml_xdotc(const ChartInstance* in, int32_t n, const double (&x)[9], int32_t ix0,
-                 const double (&y)[9], int32_t iy0) {
+                        const double (&y)[9], int32_t iy0) {
   double d = 0.0;
   if (n < 1) return d;
   eml_int_forloop_overflow_check(in, ascending_loop_overflows(1, n));
@@ -134,15 +134,15 @@ inline void eml_xscal(const ChartInstance* in, int32_t n, double a, double (&x)[
 }
 
 inline void eml_xaxpy(const ChartInstance* in, int32_t n, double a, double (&x)[9], int32_t ix0,
-               int32_t iy0) {
+                      int32_t iy0) {
   kernels_detail::xaxpy(in, n, a, x, ix0, x, iy0);
 }
-inline void eml_xaxpy(const ChartInstance* in, int32_t n, double a, const double (&x)[9], int32_t ix0,
-               double (&y)[3], int32_t iy0) {
+inline void eml_xaxpy(const ChartInstance* in, int32_t n, double a, const double (&x)[9],
+                      int32_t ix0, double (&y)[3], int32_t iy0) {
   kernels_detail::xaxpy(in, n, a, x, ix0, y, iy0);
 }
-inline void eml_xaxpy(const ChartInstance* in, int32_t n, double a, const double (&x)[3], int32_t ix0,
-               double (&y)[9], int32_t iy0) {
+inline void eml_xaxpy(const ChartInstance* in, int32_t n, double a, const double (&x)[3],
+                      int32_t ix0, double (&y)[9], int32_t iy0) {
   kernels_detail::xaxpy(in, n, a, x, ix0, y, iy0);
 }
 
@@ -159,7 +159,7 @@ inline void eml_xrotg(const ChartInstance*, double& a, double& b, double& c, dou
 }
 
 inline void eml_xrot(const ChartInstance* in, double (&x)[9], int32_t ix0, int32_t iy0, double c,
-              double s) {
+                     double s) {
   eml_int_forloop_overflow_check(in, kFixedBoundsLoop);
   for (int32_t k = 0; k < 3; ++k) {
     double& xk = at(in, x, ix0 + k);
@@ -181,8 +181,8 @@ inline void eml_xswap(const ChartInstance* in, double (&x)[9], int32_t ix0, int3
   }
 }
 
-inline void eml_xgemm(const ChartInstance* in, int32_t k, const double (&A)[9], const double (&B)[9],
-               double (&C)[9]) {
+inline void eml_xgemm(const ChartInstance* in, int32_t k, const double (&A)[9],
+                      const double (&B)[9], double (&C)[9]) {
   for (int32_t cr = 0; cr <= 6; cr += 3) {
     eml_int_forloop_overflow_check(in, ascending_loop_overflows(cr + 1, cr + 3));
     for (int32_t ic = cr + 1; ic <= cr + 3; ++ic) at(in, C, ic) = 0.0;
