@@ -75,6 +75,19 @@ void debugger_notify_bounds_error(uint32_t machine, uint32_t chart, uint32_t ins
   }
 }
 
+void debugger_notify_error(const char* text) {
+  State& s = state();
+  if (DebugObserver* o = s.observer) {
+    DebugEvent event;
+    event.kind = "error_raised";
+    event.machine = 0;
+    event.chart = s.scope_chart;
+    event.instance = s.scope_instance;
+    event.text = text;
+    o->on_event(event);
+  }
+}
+
 }  // namespace host
 
 extern "C" {

@@ -209,6 +209,10 @@ void reset_host_state();
 // debugger before the simulation stops.
 void debugger_notify_bounds_error(uint32_t machine, uint32_t chart, uint32_t instance,
                                   int32_t index, int32_t lower, int32_t upper, int32_t dimension);
+// Every error raised through sfrt_raise_error, reported to the debugger's
+// observer as an "error_raised" event (text = the error text, chart and
+// instance = those of the step running) before it jumps.
+void debugger_notify_error(const char* text);
 
 // ---------------------------------------------------------------------------
 // The debugger: registrations and events

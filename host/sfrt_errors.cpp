@@ -70,6 +70,8 @@ void sfrt_raise_error(const char* format, ...) {
   std::vsnprintf(text, sizeof text, format == nullptr ? "" : format, args);
   va_end(args);
   std::memcpy(g_error_text, text, sizeof text);
+  // The debugger may stop here, where the raising block still stands.
+  host::debugger_notify_error(g_error_text);
   raise_error_text();
 }
 

@@ -338,7 +338,9 @@ TEST_F(DebuggerEventsTest, BoundsFailuresReachTheObserverBeforeTheStop) {
       &trap, [](SimBlock*) { sfrt_array_bounds_check(1, 2, 3, "", 4, 1, 3, 2, 0); }, nullptr);
   sfrt_install_trap(previous);
   EXPECT_EQ(raised, 1);
-  ASSERT_EQ(recorder.events.size(), 1u);
+  ASSERT_EQ(recorder.events.size(), 2u);
+  EXPECT_EQ(recorder.events[1].kind, "error_raised") << "then the raise itself, before the jump";
+  EXPECT_EQ(recorder.events[1].text, "Simulation stopped due to out of bounds error.");
   EXPECT_EQ(recorder.events[0].kind, "array_bounds_error");
   EXPECT_EQ(recorder.events[0].machine, 1u);
   EXPECT_EQ(recorder.events[0].chart, 2u);
