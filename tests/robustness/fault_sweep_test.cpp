@@ -40,45 +40,42 @@ constexpr const char* kInputCount = "Number of input data returned by rtw_optimi
 constexpr const char* kOutputCount = "Number of output data returned by rtw_optimization info = 4";
 constexpr const char* kUnnamedType = "Failed to register type '' with Simulink.";
 
-// What each call site's failure handling gives, per kind of fault. The wrong
-// value is a 2x2 logical in every result slot. A message marked `later` comes
-// from the next call that uses the faulty answer: under a persistent fault
-// that call is faulted too, so the message is then that call's own.
-struct Outcome {
-  const char* text;
-  bool later = false;
-};
+// What each call site's failure handling gives, per kind of fault: a text
+// the message holds, or kCompletes. The wrong value is a 2x2 logical in every
+// result slot.
 struct Expectation {
   const char* site;
-  Outcome on_fail, on_nothing, on_wrong;
+  const char* on_fail;
+  const char* on_nothing;
+  const char* on_wrong;
 };
 const Expectation kExpectations[] = {
     // The specialization text is handed on and not used: without it the chart runs.
-    {"sfprivate get_sfun_block_specialization", {kInjected}, {kCompletes}, {kCompletes}},
-    {"sfprivate get_machine_and_chart_file_number", {kInjected}, {kChartNotPresent},
-     {kChartNotPresent}},
+    {"sfprivate get_sfun_block_specialization", kInjected, kCompletes, kCompletes},
+    {"sfprivate get_machine_and_chart_file_number", kInjected, kChartNotPresent,
+     kChartNotPresent},
     // A wrong state value is the host's own business until it comes back.
-    {"sfprivate chart_simctx_raw2high", {kRawToHigh}, {kRawToHigh}, {kHighToRaw, true}},
-    {"sfprivate chart_simctx_high2raw", {kHighToRaw}, {kHighToRaw}, {kRawStateShape}},
-    {"sf mxDecode", {kInjected}, {kDecodeNothing}, {kDecodeShape}},
+    {"sfprivate chart_simctx_raw2high", kRawToHigh, kRawToHigh, kHighToRaw},
+    {"sfprivate chart_simctx_high2raw", kHighToRaw, kHighToRaw, kRawStateShape},
+    {"sf mxDecode", kInjected, kDecodeNothing, kDecodeShape},
     // Without a message object the step still stops, with the identifier.
-    {"message", {kInjected}, {kNonFinite}, {kErrorRefusesLogical, true}},
+    {"message", kInjected, kNonFinite, kErrorRefusesLogical},
     // An "error" that comes back does not let the step go on.
-    {"error", {kInjected}, {kNonFinite}, {kNonFinite}},
-    {"sf preload_infomatman_for_rtw_optimization_info", {kPreload}, {kPreload}, {kCompletes}},
-    {"sf rtw_optimization_info chart_inlinable", {kUintProperty}, {kCompletes}, {kCompletes}},
-    {"sf rtw_optimization_info RTWCG", {kUintProperty}, {kCompletes}, {kCompletes}},
-    {"sf rtw_optimization_info gatewayCannotBeInlinedMultipleTimes", {kUintProperty},
-     {kCompletes}, {kCompletes}},
-    {"sf rtw_optimization_info expressionable_inputs", {kArrayProperty}, {kCompletes},
-     {kInputCount}},
-    {"sf rtw_optimization_info reusable_outputs", {kArrayProperty}, {kCompletes}, {kOutputCount}},
+    {"error", kInjected, kNonFinite, kNonFinite},
+    {"sf preload_infomatman_for_rtw_optimization_info", kPreload, kPreload, kCompletes},
+    {"sf rtw_optimization_info chart_inlinable", kUintProperty, kCompletes, kCompletes},
+    {"sf rtw_optimization_info RTWCG", kUintProperty, kCompletes, kCompletes},
+    {"sf rtw_optimization_info gatewayCannotBeInlinedMultipleTimes", kUintProperty,
+     kCompletes, kCompletes},
+    {"sf rtw_optimization_info expressionable_inputs", kArrayProperty, kCompletes,
+     kInputCount},
+    {"sf rtw_optimization_info reusable_outputs", kArrayProperty, kCompletes, kOutputCount},
     // A work-record description without fields names no type the host knows.
-    {"sf rtw_optimization_info dworkInfo", {kArrayProperty}, {kCompletes}, {kUnnamedType}},
-    {"sf rtw_optimization_info machineDataVarInfo", {kArrayProperty}, {kCompletes}, {kCompletes}},
+    {"sf rtw_optimization_info dworkInfo", kArrayProperty, kCompletes, kUnnamedType},
+    {"sf rtw_optimization_info machineDataVarInfo", kArrayProperty, kCompletes, kCompletes},
     // Its failure is of no consequence to the chart.
-    {"sf RegisterMachineParentedDataDwork", {kCompletes}, {kCompletes}, {kCompletes}},
-    {"sf rtw_optimization_info requiredStackSize", {kArrayProperty}, {kCompletes}, {kCompletes}},
+    {"sf RegisterMachineParentedDataDwork", kCompletes, kCompletes, kCompletes},
+    {"sf rtw_optimization_info requiredStackSize", kArrayProperty, kCompletes, kCompletes},
 };
 
 const Expectation* expectation_for(const std::string& site) {
@@ -87,7 +84,7 @@ const Expectation* expectation_for(const std::string& site) {
   return nullptr;
 }
 
-const Outcome& expected_outcome(const Expectation& e, host::faults::Kind kind) {
+const char* expected_outcome(const Expectation& e, host::faults::Kind kind) {
   switch (kind) {
     case host::faults::kFail: return e.on_fail;
     case host::faults::kNothing: return e.on_nothing;
@@ -194,9 +191,11 @@ RunReport run_resolved_rate_error(host::MexFunction entry) {
 }
 
 // Set work widths and start of every chart while code is generated: the
-// optimization queries, the port marks and the work records.
+// optimization queries, the port marks of an inlinable chart and the work
+// records.
 RunReport run_code_generation_set_up(host::MexFunction entry) {
   RunReport r;
+  host::set_optimization_answer("chart_inlinable", host::keep(mxCreateDoubleScalar(1)));
   for (int chart = 1; chart <= 3; ++chart) {
     BlockPtr b = make_block(chart);
     b->sim_mode = 2;
@@ -204,6 +203,7 @@ RunReport run_code_generation_set_up(host::MexFunction entry) {
     if (method(entry, b.get(), kMethodSetWorkWidths, &r)) method(entry, b.get(), kMethodStart, &r);
     method(entry, b.get(), kMethodTerminate, &r);
   }
+  host::clear_optimization_answers();
   return r;
 }
 
@@ -343,36 +343,37 @@ TEST_P(FaultSweep, EveryMatlabCallFailsCleanly) {
         EXPECT_EQ(sfrt_current_trap(), nullptr) << site << ": an error trap is still installed";
         EXPECT_EQ(r.leaked_temporaries, 0) << site << ": a MEX call leaked temporaries";
 
-        // The message: the site's own for a transient fault; for a persistent
-        // one, that of the first site from here on whose fault is not absorbed.
-        const char* expected = kCompletes;
+        // The message: the site's own for a transient fault. A persistent one
+        // also faults every later call, and an absorbed answer may change which
+        // calls come later, so its message is that of one of the later sites
+        // whose fault is not absorbed; when all are absorbed the run completes.
         bool reviewed = true;
+        std::vector<const char*> accepted;
         for (std::size_t i = static_cast<std::size_t>(n - 1); i < calls.size(); ++i) {
           const Expectation* e = expectation_for(calls[i].site);
           if (e == nullptr) {
             reviewed = false;
             break;
           }
-          const Outcome& o = expected_outcome(*e, kind);
+          const char* text = expected_outcome(*e, kind);
           if (!persistent) {
-            expected = o.text;
+            if (text != kCompletes) accepted.push_back(text);
             break;
           }
-          if (o.text != kCompletes && !o.later) {
-            expected = o.text;
-            break;
-          }
+          if (text != kCompletes) accepted.push_back(text);
         }
-        if (scenario.clean_run_fails && expected == kCompletes) expected = kNonFinite;
+        if (scenario.clean_run_fails && accepted.empty()) accepted.push_back(kNonFinite);
         if (!reviewed) {
           // A call site this table does not know yet: at least a clear message.
           EXPECT_TRUE(r.completed || !r.error.empty()) << site << ": failed without a message";
-        } else if (expected == kCompletes) {
+        } else if (accepted.empty()) {
           EXPECT_TRUE(r.completed) << site << ": the fault should be absorbed, got: " << r.error;
         } else {
           EXPECT_FALSE(r.completed) << site << ": the fault went unreported";
-          EXPECT_NE(r.error.find(expected), std::string::npos)
-              << site << ": expected a message with \"" << expected << "\", got: " << r.error;
+          bool found = false;
+          for (const char* text : accepted) found = found || r.error.find(text) != std::string::npos;
+          EXPECT_TRUE(found) << site << ": expected a message with \"" << accepted.front()
+                             << "\", got: " << r.error;
         }
         if (r.completed && !r.trace.empty()) {
           std::string why;
