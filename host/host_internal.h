@@ -39,6 +39,13 @@ long take_leaked_temporaries();      // counts the tracked ones and forgets them
 // --- the runtime's trap (sfrt_errors.cpp), restored after a failed call ---
 void set_current_trap(SfrtTrap* trap);
 
+// --- the debugger's symbol scopes (debugger_scope_unwind.cpp) ---
+// A raise abandons the block body between its scope push and pop; whoever
+// catches the jump puts the scope stack back to the depth it had, so no frame
+// is left pointing into the abandoned stack.
+std::size_t symbol_scope_depth();
+void unwind_symbol_scopes(std::size_t depth);
+
 }  // namespace host::internal
 
 namespace host::internal {

@@ -22,6 +22,7 @@ template <typename Invoke>
 host::MexOutcome run_call(const Invoke& invoke, mxArray* results[], int nresults) {
   host::MexOutcome outcome;
   SfrtTrap* trap_at_start = sfrt_current_trap();
+  const std::size_t scopes_at_start = host::internal::symbol_scope_depth();
   ++g_depth;
   try {
     invoke();
@@ -39,6 +40,7 @@ host::MexOutcome run_call(const Invoke& invoke, mxArray* results[], int nresults
   if (!outcome.ok) {
     // The trap may point into the abandoned frames.
     host::internal::set_current_trap(trap_at_start);
+    host::internal::unwind_symbol_scopes(scopes_at_start);
   }
   for (int i = 0; i < nresults; ++i) {
     if (results[i] == nullptr) continue;

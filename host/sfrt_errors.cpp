@@ -53,10 +53,12 @@ void sfrt_reset_error_state(void) {
 
 int sfrt_protected_call(SfrtTrap* trap, SimBlockMethod body, SimBlock* block) {
   if (body == nullptr) return 0;
+  const std::size_t scopes_at_start = host::internal::symbol_scope_depth();
   try {
     body(block);
   } catch (const host::internal::TrapJump& jump) {
     if (jump.trap != trap) throw;  // an outer trap's raise
+    host::internal::unwind_symbol_scopes(scopes_at_start);
     return 1;
   }
   return 0;
