@@ -102,9 +102,9 @@ class EvalBlock {
 
  private:
   static host::BlockSpec spec_for(int chart) {
-    host::BlockSpec spec;
-    spec.chart = chart;
-    return spec;
+    host::BlockSpec block;
+    block.chart = chart;
+    return block;
   }
 
   bool call(int code, std::string* error) {

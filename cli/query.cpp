@@ -53,7 +53,7 @@ constexpr CommandHelp kCommands[] = {
     {"sf_mex_unlock", "releases every lock on the library; no answer"},
     {"get_autoinheritance_info Varnholt N CHECKSUM",
      "sizes, types and complexity of chart N's inputs and outputs, when CHECKSUM\n"
-     "is the chart's specification checksum (else []); for example\n"
+     "is the chart's 22-character interface checksum (else []); for example\n"
      "get_autoinheritance_info Varnholt 1 Mh9XJCXlJ7egoxlpbLzT4G"},
     {"get_eml_resolved_functions_info Varnholt N",
      "the MATLAB functions chart N's script was compiled against (other N: [])"},
