@@ -35,6 +35,10 @@ constexpr const char* kPortTooNarrow =
     "Stateflow Internal Error: \nOutput port %d of '%s' holds %d elements; '%s' needs %d.\n";
 
 constexpr int kVarInfoElementsPerText = 10;
+// Every array made for a raw cell is the runtime's element "y", as the
+// debugger's read marshallers name theirs; the items' own names are the
+// identifiers of the restore's imports.
+constexpr const char* kCreatedElementName = "y";
 
 int cell_count(const SimStateLayout& layout) { return layout.output_count + 1; }
 
@@ -58,9 +62,9 @@ const SimStateItem* item_without_port(const SimStateLayout& layout, SimBlock* bl
 // An array of the item's value: a double scalar, or a column of its elements.
 mxArray* item_value(const SimStateItem& item, const double* value) {
   if (item.element_count == 1) {
-    return sfrt_mex_create(item.name, value, kSfrtDouble, 0, 0, 0, 0);
+    return sfrt_mex_create(kCreatedElementName, value, kSfrtDouble, 0, 0, 0, 0);
   }
-  return sfrt_mex_create(item.name, value, kSfrtDouble, 0, 1, 0, 1, item.element_count);
+  return sfrt_mex_create(kCreatedElementName, value, kSfrtDouble, 0, 1, 0, 1, item.element_count);
 }
 
 // One cell's import, run under a trap of its own so that the restore can
@@ -142,7 +146,7 @@ mxArray* chart_raw_sim_state(const SimStateLayout& layout, ChartInstance* instan
   }
   uint8_t active = instance->is_active;
   mxSetCell_700(raw, static_cast<mwIndex>(layout.output_count),
-                sfrt_mex_create(layout.activity_flag_name, &active, kSfrtUint8, 0, 0, 0, 0));
+                sfrt_mex_create(kCreatedElementName, &active, kSfrtUint8, 0, 0, 0, 0));
   return raw;
 }
 
