@@ -44,6 +44,8 @@ void resolved_function_context(const ResolvedFunctionRecord& row, char* buffer, 
 
 mxArray* build_resolved_functions(const ResolvedFunctionTable& table) {
   mxArray* working = nullptr;
+  // N rows by one column: our runtime's struct array is made rows by columns,
+  // and the host is handed an N×1 array, one element per row.
   sfrt_mex_assign(&working, sfrt_mex_create_struct_array(kNameCaptureInfo, table.count, 1), 0);
   char context[kResolvedContextSize];
   for (int i = 0; i < table.count; ++i) {
