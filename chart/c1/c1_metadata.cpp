@@ -1,6 +1,5 @@
-// Chart 1's metadata values (forward kinematics: joint angles in, x, y, z out) and its
-// metadata and simulation-state entry points.
-#include "chart/chart_metadata.h"
+// Chart 1's metadata values (forward kinematics: joint angles in, x, y, z out):
+// its checksum, port sizes, simulation-state layout and resolved-function rows.
 #include "chart/metadata/chart_metadata_values.h"
 #include "chart/metadata/eml_library_files.h"
 
@@ -36,24 +35,3 @@ const ChartMetadata kChart1Metadata = {
     .sim_state = {kSavedOutputs, 3, "is_active_c1_Varnholt", kDescription},
     .resolved_functions = &kResolvedFunctions,
 };
-
-mxArray* c1_Varnholt_get_sim_state(SimBlock* block) {
-  return chart_get_sim_state(kChart1Metadata, block);
-}
-void c1_Varnholt_set_sim_state(SimBlock* block, const mxArray* value) {
-  chart_set_sim_state(kChart1Metadata, block, value);
-}
-mxArray* c1_Varnholt_sim_state_info() { return chart_sim_state_info(kChart1Metadata); }
-mxArray* c1_Varnholt_raw_sim_state(ChartInstance* instance) {
-  return chart_raw_sim_state(kChart1Metadata.sim_state, instance);
-}
-void c1_Varnholt_restore_raw_sim_state(ChartInstance* instance, mxArray* raw) {
-  chart_restore_raw_sim_state(kChart1Metadata.sim_state, instance, raw);
-}
-void c1_Varnholt_check_sum(mxArray* slot) { write_chart_check_sum(slot, kChart1Metadata.checksum); }
-mxArray* c1_Varnholt_autoinheritance_info() {
-  return build_autoinheritance_info(kChart1Metadata.autoinheritance);
-}
-mxArray* c1_Varnholt_resolved_functions() {
-  return build_resolved_functions(*kChart1Metadata.resolved_functions);
-}

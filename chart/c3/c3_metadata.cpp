@@ -1,6 +1,5 @@
-// Chart 3's metadata values (reference trajectory: t in, x, y, z out) and its
-// metadata and simulation-state entry points.
-#include "chart/chart_metadata.h"
+// Chart 3's metadata values (reference trajectory: t in, x, y, z out): its
+// checksum, port sizes, simulation-state layout and resolved-function rows.
 #include "chart/metadata/chart_metadata_values.h"
 #include "chart/metadata/eml_library_files.h"
 
@@ -37,24 +36,3 @@ const ChartMetadata kChart3Metadata = {
     .sim_state = {kSavedOutputs, 3, "is_active_c3_Varnholt", kDescription},
     .resolved_functions = &kResolvedFunctions,
 };
-
-mxArray* c3_Varnholt_get_sim_state(SimBlock* block) {
-  return chart_get_sim_state(kChart3Metadata, block);
-}
-void c3_Varnholt_set_sim_state(SimBlock* block, const mxArray* value) {
-  chart_set_sim_state(kChart3Metadata, block, value);
-}
-mxArray* c3_Varnholt_sim_state_info() { return chart_sim_state_info(kChart3Metadata); }
-mxArray* c3_Varnholt_raw_sim_state(ChartInstance* instance) {
-  return chart_raw_sim_state(kChart3Metadata.sim_state, instance);
-}
-void c3_Varnholt_restore_raw_sim_state(ChartInstance* instance, mxArray* raw) {
-  chart_restore_raw_sim_state(kChart3Metadata.sim_state, instance, raw);
-}
-void c3_Varnholt_check_sum(mxArray* slot) { write_chart_check_sum(slot, kChart3Metadata.checksum); }
-mxArray* c3_Varnholt_autoinheritance_info() {
-  return build_autoinheritance_info(kChart3Metadata.autoinheritance);
-}
-mxArray* c3_Varnholt_resolved_functions() {
-  return build_resolved_functions(*kChart3Metadata.resolved_functions);
-}
