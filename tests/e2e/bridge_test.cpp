@@ -5,6 +5,7 @@
 #include <limits>
 
 #include "frame/chart_method_table.h"
+#include "host/default_functions.h"
 #include "host/mex.h"
 #include "host/sfrt.h"
 #include "tests/e2e/model_fixture.h"
@@ -182,6 +183,45 @@ TEST_F(BridgeTest, AMatlabErrorAcrossATrappedCallbackLeavesNoDeadTrap) {
             std::string("The chart name X") + kNotPresent);
   terminate(b.get());
   terminate(other.get());
+}
+
+// The look-up's MATLAB error is MATLAB's own, identifier and text as raised,
+// from every method that looks the chart up; the arguments are gone.
+TEST_F(BridgeTest, AFailingLookUpEndsWithMatlabsOwnError) {
+  struct Case {
+    const char* subcommand;
+    const char* identifier;
+    const char* text;
+  };
+  const Case cases[] = {
+      {"get_sfun_block_specialization", "Varnholt:test:lookUp", "no specialization today"},
+      {"get_machine_and_chart_file_number", "Varnholt:test:lookUp", "no machine: today"},
+      {"get_machine_and_chart_file_number", "", "Plain: a message without identifier"},
+  };
+  for (const Case& c : cases) {
+    for (int code : {kMethodSetWorkWidths, kMethodStart, kMethodProcessParameters}) {
+      SCOPED_TRACE(std::string(c.subcommand) + " in method " + std::to_string(code));
+      BlockPtr b = block(3);
+      method(b.get(), kMethodSetWorkWidths);  // the callbacks are in place
+      host::register_function("sfprivate", [&c](int nlhs, mxArray* plhs[], int nrhs,
+                                                mxArray* prhs[]) {
+        char* sub = nrhs > 0 ? mxArrayToString(prhs[0]) : nullptr;
+        const bool fails = sub != nullptr && std::string(sub) == c.subcommand;
+        mxFree(sub);
+        if (fails) host::raise_matlab_error(c.identifier, c.text);
+        host::sfprivate_function(nlhs, plhs, nrhs, prhs);
+      });
+      host::MexOutcome outcome = host::call_method(entry(), b.get(), code);
+      host::register_function("sfprivate", host::sfprivate_function);
+      EXPECT_FALSE(outcome.ok);
+      EXPECT_EQ(outcome.identifier, c.identifier);
+      EXPECT_EQ(outcome.error, c.text);
+      EXPECT_EQ(outcome.leaked_temporaries, 0);
+      EXPECT_FALSE(b->has_error_status) << "MATLAB's error passes the trap: " << b->error_status;
+      EXPECT_EQ(sfrt_current_trap(), nullptr);
+      terminate(b.get());
+    }
+  }
 }
 
 TEST_F(BridgeTest, TerminateWithoutAnInstanceTerminatesTheMachineAndUnlocks) {
