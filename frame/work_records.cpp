@@ -116,6 +116,13 @@ bool set_work_records(SimBlock* block, const mxArray* description,
     ssSetDWorkComplexSignal(block, record, field_int(description, i, "isComplex") != 0);
 
     if (naming) {
+      // A later set-up (the host may send method 111 again) replaces the name
+      // an earlier one kept, which only this library can free.
+      char* kept = ssGetDWorkName(block, record);
+      if (kept != nullptr) {
+        ssSetDWorkName(block, record, nullptr);
+        mxFree(kept);
+      }
       const mxArray* var_name = mxGetField_700(description, i, "varName");
       char* name = var_name == nullptr ? nullptr : mxArrayToString(var_name);
       if (name != nullptr) {

@@ -351,6 +351,22 @@ TEST_F(CodegenTest, WorkRecordsAreSetFromTheirDescriptionAndReleasedAtTerminate)
   EXPECT_EQ(b->dwork[0].name, nullptr) << "terminate frees the kept names";
 }
 
+// The host may send method 111 again: the records are set up anew, each
+// keeping one name, and nothing the first set-up kept is lost (the sanitizer
+// build's leak check sees the names).
+TEST_F(CodegenTest, ASecondSetUpReplacesTheNamesItKept) {
+  answer("dworkInfo", work_record_description());
+  BlockPtr b = codegen_block(1);
+  method(b.get(), kMethodSetWorkWidths);
+  method(b.get(), kMethodSetWorkWidths);
+  ASSERT_EQ(b->dwork.size(), 4u);
+  ASSERT_NE(b->dwork[0].name, nullptr);
+  EXPECT_STREQ(b->dwork[0].name, "rec0");
+  method(b.get(), kMethodStart);
+  terminate(b.get());
+  EXPECT_EQ(b->dwork[0].name, nullptr);
+}
+
 TEST_F(CodegenTest, ATypeTheHostCannotRegisterIsAnError) {
   const char* fields[] = {"size", "type"};
   mxArray* d = mxCreateStructMatrix_730(1, 1, 2, fields);
