@@ -128,6 +128,8 @@ bool set_work_records(SimBlock* block, const mxArray* description,
       if (name != nullptr) {
         mexMakeMemoryPersistent(name);
         ssSetDWorkName(block, record, name);
+        // A host without the record does not keep it.
+        if (ssGetDWorkName(block, record) != name) mxFree(name);
       }
       ssSetDWorkMustResolveToSignalObject(
           block, record, field_int(description, i, "resolveToSignalObject") != 0);

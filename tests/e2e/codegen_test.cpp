@@ -367,6 +367,18 @@ TEST_F(CodegenTest, ASecondSetUpReplacesTheNamesItKept) {
   EXPECT_EQ(b->dwork[0].name, nullptr);
 }
 
+// A host that cannot be told the number of records keeps none of them: the
+// names made for them are not lost either.
+TEST_F(CodegenTest, AHostWithoutRecordsKeepsNoNames) {
+  answer("dworkInfo", work_record_description());
+  BlockPtr b = codegen_block(1);
+  b->offers_num_dwork = false;
+  method(b.get(), kMethodSetWorkWidths);
+  EXPECT_TRUE(b->dwork.empty());
+  EXPECT_FALSE(b->has_error_status);
+  terminate(b.get());
+}
+
 TEST_F(CodegenTest, ATypeTheHostCannotRegisterIsAnError) {
   const char* fields[] = {"size", "type"};
   mxArray* d = mxCreateStructMatrix_730(1, 1, 2, fields);
