@@ -200,9 +200,9 @@ const SimStateCase kSimStateCases[] = {
 TEST_F(ValueHelperCallsTest, RawStatesAreCreatedAndImportedWithTheirShapes) {
   for (const SimStateCase& c : kSimStateCases) {
     SCOPED_TRACE("chart " + std::to_string(c.chart));
-    host::BlockSpec spec;
-    spec.chart = c.chart;
-    auto block = host::make_block(spec);
+    host::BlockSpec wanted;
+    wanted.chart = c.chart;
+    auto block = host::make_block(wanted);
     ChartInstance instance{};
     instance.block = block.get();
 
