@@ -14,6 +14,9 @@ namespace {
 constexpr char kCannotHandleMethod[] =
     "Stateflow Internal Error:\nError calling %s.\nCan't handle method %d.\n";
 constexpr char kNoInstanceMemory[] = "Could not allocate memory for chart instance.";
+constexpr char kPortTooNarrow[] =
+    "The block '%s' cannot run chart %d: its %s port %d has %d elements, the chart's '%s' "
+    "needs %d.";
 constexpr int kHostRequestParameterTunable = 33;
 constexpr uint32_t kParameterAttributeTunable = 1u << 1;
 constexpr int kRtwTextValue = 1;
@@ -49,7 +52,29 @@ void chart_method_dispatcher(const ChartDescription& chart, SimBlock* block, int
   }
 }
 
+namespace {
+
+// The gateway and the body read and write the ports by the chart's own sizes;
+// a host whose block record has narrower ports is refused before anything
+// runs, instead of reading and writing past them.
+void check_port_widths(const ChartDescription& chart, SimBlock* block) {
+  for (int k = 0; k < chart.data_count; ++k) {
+    const ChartDataItem& item = chart.data[k];
+    const bool input = item.scope == DataScope::kInput;
+    const int width = input ? ssGetInputPortWidth(block, item.port)
+                            : ssGetOutputPortWidth(block, item.port);
+    const int needed = shape_element_count(item.shape);
+    if (width < needed) {
+      sfrt_raise_error(kPortTooNarrow, ssGetPath(block), chart.number,
+                       input ? "input" : "output", item.port, width, item.name, needed);
+    }
+  }
+}
+
+}  // namespace
+
 void chart_start(const ChartDescription& chart, SimBlock* block) {
+  check_port_widths(chart, block);
   // Zero-filled: every field starts at zero, the optional slots empty.
   auto* instance = static_cast<ChartInstance*>(std::calloc(1, sizeof(ChartInstance)));
   if (instance == nullptr) sfrt_raise_error(kNoInstanceMemory);

@@ -319,5 +319,41 @@ TEST_F(BridgeTest, ProcessParametersMarksTheTunableParameters) {
   terminate(b.get());
 }
 
+// A host whose block record has narrower ports than the chart reads and writes
+// is refused at start, before the chart touches a port.
+TEST_F(BridgeTest, StartRefusesABlockWhosePortsAreNarrowerThanTheChart) {
+  struct Case {
+    int chart;
+    std::vector<int> inputs, outputs;
+    const char* message;
+  };
+  const Case cases[] = {
+      {1, {2}, {1, 1, 1, 1},
+       "The block 'Varnholt/Narrow' cannot run chart 1: its input port 0 has 2 elements, the "
+       "chart's 'u' needs 3."},
+      {2, {6}, {1, 1},
+       "The block 'Varnholt/Narrow' cannot run chart 2: its output port 1 has 1 elements, the "
+       "chart's 'y' needs 3."},
+      {3, {1}, {1, 1, 1},
+       "The block 'Varnholt/Narrow' cannot run chart 3: its output port 3 has 0 elements, the "
+       "chart's 'z' needs 1."},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.chart);
+    host::BlockSpec spec_of_block;
+    spec_of_block.chart = c.chart;
+    spec_of_block.path = "Varnholt/Narrow";
+    spec_of_block.input_widths = c.inputs;
+    spec_of_block.output_widths = c.outputs;
+    BlockPtr b = host::make_block(spec_of_block);
+    method(b.get(), kMethodSetWorkWidths);
+    method(b.get(), kMethodStart);
+    EXPECT_TRUE(b->has_error_status);
+    EXPECT_EQ(b->error_status, c.message);
+    EXPECT_EQ(b->user_data, nullptr) << "no instance was made";
+    terminate(b.get());
+  }
+}
+
 }  // namespace
 }  // namespace e2e
