@@ -14,10 +14,7 @@
 
 namespace host::debugger_internal {
 
-State& state() {
-  static State s;
-  return s;
-}
+State g_state __attribute__((init_priority(101)));
 
 void emit_list(DebugObserver* observer, const char* kind, uint32_t machine, uint32_t chart,
                uint32_t instance, const std::vector<double>& args, const char* text) {

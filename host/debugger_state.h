@@ -40,7 +40,11 @@ struct State {
   int counted_file_number = 0;
 };
 
-State& state();
+// The one debugger state of the process. Hidden, so the host's own files reach
+// it directly, not through the symbol table; constructed before the host
+// library's other statics, so any of them may use it.
+extern State g_state __attribute__((visibility("hidden")));
+inline State& state() { return g_state; }
 
 // Builds the event and hands it to the observer. Only called when an observer
 // is installed, so the hooks build no text without one.
