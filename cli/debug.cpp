@@ -156,7 +156,10 @@ int run_debug(const std::vector<std::string>& args) {
       const std::string terminate_error = simulation.terminate();
       const std::string at = display::format_double(simulation.time());
       if (debugger.quitting()) {
-        std::printf("The run was ended by quit at t = %s\n", at.c_str());
+        // The run goes on to the end of the pass it was quit in (a sample and,
+        // with RK4, its minor steps): the time to name is the stop's.
+        std::printf("The run was ended by quit at t = %s\n",
+                    display::format_double(debugger.position().time).c_str());
       } else if (outcome.failed) {
         std::printf("The run stopped with an error at t = %s: %s\n", at.c_str(), outcome.error.c_str());
         status = kExitSimulationError;

@@ -34,7 +34,9 @@ constexpr const char* kHelp =
     "Any time\n"
     "  coverage               which lines of each script ran, and how often\n"
     "A stop at a line comes before the line runs: what set changes there is what\n"
-    "the line computes with.\n";
+    "the line computes with. With rk4 every block also runs three times between\n"
+    "samples, in minor time steps (t + h/2 twice, then t + h); a stop there says\n"
+    "\"(minor time step)\" after its time.\n";
 
 void refuse(const std::string& message) {
   std::fflush(stdout);
@@ -70,6 +72,12 @@ ArrayPtr read_data(const host::InstanceRecord& record, const host::DataRecord& d
 
 constexpr int kInputScope = 1;
 
+// The time of a stop, and whether it lies in a minor time step: RK4 passes
+// through the loop at t + h/2 twice, so the same time is seen twice.
+std::string time_of(const Position& p) {
+  return "t = " + display::format_double(p.time) + (p.minor_step ? " (minor time step)" : "");
+}
+
 }  // namespace
 
 std::string Debugger::chart_name(int file_number) const {
@@ -83,7 +91,7 @@ std::string Debugger::block_path(const Position& p) const {
 }
 
 std::string Debugger::describe(const Position& p) const {
-  const std::string at = ", t = " + display::format_double(p.time);
+  const std::string at = ", " + time_of(p);
   switch (p.kind) {
     case Position::kNone: return "before the run";
     case Position::kEntry: return chart_name(p.file_number) + " entry" + at;
@@ -144,7 +152,7 @@ void Debugger::cmd_info(const std::vector<std::string>& words) const {
 
 void Debugger::cmd_where() const {
   const Position& p = position_;
-  std::string text = "t = " + display::format_double(p.time) + ", " + chart_name(p.file_number) +
+  std::string text = time_of(p) + ", " + chart_name(p.file_number) +
                      " instance " + std::to_string(p.instance) + " (" + block_path(p) + "), ";
   switch (p.kind) {
     case Position::kEntry: text += "step entry"; break;

@@ -25,6 +25,11 @@ int file_number_of(uint32_t chart, uint32_t instance) {
   return record != nullptr ? record->chart_file_number : 0;
 }
 
+bool in_minor_step(uint32_t chart, uint32_t instance) {
+  const host::InstanceRecord* record = host::debugger::find_instance(chart, instance);
+  return record != nullptr && record->block != nullptr && !record->block->major_time_step;
+}
+
 std::vector<std::string> words_of(const std::string& line) {
   std::istringstream in(line);
   std::vector<std::string> words;
@@ -59,7 +64,7 @@ void Debugger::on_step_entry(const host::DebugEvent& event) {
   const int file = file_number_of(event.chart, event.instance);
   ++steps_[file];
   position_ = Position{Position::kEntry, file, event.chart, event.instance, 0,
-                       event.args[kChartCallTime], ""};
+                       event.args[kChartCallTime], "", in_minor_step(event.chart, event.instance)};
   const bool next_stops = mode_ == Resume::kNext &&
                           (next_file_number_ == 0 ||
                            (file == next_file_number_ && event.instance == next_instance_));
@@ -73,7 +78,8 @@ void Debugger::on_step_entry(const host::DebugEvent& event) {
 void Debugger::on_line(const host::DebugEvent& event) {
   const int file = file_number_of(event.chart, event.instance);
   position_ = Position{Position::kLine, file, event.chart, event.instance,
-                       static_cast<int>(event.args[kLineHookLine]), event.args[kLineHookTime], ""};
+                       static_cast<int>(event.args[kLineHookLine]), event.args[kLineHookTime], "",
+                       in_minor_step(event.chart, event.instance)};
   if (const Breakpoint* b = breakpoints_.hit(Breakpoint::kLine, file, position_.line, position_.time)) {
     stop("Breakpoint " + std::to_string(b->number) + ", " + describe(position_));
   } else if (mode_ == Resume::kStep || g_interrupt != 0) {
@@ -88,6 +94,7 @@ void Debugger::on_error(const host::DebugEvent& event) {
     position_.chart = event.chart;
     position_.instance = event.instance;
     position_.file_number = file_number_of(event.chart, event.instance);
+    position_.minor_step = in_minor_step(event.chart, event.instance);
   }
   position_.kind = Position::kError;
   position_.error = event.text;

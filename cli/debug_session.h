@@ -23,6 +23,7 @@ struct Position {
   int line = 0;         // the last line announced in this step (0: none yet)
   double time = 0;
   std::string error;    // kError: the text being raised
+  bool minor_step = false;  // the block runs in one of RK4's minor time steps
 };
 
 // Safe to call from a signal handler: the run stops at its next step event.

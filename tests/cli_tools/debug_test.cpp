@@ -221,6 +221,24 @@ TEST(Debug, QuitOrTheEndOfTheCommandsEndsTheRun) {
   }
 }
 
+// RK4 passes through the loop three more times per step, at t + h/2 (twice)
+// and t + h: a stop there says so, or the same time seen twice looks like a
+// fault; and a quit names the time of the stop it was given at, not the next
+// sample's.
+TEST(Debug, AStopInAMinorTimeStepSaysSoAndAQuitNamesItsTime) {
+  const ProgramResult r = debug({"--stop-time", "0.001"}, "break c1 -23\nrun\ncontinue\nwhere\nquit\n");
+  EXPECT_EQ(r.exit_code, 0) << r.err;
+  EXPECT_EQ(r.err, "");
+  EXPECT_EQ(lines_of(r.out),
+            (std::vector<std::string>{
+                "Breakpoint 1 at c1 line -23",
+                "Breakpoint 1, c1 line -23, t = 0",
+                "Breakpoint 1, c1 line -23, t = 0.00050000000000000001 (minor time step)",
+                "t = 0.00050000000000000001 (minor time step), c1 instance 1 "
+                "(Varnholt/Forward kinematics), line -23",
+                "The run was ended by quit at t = 0.00050000000000000001"}));
+}
+
 // Whether the runtime tells its observer of an error before it jumps.
 bool runtime_reports_raises() {
   struct Probe : host::DebugObserver {
