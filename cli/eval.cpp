@@ -1,5 +1,6 @@
 // varnholt eval: one block of a chart, run for one input vector or for one
 // vector per line of standard input, its outputs printed exactly.
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <memory>
@@ -33,7 +34,7 @@ constexpr const char* kUsage =
     "  --batch  reads one input vector per line (blanks or commas between the\n"
     "           numbers; blank lines are skipped) and prints one line per input,\n"
     "           reusing one block; a line the block fails on, or that cannot be\n"
-    "           read, prints \"error: ...\" and the run goes on\n"
+    "           read, prints \"error: line N: ...\" and the run goes on\n"
     "  --hex    prints the outputs as hex floats (%a)\n"
     "\n"
     "Exit status: 0 done; 2 bad usage (in batch mode: some line could not be\n"
@@ -130,12 +131,18 @@ class EvalBlock {
   bool set_up_ = false;
 };
 
+// Finite values with %.17g or %a; NaN, Inf and -Inf as MATLAB writes them and
+// as eval reads them back (the C library would write nan, -nan or inf).
 std::string format_outputs(const std::vector<double>& values, bool hex) {
   std::string line;
   for (double v : values) {
+    if (!line.empty()) line += ' ';
+    if (!std::isfinite(v)) {
+      line += std::isnan(v) ? "NaN" : v < 0 ? "-Inf" : "Inf";
+      continue;
+    }
     char text[40];
     std::snprintf(text, sizeof text, hex ? "%a" : "%.17g", v);
-    if (!line.empty()) line += ' ';
     line += text;
   }
   return line;
@@ -167,7 +174,7 @@ int run_batch(EvalBlock* block, const ChartShape& chart, bool hex) {
       std::printf("error: line %ld: %s\n", number, why.c_str());
       status = kExitUsage;
     } else if (!block->outputs(inputs, &outputs, &why)) {
-      std::printf("error: %s\n", why.c_str());
+      std::printf("error: line %ld: %s\n", number, why.c_str());
       if (status == kExitOk) status = kExitSimulationError;
     } else {
       std::printf("%s\n", format_outputs(outputs, hex).c_str());

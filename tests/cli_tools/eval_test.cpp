@@ -125,6 +125,31 @@ TEST(Eval, HexOutputIsExactAndReadsBackToTheDecimalOutput) {
                    eval({"c1", "1.5707963267948966", "0", "0"}), "hex input");
 }
 
+// Non-finite outputs are written as MATLAB writes them and as eval reads them
+// (NaN, Inf, -Inf), whatever the C library would print (nan, -nan, inf).
+TEST(Eval, NonFiniteOutputsReadAsMatlabWritesThem) {
+  struct Case {
+    std::vector<std::string> args;
+    const char* ends;  // the end of the output line
+  };
+  const Case cases[] = {
+      {{"c1", "Inf", "0", "0"}, "NaN NaN -0.5\n"},  // sin(Inf) is a NaN with its sign bit set
+      {{"--hex", "c3", "-Inf"}, "NaN NaN NaN\n"},
+      // pinv(J)·de overflows in its last element only.
+      {{"c2", "0", "0", "0", "1.7e308", "1.7e308", "1.7e308"}, "e+307 -Inf\n"},
+      {{"--hex", "c2", "0", "0", "0", "-1.7e308", "-1.7e308", "-1.7e308"}, "p+1022 Inf\n"},
+  };
+  for (const Case& c : cases) {
+    std::vector<std::string> args{"eval"};
+    args.insert(args.end(), c.args.begin(), c.args.end());
+    const ProgramResult r = run_varnholt(args);
+    EXPECT_EQ(r.exit_code, 0) << r.err;
+    const std::string ends = c.ends;
+    EXPECT_TRUE(r.out.size() >= ends.size() && r.out.compare(r.out.size() - ends.size(), ends.size(), ends) == 0)
+        << r.out << " should end in " << ends;
+  }
+}
+
 TEST(Eval, BatchReusesOneBlockAndGoesOnAfterErrors) {
   // Thousands of lines, NaN and an unreadable line in the middle: one output
   // line per input line.
@@ -155,7 +180,7 @@ TEST(Eval, BatchReusesOneBlockAndGoesOnAfterErrors) {
   const std::vector<std::string> c2_lines = lines_of(c2.out);
   ASSERT_EQ(c2_lines.size(), 3u) << c2.out;
   EXPECT_EQ(c2_lines[0], c2_lines[2]);  // the error left nothing behind
-  EXPECT_EQ(c2_lines[1].rfind("error: ", 0), 0u) << c2_lines[1];
+  EXPECT_EQ(c2_lines[1].rfind("error: line 2: ", 0), 0u) << c2_lines[1];
   EXPECT_NE(c2_lines[1].find("Coder:MATLAB:svd_matrixWithNaNInf"), std::string::npos);
 }
 
