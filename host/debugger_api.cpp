@@ -50,10 +50,7 @@ double answer(int nrhs, const mxArray* prhs[]) {
     if (nrhs != 4 || !is_real_scalar(prhs[2]) || !is_real_scalar(prhs[3])) {
       refuse("line_count takes a chart file number and a line number");
     }
-    const auto file = s.line_counts.find(int(mxGetScalar(prhs[2])));
-    if (file == s.line_counts.end()) return 0;
-    const auto line = file->second.find(int(mxGetScalar(prhs[3])));
-    return line == file->second.end() ? 0 : double(line->second);
+    return double(line_count(int(mxGetScalar(prhs[2])), int(mxGetScalar(prhs[3]))));
   }
   refuse("unknown or malformed command");
 }

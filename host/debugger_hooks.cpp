@@ -35,19 +35,19 @@ void add_variable(double* address, int index, SfrtReadMarshaller read, SfrtWrite
   v.write = write;
 }
 
-// The chart file number of the instance, remembered for the instance last
-// counted so that a step's hooks do not search the registry.
-bool file_number_of(uint32_t chart, uint32_t instance, int* file_number) {
+// The line counter of the instance's chart file, remembered for the instance
+// last counted so that a step's hooks do not search the registry.
+LineCounter* line_counter_of(uint32_t chart, uint32_t instance) {
   State& s = state();
-  if (s.counted_chart != chart || s.counted_instance != instance || s.counted_chart == 0) {
+  if (s.counted_chart != chart || s.counted_instance != instance || s.counted_chart == 0 ||
+      s.counted_lines == nullptr) {
     const host::InstanceRecord* record = find_instance_record(chart, instance);
-    if (record == nullptr) return false;
+    if (record == nullptr) return nullptr;
     s.counted_chart = chart;
     s.counted_instance = instance;
-    s.counted_file_number = record->chart_file_number;
+    s.counted_lines = &s.line_counters[record->chart_file_number];
   }
-  *file_number = s.counted_file_number;
-  return true;
+  return s.counted_lines;
 }
 
 }  // namespace
@@ -180,8 +180,7 @@ void sfrt_debug_line_hook(uint32_t machine, uint32_t chart, uint32_t instance, i
   State& s = state();
   s.scope_chart = chart;
   s.scope_instance = instance;
-  int file_number = 0;
-  if (file_number_of(chart, instance, &file_number)) ++s.line_counts[file_number][line];
+  if (LineCounter* counter = line_counter_of(chart, instance)) counter->count(line);
   if (DebugObserver* o = s.observer) {
     emit(o, "debug_line_hook", machine, chart, instance,
          {double(a), double(event), double(line), time, double(b)});

@@ -105,7 +105,6 @@ const std::vector<InstanceRecord>& instances() { return state().instances; }
 const InstanceRecord* find_instance(uint32_t chart, uint32_t instance) {
   return find_instance_record(chart, instance);
 }
-const std::map<int, std::map<int, long>>& line_counts() { return state().line_counts; }
 
 void clear() {
   State& s = state();
@@ -115,9 +114,10 @@ void clear() {
   for (Scope& frame : s.scope_frames) frame.variables.clear();
   s.scope_depth = 0;
   s.scope_chart = s.scope_instance = 0;
-  s.line_counts.clear();
+  s.line_counters.clear();
+  s.line_count_view.clear();
   s.counted_chart = s.counted_instance = 0;
-  s.counted_file_number = 0;
+  s.counted_lines = nullptr;
 }
 
 }  // namespace host::debugger

@@ -2,6 +2,7 @@
 // (registration, step hooks, variable access, the command handler).
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <initializer_list>
 #include <map>
@@ -19,6 +20,24 @@ struct Scope {
   std::vector<ScopeVariable> variables;
 };
 
+// How often each line of one chart file was reached. A script's lines are small
+// numbers (the negated last line included), counted in place; any other line
+// in the map, made on its first count.
+struct LineCounter {
+  static constexpr int kDenseLimit = 255;  // lines -255 .. 255 are counted in place
+  std::array<long, 2 * kDenseLimit + 1> dense{};
+  std::map<int, long> sparse;
+
+  void count(int line) {
+    if (line >= -kDenseLimit && line <= kDenseLimit) {
+      ++dense[static_cast<std::size_t>(line + kDenseLimit)];
+    } else {
+      ++sparse[line];
+    }
+  }
+  long of(int line) const;
+};
+
 struct State {
   DebugObserver* observer = nullptr;
   uint32_t last_machine_number = 0;  // machine numbers are never reused in a process
@@ -33,11 +52,14 @@ struct State {
   std::size_t scope_depth = 0;
   uint32_t scope_chart = 0, scope_instance = 0;
 
-  std::map<int, std::map<int, long>> line_counts;  // chart file number -> line -> count
-  // The instance the last line hook counted for, so that a step's hooks find
-  // its chart file number without a search.
+  std::map<int, LineCounter> line_counters;  // by chart file number
+  // The instance the last line hook counted for and its chart file's counter,
+  // so that a step's hooks count without a search. Map nodes stay where they
+  // are, so the pointer holds until the counters are cleared.
   uint32_t counted_chart = 0, counted_instance = 0;
-  int counted_file_number = 0;
+  LineCounter* counted_lines = nullptr;
+  // What debugger::line_counts() last handed out, rebuilt on each call.
+  std::map<int, std::map<int, long>> line_count_view;
 };
 
 // The one debugger state of the process. Hidden, so the host's own files reach
@@ -55,6 +77,9 @@ void emit(DebugObserver* observer, const char* kind, uint32_t machine, uint32_t 
 // count varies).
 void emit_list(DebugObserver* observer, const char* kind, uint32_t machine, uint32_t chart,
                uint32_t instance, const std::vector<double>& args, const char* text = nullptr);
+
+// How often line `line` of chart file `file_number` was reached.
+long line_count(int file_number, int line);
 
 ChartRecord* find_chart(uint32_t machine, uint32_t chart);
 InstanceRecord* find_instance_record(uint32_t chart, uint32_t instance);

@@ -293,7 +293,9 @@ mxArray* read_variable(const std::string& name);
 // The value is taken over either way; the runtime's trap and error text are
 // as they were before the call.
 bool write_variable(const std::string& name, mxArray* value, std::string* error);
-// Line coverage: how often each line hook fired, per chart file number.
+// Line coverage: how often each line hook fired, per chart file number. The
+// counts as they stand at the call; the map is valid until the next call of
+// line_counts() or clear().
 const std::map<int, std::map<int, long>>& line_counts();
 void clear();  // forget every registration and count
 }  // namespace debugger

@@ -1,7 +1,9 @@
 // The debugger's registry and step hooks: numbering of machines, charts and
 // instances, what each registration records, the events forwarded to an
 // observer (order and arguments), line counts, and the command handler.
+#include <cstdint>
 #include <cstdlib>
+#include <map>
 #include <new>
 
 #include "tests/host_services/services_test_support.h"
@@ -276,6 +278,34 @@ TEST_F(DebuggerEventsTest, LineHooksCountPerChartFileNumberAndLine) {
   EXPECT_EQ(mxGetScalar(result), 2.0);
   mxDestroyArray(result);
   for (mxArray* a : args) mxDestroyArray(a);
+}
+
+// Lines of a script are small numbers, but any line the hook is given counts:
+// zero, both ends of the int range and the numbers around the counter's
+// in-place range alike.
+TEST_F(DebuggerEventsTest, LineHooksCountLinesOfAnySize) {
+  const uint32_t m = sfrt_debug_register_machine("Varnholt", "sfun", 0, 3, 0, 0, 0);
+  uint32_t c = 0, i = 0;
+  register_instance(m, 2, &c, &i);
+  const int lines[] = {0, 255, 256, -255, -256, 100000, INT32_MAX, INT32_MIN};
+  std::map<int, long> expected;
+  for (int line : lines) {
+    const int times = line == 256 ? 2 : 1;
+    for (int k = 0; k < times; ++k) sfrt_debug_line_hook(m, c, i, 0, -1, line, 0.0, 0);
+    expected[line] = times;
+  }
+  EXPECT_EQ(host::debugger::line_counts().at(2), expected);
+  for (int line : {256, INT32_MIN, 257}) {
+    SCOPED_TRACE(line);
+    mxArray* args[] = {text("sf_debug_api"), text("line_count"), number(2), number(line)};
+    mxArray* result = nullptr;
+    EXPECT_EQ(sfrt_debug_api_command(1, &result, 4, const_cast<const mxArray**>(args)), 1u);
+    EXPECT_EQ(mxGetScalar(result), line == 257 ? 0.0 : double(expected[line]));
+    mxDestroyArray(result);
+    for (mxArray* a : args) mxDestroyArray(a);
+  }
+  host::debugger::clear();
+  EXPECT_TRUE(host::debugger::line_counts().empty());
 }
 
 TEST_F(DebuggerEventsTest, ScopeIsTheInnermostAndStepStateFollowsTheHooks) {
