@@ -18,7 +18,9 @@ double numeric_element(const mxArray* array, std::size_t i) {
   switch (mxGetClassID(array)) {
     case mxDOUBLE_CLASS: return static_cast<const double*>(data)[i];
     case mxSINGLE_CLASS: return static_cast<const float*>(data)[i];
-    case mxLOGICAL_CLASS: return static_cast<const bool*>(data)[i] ? 1.0 : 0.0;
+    // Read as bytes: a logical element may hold any non-zero byte for true,
+    // which is not a valid bool.
+    case mxLOGICAL_CLASS: return static_cast<const uint8_t*>(data)[i] != 0 ? 1.0 : 0.0;
     case mxINT8_CLASS: return static_cast<const int8_t*>(data)[i];
     case mxUINT8_CLASS: return static_cast<const uint8_t*>(data)[i];
     case mxINT16_CLASS: return static_cast<const int16_t*>(data)[i];
