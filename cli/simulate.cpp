@@ -65,6 +65,12 @@ class StopOnSignals {
   struct sigaction old_int_ {}, old_term_ {};
 };
 
+std::string display_time(double t) {
+  char text[32];
+  std::snprintf(text, sizeof text, "%.17g", t);
+  return text;
+}
+
 // An option given with --resume must agree with the state file.
 bool agrees(const std::optional<double>& given, double saved) { return !given || *given == saved; }
 
@@ -101,6 +107,8 @@ int run_simulate(const std::vector<std::string>& args) {
     return kExitOk;
   }
 
+  if (!o.save_state.empty() && !check_state_target(o.save_state, &problem)) return usage_error(problem);
+
   host::ModelLibrary library;
   const std::string library_path = host::ModelLibrary::default_path();
   if (!library.open(library_path, &problem))
@@ -136,7 +144,13 @@ int run_simulate(const std::vector<std::string>& args) {
       if (o.q0) settings.q0 = *o.q0;
     }
     sim::StepPlan plan;
-    if (!sim::plan_steps(settings, &plan, &problem)) return usage_error(problem);
+    if (!sim::plan_steps(settings, &plan, &problem)) {
+      // The default stop time, one revolution, may lie before a saved state.
+      if (resuming && !o.stop_time)
+        problem = "the state file continues from t = " + display_time(saved->integrator.time) +
+                  ": give a --stop-time after it (" + problem + ")";
+      return usage_error(problem);
+    }
 
     sim::Simulation simulation(entry, settings);
     simulation.set_up();

@@ -1,9 +1,12 @@
 // Parsing and checking the options of `varnholt simulate`.
 #include "cli/simulate_options.h"
 
+#include <unistd.h>
+
 #include <cerrno>
 #include <cmath>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 
 const char* const kSimulateUsage =
@@ -84,6 +87,20 @@ bool parse_number(const std::string& text, bool allow_nan, double* value) {
   const double v = std::strtod(text.c_str(), &end);
   if (end != text.c_str() + text.size() || errno == ERANGE || !std::isfinite(v)) return false;
   *value = v;
+  return true;
+}
+
+bool check_state_target(const std::string& path, std::string* why) {
+  namespace fs = std::filesystem;
+  std::error_code ec;
+  if (fs::is_directory(path, ec)) return fail(why, "--save-state: " + path + " is a directory");
+  std::string dir = fs::path(path).parent_path().string();
+  if (dir.empty()) dir = ".";
+  const fs::file_status status = fs::status(dir, ec);
+  if (!fs::exists(status)) return fail(why, "--save-state: the directory " + dir + " does not exist");
+  if (!fs::is_directory(status)) return fail(why, "--save-state: " + dir + " is not a directory");
+  if (::access(dir.c_str(), W_OK | X_OK) != 0)
+    return fail(why, "--save-state: cannot write in " + dir + ": " + std::strerror(errno));
   return true;
 }
 

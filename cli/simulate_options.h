@@ -22,6 +22,12 @@ struct SimulateOptions {
 bool parse_simulate_options(const std::vector<std::string>& args, SimulateOptions* options,
                             std::string* error);
 
+// Whether a state file can be saved at `path` after the run: it is written
+// beside its place and renamed there, so its directory must exist and take
+// new files, and the path must not name a directory. Checked before the run,
+// so that a run is never done only to lose its state; false with the reason.
+bool check_state_target(const std::string& path, std::string* why);
+
 // Reads a whole text as one number: no blanks, nothing after it, no overflow.
 // NaN ("nan", any letter case) only when `allow_nan`; infinities never.
 bool parse_number(const std::string& text, bool allow_nan, double* value);

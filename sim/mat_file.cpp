@@ -380,7 +380,11 @@ MatReader::MatReader(const std::string& path) : path_(path) {
   // libmatio trusts the sizes a file states: only a file whose structure
   // holds together is handed to it.
   std::string why;
-  if (!check_mat_file(path, &why)) throw Error(Error::kInput, path + ": not a readable MAT file (" + why + ")");
+  if (!check_mat_file(path, &why)) {
+    // A file that cannot be opened is not a question of its contents.
+    if (why.rfind(kMatFileUnreadable, 0) == 0) throw Error(Error::kInput, path + ": " + why);
+    throw Error(Error::kInput, path + ": not a readable MAT file (" + why + ")");
+  }
   silence_matio();
   mat_ = Mat_Open(path.c_str(), MAT_ACC_RDONLY);
   if (!mat_) throw Error(Error::kInput, path + ": not a readable MAT file");

@@ -3,8 +3,10 @@
 // their dimensions and class, all inside the bytes of the file.
 #include "sim/mat_file_check.h"
 
+#include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <filesystem>
 #include <fstream>
 #include <vector>
 
@@ -210,9 +212,15 @@ bool check_mat_file(const uint8_t* data, std::size_t size, std::string* why) {
 }
 
 bool check_mat_file(const std::string& path, std::string* why) {
+  std::error_code ec;
+  if (std::filesystem::is_directory(path, ec)) {
+    *why = std::string(kMatFileUnreadable) + ": " + std::make_error_code(std::errc::is_a_directory).message();
+    return false;
+  }
+  errno = 0;
   std::ifstream in(path, std::ios::binary);
   if (!in) {
-    *why = "cannot be read";
+    *why = std::string(kMatFileUnreadable) + (errno != 0 ? std::string(": ") + std::strerror(errno) : "");
     return false;
   }
   std::vector<uint8_t> bytes;

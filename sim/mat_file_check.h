@@ -21,6 +21,10 @@ constexpr std::size_t kMaxMatFileBytes = 64u << 20;
 // otherwise false, with `why` saying what is wrong and where.
 bool check_mat_file(const uint8_t* data, std::size_t size, std::string* why);
 
+// How `why` begins when the file itself cannot be opened or read (the system's
+// reason follows), as against a file whose contents are refused.
+constexpr const char* kMatFileUnreadable = "cannot be read";
+
 // Reads the file at `path` and checks it; false with `why` when it cannot be
 // read, is larger than kMaxMatFileBytes, or is not well formed.
 bool check_mat_file(const std::string& path, std::string* why);

@@ -103,6 +103,45 @@ TEST(Resume, OptionsThatContradictTheStateAreUsageErrors) {
             0);
 }
 
+// A state that cannot be saved is refused before the run, not found out after
+// it with the run's work lost.
+TEST(Resume, AStateFileThatCannotBeWrittenIsRefusedBeforeTheRun) {
+  simtest::ScratchDir dir;
+  std::ofstream(dir / "a-file") << "x";
+  std::filesystem::create_directory(dir / "a-dir");
+  const struct {
+    std::string path;
+    std::string message;
+  } cases[] = {
+      {dir / "missing/s.mat", "--save-state: the directory " + (dir / "missing") + " does not exist"},
+      {dir / "a-file/s.mat", "--save-state: " + (dir / "a-file") + " is not a directory"},
+      {dir / "a-dir", "--save-state: " + (dir / "a-dir") + " is a directory"},
+  };
+  for (const auto& c : cases) {
+    ProgramRun run = simulate({"--stop-time", "0.01", "--out", dir / "out", "--save-state", c.path});
+    EXPECT_EQ(run.exit_code, 2) << c.path << ": " << run.err;
+    EXPECT_NE(run.err.find(c.message), std::string::npos) << run.err;
+    EXPECT_FALSE(simtest::exists(dir / "out")) << c.path << ": the run went ahead";
+  }
+}
+
+// A state saved past the default stop time (one revolution) is resumed only
+// with a later stop time; the refusal says which option to give.
+TEST(Resume, ResumingPastTheDefaultStopTimeAsksForAStopTime) {
+  simtest::ScratchDir dir;
+  const std::string state = dir / "s.mat";
+  ASSERT_EQ(simulate({"--step", "0.1", "--stop-time", "6.5", "--out", dir / "o", "--save-state", state})
+                .exit_code,
+            0);
+  ProgramRun run = simulate({"--resume", state, "--out", dir / "r"});
+  EXPECT_EQ(run.exit_code, 2) << run.err;
+  EXPECT_NE(run.err.find("the state file continues from t = 6.5: give a --stop-time after it"),
+            std::string::npos)
+      << run.err;
+  EXPECT_FALSE(simtest::exists(dir / "r"));
+  EXPECT_EQ(simulate({"--resume", state, "--out", dir / "r", "--stop-time", "6.7"}).exit_code, 0);
+}
+
 // Rewrites `path` with one change to its bytes.
 void patch(const std::string& path, const std::string& from, const std::string& to) {
   std::string bytes = simtest::read_file(path);
@@ -141,7 +180,7 @@ TEST(Resume, DamagedOrForeignStateFilesAreRefusedAndTouchNothing) {
     const char* message;
   };
   const Case cases[] = {
-      {"missing", [](const std::string&) {}, "not a readable MAT file"},
+      {"missing", [](const std::string&) {}, "cannot be read: No such file or directory"},
       {"not a MAT file", [](const std::string& p) { std::ofstream(p) << "t,q1\n0,0\n"; },
        "not a readable MAT file"},
       {"truncated", [&](const std::string& p) { std::ofstream(p, std::ios::binary) << bytes.substr(0, bytes.size() / 2); },
@@ -173,6 +212,9 @@ TEST(Resume, DamagedOrForeignStateFilesAreRefusedAndTouchNothing) {
       EXPECT_EQ(simtest::read_file(state), before) << c.name << ": overwritten";
     }
   }
+  ProgramRun run = simulate({"--resume", dir.path(), "--out", dir / "out"});
+  EXPECT_EQ(run.exit_code, 1) << run.err;
+  EXPECT_NE(run.err.find("cannot be read: Is a directory"), std::string::npos) << run.err;
 }
 
 }  // namespace
