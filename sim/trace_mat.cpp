@@ -26,7 +26,9 @@ void write_trace_mat(const std::string& path, const std::vector<TraceRow>& rows)
   w.write(signal("qdot", rows, 3, [](const TraceRow& r, size_t c) { return r.qdot[c]; }));
   w.write(signal("p", rows, 3, [](const TraceRow& r, size_t c) { return r.p[c]; }));
   w.write(signal("p_ref", rows, 3, [](const TraceRow& r, size_t c) { return r.p_ref[c]; }));
-  w.write(signal("error", rows, 1, [](const TraceRow& r, size_t) { return r.error; }));
+  // Named as the CSV column is, and not "error": a variable of that name
+  // would hide MATLAB's error function from whoever loads the file.
+  w.write(signal("tracking_error", rows, 1, [](const TraceRow& r, size_t) { return r.error; }));
   w.commit();
 }
 

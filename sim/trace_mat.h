@@ -1,4 +1,4 @@
-// The trace as a MAT file: t (Nx1), q, qdot, p, p_ref (Nx3) and error (Nx1),
+// The trace as a MAT file: t (Nx1), q, qdot, p, p_ref (Nx3) and tracking_error (Nx1),
 // doubles, one row per sample.
 #pragma once
 

@@ -39,7 +39,7 @@ const Signal kSignals[] = {
     {"qdot", 3, [](const sim::TraceRow& r, size_t c) { return r.qdot[c]; }},
     {"p", 3, [](const sim::TraceRow& r, size_t c) { return r.p[c]; }},
     {"p_ref", 3, [](const sim::TraceRow& r, size_t c) { return r.p_ref[c]; }},
-    {"error", 1, [](const sim::TraceRow& r, size_t) { return r.error; }},
+    {"tracking_error", 1, [](const sim::TraceRow& r, size_t) { return r.error; }},
 };
 
 void expect_trace_mat(const std::string& path, const std::vector<sim::TraceRow>& rows) {
@@ -71,14 +71,17 @@ TEST(TraceMat, OctaveLoadsIt) {
   const std::vector<sim::TraceRow> rows = synthetic_rows(100);
   sim::write_trace_mat(dir / "trace.mat", rows);
   // The scratch path holds only safe characters; it is the script's only input.
+  // Loading the trace must not hide a MATLAB function behind a variable of
+  // its name (exist gives 1 for a variable, 2 or 5 for a function).
   const std::string script = "load('" + (dir / "trace.mat") +
-                             "'); printf('%d %d %d %d %.17g %.17g\\n', size(t,1), size(q,2), "
-                             "size(p_ref,1), size(error,2), q(100,3), p_ref(37,2));";
+                             "'); printf('%d %d %d %d %.17g %.17g %d\\n', size(t,1), size(q,2), "
+                             "size(p_ref,1), size(tracking_error,2), q(100,3), p_ref(37,2), "
+                             "exist('error') ~= 1);";
   const simtest::ProgramRun run =
       simtest::run_argv({octave, "--no-gui", "--norc", "--quiet", "--eval", script});
   ASSERT_EQ(run.exit_code, 0) << run.out << run.err;
   char expected[128];
-  std::snprintf(expected, sizeof expected, "100 3 100 1 %.17g %.17g", rows[99].q[2], rows[36].p_ref[1]);
+  std::snprintf(expected, sizeof expected, "100 3 100 1 %.17g %.17g 1", rows[99].q[2], rows[36].p_ref[1]);
   EXPECT_NE(run.out.find(expected), std::string::npos) << run.out << run.err << "\nexpected " << expected;
 }
 
