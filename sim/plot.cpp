@@ -44,6 +44,15 @@ class Fd {
   int fd_;
 };
 
+// One line per plotted point: the path (p_x p_y p_ref_x p_ref_y), the error
+// (its time and value), then the height (t p_z p_ref_z).
+void write_point(std::FILE* f, const TraceRow& r, const TraceRow& worst) {
+  // A zero error has no place on a log scale: gnuplot skips NaN points.
+  const double e = worst.error > 0 ? worst.error : NAN;
+  std::fprintf(f, "%.10g %.10g %.10g %.10g %.10g %.10g %.10g %.10g %.10g\n", r.p[0], r.p[1],
+               r.p_ref[0], r.p_ref[1], worst.t, e, r.t, r.p[2], r.p_ref[2]);
+}
+
 void write_data(AtomicFile* data, const std::vector<TraceRow>& rows) {
   std::FILE* f = data->stream();
   const size_t stride = (rows.size() + kMaxPlotPoints - 1) / kMaxPlotPoints;
@@ -52,18 +61,10 @@ void write_data(AtomicFile* data, const std::vector<TraceRow>& rows) {
     size_t worst = i;
     for (size_t j = i; j < end; ++j)
       if (rows[j].error > rows[worst].error || std::isnan(rows[j].error)) worst = j;
-    const TraceRow& r = rows[i];
-    // A zero error has no place on a log scale: gnuplot skips NaN points.
-    const double e = rows[worst].error > 0 ? rows[worst].error : NAN;
-    std::fprintf(f, "%.10g %.10g %.10g %.10g %.10g %.10g\n", r.p[0], r.p[1], r.p_ref[0],
-                 r.p_ref[1], rows[worst].t, e);
+    write_point(f, rows[i], rows[worst]);
   }
   // The last sample, so the path ends where the run ended.
-  if ((rows.size() - 1) % stride != 0) {
-    const TraceRow& r = rows.back();
-    std::fprintf(f, "%.10g %.10g %.10g %.10g %.10g %.10g\n", r.p[0], r.p[1], r.p_ref[0],
-                 r.p_ref[1], r.t, r.error > 0 ? r.error : NAN);
-  }
+  if ((rows.size() - 1) % stride != 0) write_point(f, rows.back(), rows.back());
   data->close_stream();
 }
 
@@ -81,26 +82,39 @@ std::string gnuplot_quote(const std::string& text) {
 
 std::string plot_script(const std::string& data, const std::string& output) {
   const std::string d = gnuplot_quote(data);
+  // The path in the x-y plane on the left, square; on the right the height z,
+  // which the x-y view cannot show, over the error on a log scale.
   return "if (strstrt(GPVAL_TERMINALS, 'pngcairo') > 0) {\n"
-         "  set terminal pngcairo size 1400,640 noenhanced font 'sans,11'\n"
+         "  set terminal pngcairo size 1500,760 noenhanced font 'sans,11'\n"
          "} else {\n"
-         "  set terminal png size 1400,640 noenhanced\n"
+         "  set terminal png size 1500,760 noenhanced\n"
          "}\n"
          "set output " + gnuplot_quote(output) + "\n"
          "set datafile missing 'NaN'\n"
-         "set multiplot layout 1,2 title 'Varnholt arm: closed tracking loop'\n"
+         "set multiplot title 'Varnholt arm: closed tracking loop'\n"
+         "set grid\n"
+         "set key top right\n"
+         "set origin 0,0\n"
+         "set size ratio -1 0.46,0.95\n"
          "set title 'End-point path in the x-y plane'\n"
          "set xlabel 'x'\n"
          "set ylabel 'y'\n"
-         "set size ratio -1\n"
-         "set grid\n"
-         "set key top right\n"
          "plot " + d + " using 3:4 with lines lw 3 lc rgb '#9ecae1' title 'reference p_ref', \\\n"
          "     " + d + " using 1:2 with lines lw 1 lc rgb '#d62728' title 'end point p'\n"
-         "set size noratio\n"
-         "set title 'Tracking error |p_ref - p|'\n"
+         "set autoscale xfix\n"
+         "set origin 0.47,0.47\n"
+         "set size noratio 0.53,0.48\n"
+         "set title 'End-point height z'\n"
          "set xlabel 't [s]'\n"
+         "set ylabel 'z'\n"
+         "set offsets 0, 0, graph 0.35, graph 0.05\n"  // room above the curves for the key
+         "plot " + d + " using 7:9 with lines lw 3 lc rgb '#9ecae1' title 'reference p_ref', \\\n"
+         "     " + d + " using 7:8 with lines lw 1 lc rgb '#d62728' title 'end point p'\n"
+         "set origin 0.47,0\n"
+         "set size 0.53,0.47\n"
+         "set title 'Tracking error |p_ref - p|'\n"
          "set ylabel 'error'\n"
+         "set offsets 0, 0, 0, 0\n"
          "set logscale y\n"
          "set format y '%.0e'\n"
          "plot " + d + " using 5:6 with lines lw 1 lc rgb '#1f77b4' title 'tracking error'\n"

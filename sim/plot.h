@@ -1,5 +1,6 @@
 // The PNG plot of a trace, drawn by gnuplot: the reference and the actual
-// end-point path in the x-y plane, and the tracking error over time (log scale).
+// end-point path in the x-y plane and their height z over time, and the
+// tracking error over time (log scale).
 #pragma once
 
 #include <string>
