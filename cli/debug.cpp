@@ -167,8 +167,8 @@ int run_debug(const std::vector<std::string>& args) {
         if (debugger.raise_unreported())
           std::printf("(the error breakpoint did not stop: the runtime did not report the raise)\n");
       } else {
-        std::printf("The run finished at t = %s after %ld samples\n", at.c_str(),
-                    simulation.samples_done());
+        std::printf("The run finished at t = %s after %s\n", at.c_str(),
+                    tools::count_of(simulation.samples_done(), "sample").c_str());
       }
       if (!terminate_error.empty()) {
         tools::complain(kTool, terminate_error);

@@ -7,6 +7,7 @@
 #include "cli/debug_session.h"
 #include "cli/display/value_display.h"
 #include "cli/display/value_input.h"
+#include "cli/tools_common.h"
 
 namespace debug {
 
@@ -262,8 +263,8 @@ void Debugger::cmd_coverage() const {
       for (const auto& [line, count] : found->second) lines[line] = count;
     std::size_t ran = 0;
     for (const auto& [line, count] : lines) ran += count > 0 ? 1 : 0;
-    std::printf("%s (%s): %zu of %zu lines ran, %ld steps\n", block.name, block.title, ran,
-                block.lines.size(), step_count);
+    std::printf("%s (%s): %zu of %zu lines ran, %s\n", block.name, block.title, ran,
+                block.lines.size(), tools::count_of(step_count, "step").c_str());
     // In the order the script runs its lines, then any the table does not know.
     for (int line : block.lines) std::printf("  line %d: %ld\n", line, lines[line]);
     for (const auto& [line, count] : lines)

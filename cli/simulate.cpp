@@ -8,6 +8,7 @@
 
 #include "cli/commands.h"
 #include "cli/simulate_options.h"
+#include "cli/tools_common.h"
 #include "sim/error.h"
 #include "sim/model_identity.h"
 #include "sim/plot.h"
@@ -75,8 +76,9 @@ std::string display_time(double t) {
 bool agrees(const std::optional<double>& given, double saved) { return !given || *given == saved; }
 
 void print_report(const sim::RunSettings& s, const sim::TrackingStats& stats, bool resumed) {
-  std::printf("%s: %s, step %g s, gain %g, %ld samples from t = %.6g to %.6g s%s\n", kCommand,
-              sim::solver_name(s.solver), s.step, s.gain, stats.samples(),
+  std::printf("%s: %s, step %g s, gain %g, %s from t = %.6g to %.6g s%s\n", kCommand,
+              sim::solver_name(s.solver), s.step, s.gain,
+              tools::count_of(stats.samples(), "sample").c_str(),
               s.grid_origin + static_cast<double>(s.first_step) * s.step, stats.final_time(),
               resumed ? " (resumed)" : "");
   if (stats.samples() == 0) return;
@@ -93,6 +95,11 @@ void print_report(const sim::RunSettings& s, const sim::TrackingStats& stats, bo
   } else {
     std::printf("did not lock on: the error never fell to %g (smallest %.3g, at t = %.4g s)\n",
                 stats.tolerance(), stats.smallest_error(), stats.smallest_error_time());
+    if (stats.past_transient())
+      std::printf("after the start-up transient (from t = %.4g s, %g time constants 1/K): "
+                  "worst error %.3g (at t = %.4g s)\n",
+                  stats.transient_over_at(), sim::kSettlingTimeConstants,
+                  stats.worst_after_transient(), stats.worst_after_transient_time());
   }
 }
 
@@ -209,9 +216,15 @@ int run_simulate(const std::vector<std::string>& args) {
     if (!simulation_error.empty()) {
       std::fprintf(stderr, "%s: %s%s\n", kCommand, interrupted ? "" : "simulation error: ",
                    simulation_error.c_str());
-      std::fprintf(stderr, "%s: the %zu samples finished before that are in %s and %s%s%s\n",
-                   kCommand, trace.rows().size(), (out / kCsvName).c_str(), (out / kMatName).c_str(),
-                   plot_note.empty() ? "" : "; ", plot_note.c_str());
+      const size_t finished = trace.rows().size();
+      if (finished == 0)
+        std::fprintf(stderr, "%s: no sample was finished before that: %s holds its header only, %s "
+                     "empty signals\n", kCommand, (out / kCsvName).c_str(), (out / kMatName).c_str());
+      else
+        std::fprintf(stderr, "%s: the %s finished before that %s in %s and %s%s%s\n", kCommand,
+                     tools::count_of(static_cast<long>(finished), "sample").c_str(),
+                     finished == 1 ? "is" : "are", (out / kCsvName).c_str(),
+                     (out / kMatName).c_str(), plot_note.empty() ? "" : "; ", plot_note.c_str());
       if (!o.save_state.empty()) std::fprintf(stderr, "%s: no state saved\n", kCommand);
       return interrupted ? kExitFailure : kExitSimulationError;
     }

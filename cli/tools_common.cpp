@@ -17,4 +17,8 @@ void complain(const char* tool, const std::string& message) {
   std::fprintf(stderr, "varnholt %s: %s\n", tool, message.c_str());
 }
 
+std::string count_of(long n, const char* noun) {
+  return std::to_string(n) + " " + noun + (n == 1 ? "" : "s");
+}
+
 }  // namespace tools

@@ -6,7 +6,16 @@
 namespace sim {
 
 void TrackingStats::record(const LoopSignals& s) {
-  if (samples_ == 0) initial_error_ = s.error;
+  if (samples_ == 0) {
+    initial_error_ = s.error;
+    if (gain_ > 0) transient_end_ = s.t + kSettlingTimeConstants / gain_;
+  }
+  if (s.t >= transient_end_ &&
+      (!past_transient_ || s.error > worst_after_transient_ || std::isnan(s.error))) {
+    past_transient_ = true;
+    worst_after_transient_ = s.error;
+    worst_after_transient_time_ = s.t;
+  }
   ++samples_;
   final_error_ = s.error;
   final_time_ = s.t;

@@ -40,12 +40,21 @@ class TrackingStats : public SampleSink {
   double worst_steady() const { return worst_steady_; }
   double worst_steady_time() const { return worst_steady_time_; }
   double tolerance() const { return tolerance_; }
+  // A run that never locks on still has its own level once the start-up
+  // transient has died out, kSettlingTimeConstants / K after its first sample
+  // (when K > 0 and the run lasts that long): the largest error from then on.
+  bool past_transient() const { return past_transient_; }
+  double transient_over_at() const { return transient_end_; }
+  double worst_after_transient() const { return worst_after_transient_; }
+  double worst_after_transient_time() const { return worst_after_transient_time_; }
   // The smallest error of the run (NaN errors aside) and when it was reached.
   double smallest_error() const { return smallest_; }
   double smallest_error_time() const { return smallest_time_; }
 
  private:
   double smallest_ = INFINITY, smallest_time_ = 0;
+  bool past_transient_ = false;
+  double transient_end_ = INFINITY, worst_after_transient_ = 0, worst_after_transient_time_ = 0;
   double gain_, tolerance_;
   bool settled_ = false;
   double settle_time_ = 0, worst_steady_ = 0, worst_steady_time_ = 0;

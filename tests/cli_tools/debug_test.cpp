@@ -257,7 +257,7 @@ TEST(Debug, ABlockErrorStopsTheRun) {
   EXPECT_NE(r.out.find("The run stopped with an error at t = 0: "), std::string::npos) << r.out;
   EXPECT_NE(r.out.find("Coder:MATLAB:svd_matrixWithNaNInf"), std::string::npos);
   // Line 40 raised, so the end of chart 2's script was never reached.
-  EXPECT_NE(r.out.find("c2 (resolved rate): 27 of 28 lines ran, 1 steps"), std::string::npos);
+  EXPECT_NE(r.out.find("c2 (resolved rate): 27 of 28 lines ran, 1 step\n"), std::string::npos) << r.out;
   EXPECT_NE(r.out.find("  line -40: 0\n"), std::string::npos);
 }
 

@@ -134,8 +134,9 @@ TEST(Program, ANaNJointAngleStopsTheRunWithTheBlocksError) {
   EXPECT_EQ(run.exit_code, 3) << run.err;
   EXPECT_NE(run.err.find("Coder:MATLAB:svd_matrixWithNaNInf"), std::string::npos) << run.err;
   EXPECT_NE(run.err.find("Varnholt/Resolved rate"), std::string::npos) << run.err;
-  // The very first sample failed: the trace holds its header only.
+  // The very first sample failed: the trace holds its header only, and says so.
   expect_complete_rows(simtest::read_file(dir / "out/trace.csv"), 0);
+  EXPECT_NE(run.err.find("no sample was finished before that"), std::string::npos) << run.err;
   EXPECT_FALSE(simtest::exists(dir / "s.mat")) << "a state was saved for a failed run";
 }
 
@@ -189,6 +190,33 @@ TEST(Program, TheDefaultRunWritesEveryOutputAndReportsTheTracking) {
     ++entries;
   }
   EXPECT_EQ(entries, simtest::on_path("gnuplot") ? 3 : 2);
+}
+
+// Euler at the default step levels off near 7e-4 and never locks on: the
+// report still gives the worst error once the start-up transient is over
+// (ten time constants 1/K from the start), the largest of the trace's rows.
+TEST(Program, ARunThatNeverLocksOnReportsItsWorstErrorAfterTheStartUp) {
+  simtest::ScratchDir dir;
+  const simtest::ProgramRun run =
+      run_program({"simulate", "--solver", "euler", "--stop-time", "2", "--out", dir / "out", "--no-plot"});
+  ASSERT_EQ(run.exit_code, 0) << run.err;
+  EXPECT_NE(run.out.find("did not lock on"), std::string::npos) << run.out;
+  double worst = 0, worst_t = 0;
+  const std::vector<std::string> lines = simtest::lines_of(simtest::read_file(dir / "out/trace.csv"));
+  for (size_t i = 1; i < lines.size(); ++i) {
+    const double t = std::strtod(lines[i].c_str(), nullptr);
+    const double e = std::strtod(lines[i].c_str() + lines[i].rfind(',') + 1, nullptr);
+    if (t >= 10.0 / 20.0 && e > worst) {
+      worst = e;
+      worst_t = t;
+    }
+  }
+  char expected[160];
+  std::snprintf(expected, sizeof expected,
+                "after the start-up transient (from t = 0.5 s, 10 time constants 1/K): "
+                "worst error %.3g (at t = %.4g s)",
+                worst, worst_t);
+  EXPECT_NE(run.out.find(expected), std::string::npos) << run.out << "expected: " << expected;
 }
 
 }  // namespace
