@@ -27,12 +27,8 @@ Scope* innermost() {
 void add_variable(double* address, int index, SfrtReadMarshaller read, SfrtWriteMarshaller write) {
   Scope* scope = innermost();
   if (scope == nullptr) return;  // an add outside any scope has nowhere to go
-  ScopeVariable& v = scope->variables.emplace_back();
-  v.name = name_at(*scope, index);
-  v.index = index;
-  v.address = address;
-  v.read = read;
-  v.write = write;
+  scope->entries.push_back(ScopeEntry{name_at(*scope, index), index, address, read, write});
+  scope->view_current = false;
 }
 
 // The line counter of the instance's chart file, remembered for the instance
@@ -56,8 +52,22 @@ namespace host::debugger {
 
 const std::vector<ScopeVariable>& scope() {
   static const std::vector<ScopeVariable> kNone;
-  const Scope* s = innermost();
-  return s != nullptr ? s->variables : kNone;
+  Scope* s = innermost();
+  if (s == nullptr) return kNone;
+  if (!s->view_current) {
+    s->view.resize(s->entries.size());
+    for (std::size_t k = 0; k < s->entries.size(); ++k) {
+      const ScopeEntry& e = s->entries[k];
+      ScopeVariable& v = s->view[k];
+      v.name = e.name;
+      v.index = e.index;
+      v.address = e.address;
+      v.read = e.read;
+      v.write = e.write;
+    }
+    s->view_current = true;
+  }
+  return s->view;
 }
 uint32_t scope_chart() { return state().scope_chart; }
 uint32_t scope_instance() { return state().scope_instance; }
@@ -126,11 +136,11 @@ void sfrt_symbol_scope_push(int a, int name_count, int variable_count, const cha
   Scope& scope = s.scope_frames[s.scope_depth++];
   scope.names = names;
   scope.name_count = name_count > 0 ? name_count : 0;
-  scope.variables.clear();
+  scope.forget_variables();
   // Room for the announced variables, so the adds of a step do not grow the
   // frame; an absurd count is not trusted with a reservation.
   if (variable_count > 0 && variable_count <= kMaxReservedVariables) {
-    scope.variables.reserve(static_cast<std::size_t>(variable_count));
+    scope.entries.reserve(static_cast<std::size_t>(variable_count));
   }
   if (DebugObserver* o = s.observer) {
     emit(o, "symbol_scope_push", 0, 0, 0, {double(a), double(name_count), double(variable_count)});
@@ -161,7 +171,7 @@ void sfrt_symbol_scope_pop(void) {
   State& s = state();
   if (DebugObserver* o = s.observer) emit(o, "symbol_scope_pop", 0, 0, 0, {});
   if (s.scope_depth == 0) return;
-  s.scope_frames[--s.scope_depth].variables.clear();
+  s.scope_frames[--s.scope_depth].forget_variables();
 }
 
 void sfrt_coverage_eml_fcn(uint32_t machine, uint32_t chart, uint32_t instance, int a, int b,

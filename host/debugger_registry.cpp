@@ -111,7 +111,7 @@ void clear() {
   s.machines.clear();
   s.charts.clear();
   s.instances.clear();
-  for (Scope& frame : s.scope_frames) frame.variables.clear();
+  for (Scope& frame : s.scope_frames) frame.forget_variables();
   s.scope_depth = 0;
   s.scope_chart = s.scope_instance = 0;
   s.line_counters.clear();

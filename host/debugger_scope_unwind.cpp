@@ -13,7 +13,7 @@ void unwind_symbol_scopes(std::size_t depth) {
   // Frames are kept for reuse; only their variables, which point into the
   // abandoned frames, are forgotten.
   for (std::size_t i = depth; i < s.scope_depth && i < s.scope_frames.size(); ++i) {
-    s.scope_frames[i].variables.clear();
+    s.scope_frames[i].forget_variables();
   }
   s.scope_depth = depth;
 }

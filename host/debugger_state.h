@@ -12,12 +12,31 @@
 
 namespace host::debugger_internal {
 
+// A variable as a scope registers it: the name stays in the chart's name
+// table, which lives as long as the model library.
+struct ScopeEntry {
+  const char* name;
+  int index;
+  double* address;
+  SfrtReadMarshaller read;
+  SfrtWriteMarshaller write;
+};
+
 // One symbol scope of a block body: the name table it was pushed with and the
-// variables registered into it so far, in registration order.
+// variables registered into it so far, in registration order. `view` is what
+// debugger::scope() hands out, built from the entries when asked, so a step
+// copies no names.
 struct Scope {
   const char* const* names = nullptr;
   int name_count = 0;
-  std::vector<ScopeVariable> variables;
+  std::vector<ScopeEntry> entries;
+  std::vector<ScopeVariable> view;
+  bool view_current = false;
+
+  void forget_variables() {
+    entries.clear();
+    view_current = false;
+  }
 };
 
 // How often each line of one chart file was reached. A script's lines are small

@@ -1,6 +1,7 @@
 // Reading and writing scope variables through their marshallers, as a
 // debugger held at a line inside a trapped step does.
 #include <cstring>
+#include <utility>
 
 #include "tests/host_services/services_test_support.h"
 
@@ -77,6 +78,27 @@ TEST_F(DebuggerVariablesTest, ReadGivesACopyThroughTheReadMarshaller) {
   EXPECT_EQ(mxGetScalar(value), 1.0);
   mxDestroyArray(value);
   EXPECT_EQ(g_seen_instance, nullptr);
+}
+
+// A locals listing walks the scope and reads each variable by name while it
+// walks; a variable added afterwards is in the scope asked for next.
+TEST_F(DebuggerVariablesTest, ReadingWhileWalkingTheScopeSeesEveryVariableOnce) {
+  std::vector<std::pair<std::string, double>> listed;
+  for (const host::ScopeVariable& v : host::debugger::scope()) {
+    mxArray* value = host::debugger::read_variable(v.name);
+    ASSERT_NE(value, nullptr) << v.name;
+    listed.emplace_back(v.name, mxGetScalar(value));
+    mxDestroyArray(value);
+  }
+  EXPECT_EQ(listed, (std::vector<std::pair<std::string, double>>{
+                        {"q1", 0.5}, {"a2", 1.0}, {"x", -2.0}}));
+
+  double again = 4;
+  sfrt_symbol_scope_add_readonly(&again, 0, read_scalar);
+  ASSERT_EQ(host::debugger::scope().size(), 4u);
+  EXPECT_EQ(host::debugger::scope()[3].name, "q1");
+  EXPECT_EQ(host::debugger::scope()[3].address, &again);
+  EXPECT_EQ(host::debugger::scope()[3].write, nullptr);
 }
 
 TEST_F(DebuggerVariablesTest, WriteStoresThroughTheWriteMarshaller) {
