@@ -51,16 +51,22 @@ constexpr CommandHelp kCommands[] = {
     {"sf_get_check_sum target", "the code-generation target's checksum"},
     {"sf_get_check_sum chart N", "chart N's checksum (N = 1, 2, 3; other N: zeros)"},
     {"sf_mex_unlock", "releases every lock on the library; no answer"},
+    // No other command gives the interface checksums: the calls are shown whole.
     {"get_autoinheritance_info Varnholt N CHECKSUM",
      "sizes, types and complexity of chart N's inputs and outputs, when CHECKSUM\n"
-     "is the chart's 22-character interface checksum (else []); for example\n"
-     "get_autoinheritance_info Varnholt 1 Mh9XJCXlJ7egoxlpbLzT4G"},
+     "is the chart's 22-character interface checksum (else []):\n"
+     "  get_autoinheritance_info Varnholt 1 Mh9XJCXlJ7egoxlpbLzT4G\n"
+     "  get_autoinheritance_info Varnholt 2 kxvSXqfA7NvGRuPcpCFCTG\n"
+     "  get_autoinheritance_info Varnholt 3 lpkTdgy4L5xwNO4CbXUJqF"},
     {"get_eml_resolved_functions_info Varnholt N",
      "the MATLAB functions chart N's script was compiled against (other N: [])"},
-    {"sf_debug_api machines", "models registered with the debugger (in this process)"},
+    {"sf_debug_api machines", "models registered with the debugger"},
     {"sf_debug_api charts", "charts registered with the debugger"},
     {"sf_debug_api instances", "chart instances registered with the debugger"},
-    {"sf_debug_api line_count FILE LINE", "how often line LINE of chart file FILE ran"},
+    {"sf_debug_api line_count FILE LINE",
+     "how often line LINE of chart file FILE (1, 2, 3) ran\n"
+     "(every query runs in a fresh process that runs no block: these four\n"
+     "answer 0 here; varnholt debug's coverage command shows the counts of a run)"},
 };
 
 int usage_error(const std::string& message) {

@@ -242,6 +242,29 @@ TEST(Query, MatFileHoldsTheAnswerAsAns) {
   EXPECT_NE(bad.err, "");
 }
 
+// A chart's autoinheritance answer needs its interface checksum, which no
+// other command gives: the list shows the call for each chart, and each call
+// it shows is answered.
+TEST(Query, TheListShowsAWorkingAutoinheritanceCallForEveryChart) {
+  const ProgramResult list = query({"--list"});
+  ASSERT_EQ(list.exit_code, 0);
+  int charts = 0;
+  for (const std::string& line : lines_of(list.out)) {
+    const std::size_t at = line.find("get_autoinheritance_info Varnholt ");
+    if (at == std::string::npos || line.find("CHECKSUM") != std::string::npos) continue;
+    std::vector<std::string> call;
+    std::istringstream words(line.substr(at));
+    for (std::string w; words >> w;) call.push_back(w);
+    ASSERT_EQ(call.size(), 4u) << line;
+    EXPECT_EQ(call[2], std::to_string(charts + 1)) << line;
+    const ProgramResult answer = query({"--json", call[0], call[1], call[2], call[3]});
+    EXPECT_EQ(answer.exit_code, 0) << answer.err;
+    EXPECT_NE(answer.out.find("\"checksum\": \"" + call[3] + "\""), std::string::npos) << answer.out;
+    ++charts;
+  }
+  EXPECT_EQ(charts, 3) << list.out;
+}
+
 TEST(Query, ListUsageAndTheDebuggersCommands) {
   const ProgramResult list = query({"--list"});
   EXPECT_EQ(list.exit_code, 0);
