@@ -7,6 +7,8 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 bash scripts/install-deps.sh
 build=${VARNHOLT_BUILD_DIR:-build}
+# The build's own output is kept quiet; say what the wait is for.
+[ -x "$build/varnholt" ] || echo "simulate.sh: building $build/varnholt (the first build takes a minute or two)" >&2
 cmake -S . -B "$build" ${VARNHOLT_CMAKE_ARGS:-} >/dev/null
 cmake --build "$build" -j"$(nproc)" --target varnholt >/dev/null
 # The program prints the tracking figures and where it wrote the CSV trace,
