@@ -299,7 +299,8 @@ TEST(Debug, BadCommandsAreRefusedAndTheSessionGoesOn) {
 }
 
 TEST(Debug, CommandsFileAndCommandLine) {
-  const std::string dir = temporary_directory();
+  const TemporaryDirectory scratch;
+  const std::string& dir = scratch.path();
   const std::string path = dir + "/commands.txt";
   std::ofstream(path) << "break c3 5\nrun\nprint t\nquit\n";
   const ProgramResult r = debug({"--commands", path, "--stop-time=0"}, "");

@@ -7,6 +7,7 @@
 #include <unistd.h>
 
 #include <cstdio>
+#include <filesystem>
 #include <cstdlib>
 #include <sstream>
 #include <stdexcept>
@@ -102,10 +103,15 @@ std::vector<double> numbers_of(const std::string& line) {
   return values;
 }
 
-std::string temporary_directory() {
+TemporaryDirectory::TemporaryDirectory() {
   char path[] = "/tmp/varnholt_cli_test_XXXXXX";
   if (mkdtemp(path) == nullptr) throw std::runtime_error("mkdtemp failed");
-  return path;
+  path_ = path;
+}
+
+TemporaryDirectory::~TemporaryDirectory() {
+  std::error_code ignored;
+  std::filesystem::remove_all(path_, ignored);
 }
 
 }  // namespace cli_tools

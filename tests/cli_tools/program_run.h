@@ -21,7 +21,18 @@ std::vector<std::string> lines_of(const std::string& text);
 // The numbers of a line of numbers (blank separated), read exactly.
 std::vector<double> numbers_of(const std::string& line);
 
-// A fresh empty directory for a test's files.
-std::string temporary_directory();
+// A fresh empty directory for a test's files, removed with everything in it
+// when the object goes.
+class TemporaryDirectory {
+ public:
+  TemporaryDirectory();
+  ~TemporaryDirectory();
+  TemporaryDirectory(const TemporaryDirectory&) = delete;
+  TemporaryDirectory& operator=(const TemporaryDirectory&) = delete;
+  const std::string& path() const { return path_; }
+
+ private:
+  std::string path_;
+};
 
 }  // namespace cli_tools

@@ -122,7 +122,8 @@ TEST(Query, UnlockAnswersNothing) {
   EXPECT_EQ(r.exit_code, 0) << r.err;
   EXPECT_EQ(r.out, "");
   EXPECT_EQ(query({"--json", "sf_mex_unlock"}).out, "null\n");
-  const std::string dir = temporary_directory();
+  const TemporaryDirectory scratch;
+  const std::string& dir = scratch.path();
   const ProgramResult mat = query({"--mat", dir + "/none.mat", "sf_mex_unlock"});
   EXPECT_EQ(mat.exit_code, 1);
   EXPECT_NE(mat.err.find("no answer"), std::string::npos);
@@ -217,7 +218,8 @@ TEST(Query, ResolvedFunctionTablesDisplayAndJsonAgree) {
 }
 
 TEST(Query, MatFileHoldsTheAnswerAsAns) {
-  const std::string dir = temporary_directory();
+  const TemporaryDirectory scratch;
+  const std::string& dir = scratch.path();
   const std::vector<std::vector<std::string>> calls = {
       {"get_autoinheritance_info", "Varnholt", "1", "Mh9XJCXlJ7egoxlpbLzT4G"},
       {"get_eml_resolved_functions_info", "Varnholt", "1"},

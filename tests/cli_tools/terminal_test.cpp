@@ -1,11 +1,14 @@
-// varnholt debug at a terminal: one interactive session in a tmux pane, typed
-// key by key, with the prompt, line editing and history a person relies on.
+// varnholt at a terminal: one interactive debug session in a tmux pane, typed
+// key by key, with the prompt, line editing and history a person relies on;
+// simulate's progress bar, there and nowhere else.
 #include <gtest/gtest.h>
 #include <unistd.h>
 
 #include <cstdio>
 #include <cstdlib>
 #include <string>
+
+#include "tests/cli_tools/program_run.h"
 
 namespace cli_tools {
 namespace {
@@ -99,6 +102,30 @@ TEST(Terminal, InteractiveSessionWithPromptEditingAndHistory) {
   tmux.type_line("quit");
   ASSERT_TRUE(tmux.wait_for("The run was ended by quit at t = 0")) << tmux.screen();
   EXPECT_TRUE(tmux.wait_until_ended()) << tmux.screen();
+}
+
+// A run of some seconds draws its bar once it has lasted a second; an
+// interrupt stops it, and the bar is wiped before the messages are written.
+TEST(Terminal, SimulateShowsItsProgressBarOnATerminalOnly) {
+  if (!TmuxSession::available()) GTEST_SKIP() << "tmux is not installed";
+  const TemporaryDirectory scratch;
+  const std::string& dir = scratch.path();
+  TmuxSession tmux;
+  ASSERT_TRUE(tmux.start(std::string(VARNHOLT_CLI_PATH) + " simulate --stop-time 300 --no-plot --out " +
+                         dir + "/tty"));
+  ASSERT_TRUE(tmux.wait_for(" of 300.000 s")) << tmux.screen();
+  EXPECT_NE(tmux.screen().find("%  t = "), std::string::npos) << tmux.screen();
+  tmux.keys("C-c");
+  ASSERT_TRUE(tmux.wait_until_ended()) << tmux.screen();
+  const std::string screen = tmux.screen();
+  EXPECT_NE(screen.find("varnholt simulate: interrupted at t = "), std::string::npos) << screen;
+  EXPECT_EQ(screen.find(" of 300.000 s"), std::string::npos) << "the bar was left behind:\n" << screen;
+
+  // Not a terminal: no bar, however long the run (this one lasts over a second).
+  const ProgramResult piped =
+      run_varnholt({"simulate", "--stop-time", "100", "--no-plot", "--out", dir + "/pipe"});
+  EXPECT_EQ(piped.exit_code, 0) << piped.err;
+  EXPECT_EQ(piped.err, "");
 }
 
 }  // namespace
