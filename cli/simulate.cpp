@@ -197,11 +197,16 @@ int run_simulate(const std::vector<std::string>& args) {
     // The samples finished before an error are kept: complete lines only.
     csv.commit();
     sim::write_trace_mat((out / kMatName).string(), trace.rows());
+    const std::string plot_path = (out / kPlotName).string();
     std::string plot_note, plot_failure;
+    bool plot_written = false;
     if (o.plot) {
       try {
-        switch (sim::write_plot((out / kPlotName).string(), trace.rows())) {
-          case sim::PlotOutcome::kWritten: plot_note = (out / kPlotName).string(); break;
+        switch (sim::write_plot(plot_path, trace.rows())) {
+          case sim::PlotOutcome::kWritten:
+            plot_note = plot_path;
+            plot_written = true;
+            break;
           case sim::PlotOutcome::kNoGnuplot: plot_note = "no plot: gnuplot is not installed"; break;
           case sim::PlotOutcome::kTooFewSamples: plot_note = "no plot: fewer than two samples"; break;
         }
@@ -210,6 +215,13 @@ int run_simulate(const std::vector<std::string>& args) {
         plot_note = "no plot: " + plot_failure;
       }
     }
+    // The directory tells of this run only: an earlier run's plot beside
+    // this run's trace would show another run.
+    std::error_code ec;
+    if (!plot_written && std::filesystem::is_regular_file(plot_path, ec) &&
+        std::filesystem::remove(plot_path, ec))
+      plot_note = (plot_note.empty() ? "no plot (--no-plot)" : plot_note) + "; the older " + plot_path +
+                  " was removed";
     if (snapshot) sim::write_state(o.save_state, *snapshot);
     const bool state_saved = snapshot != nullptr;
 
@@ -219,7 +231,8 @@ int run_simulate(const std::vector<std::string>& args) {
       const size_t finished = trace.rows().size();
       if (finished == 0)
         std::fprintf(stderr, "%s: no sample was finished before that: %s holds its header only, %s "
-                     "empty signals\n", kCommand, (out / kCsvName).c_str(), (out / kMatName).c_str());
+                     "empty signals%s%s\n", kCommand, (out / kCsvName).c_str(), (out / kMatName).c_str(),
+                     plot_note.empty() ? "" : "; ", plot_note.c_str());
       else
         std::fprintf(stderr, "%s: the %s finished before that %s in %s and %s%s%s\n", kCommand,
                      tools::count_of(static_cast<long>(finished), "sample").c_str(),

@@ -192,6 +192,26 @@ TEST(Program, TheDefaultRunWritesEveryOutputAndReportsTheTracking) {
   EXPECT_EQ(entries, simtest::on_path("gnuplot") ? 3 : 2);
 }
 
+// The output directory tells of the last run only: a run that draws no plot
+// (it stopped at its first sample, or was told not to) removes the plot an
+// earlier run left there, and says so.
+TEST(Program, ARunWithoutAPlotLeavesNoOlderPlotBehind) {
+  if (!simtest::on_path("gnuplot")) GTEST_SKIP() << "gnuplot is not installed";
+  simtest::ScratchDir dir;
+  const std::string out = dir / "out";
+  const std::vector<std::vector<std::string>> without_plot = {{"--q0", "nan,0,0"}, {"--no-plot"}};
+  for (const auto& args : without_plot) {
+    ASSERT_EQ(run_program({"simulate", "--stop-time", "0.01", "--out", out}).exit_code, 0);
+    ASSERT_TRUE(simtest::exists(out + "/plot.png"));
+    std::vector<std::string> full{"simulate", "--stop-time", "0.01", "--out", out};
+    full.insert(full.end(), args.begin(), args.end());
+    const simtest::ProgramRun run = run_program(full);
+    EXPECT_FALSE(simtest::exists(out + "/plot.png")) << args[0];
+    EXPECT_NE((run.out + run.err).find("the older " + out + "/plot.png was removed"), std::string::npos)
+        << args[0] << ":\n" << run.out << run.err;
+  }
+}
+
 // Euler at the default step levels off near 7e-4 and never locks on: the
 // report still gives the worst error once the start-up transient is over
 // (ten time constants 1/K from the start), the largest of the trace's rows.
