@@ -29,12 +29,15 @@ const char* const kSimulateUsage =
     "  --no-plot           do not draw plot.png (an earlier run's is removed)\n"
     "  --save-state FILE   save every block's and the integrator's state at the stop time\n"
     "  --resume FILE       continue a run from a saved state; the step, solver, gain and\n"
-    "                      joint angles come from the file\n"
+    "                      joint angles come from the file, the trace starts again at\n"
+    "                      its sample (the stop time still defaults to 2*pi)\n"
     "  --help              show this text\n"
     "\n"
     "Values may follow their option as the next argument or after '='.\n"
-    "exit codes: 0 success, 1 failure (files, model library), 2 bad usage,\n"
-    "            3 the simulation stopped with a block's error\n";
+    "exit codes: 0 success, 1 failure (files, model library, an interrupt),\n"
+    "            2 bad usage (refused before anything runs),\n"
+    "            3 the simulation stopped with a block's error; the outputs then\n"
+    "            hold every sample finished before it\n";
 
 namespace {
 
