@@ -30,6 +30,11 @@ struct SimBlock {
 
   void* user_data = nullptr;
   mxArray* block_array = nullptr;  // the array carried in the second result slot
+  // The host's arguments of its run-time calls: three empty arrays and the
+  // method code, made with the record and reused by every call of it (the code
+  // is rewritten in place). Like the block array, not counted by live_arrays().
+  mxArray* method_arguments[4] = {nullptr, nullptr, nullptr, nullptr};
+  bool method_arguments_in_use = false;  // a call of this block is under way
 
   int sim_mode = 0;
   int codegen_kind = 0;

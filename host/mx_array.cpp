@@ -222,6 +222,16 @@ mxArray* new_block_array(SimBlock* block) {
   return a;
 }
 
+mxArray* new_host_double_array(mwSize m, mwSize n) {
+  mxArray* a = new mxArray;
+  a->cls = mxDOUBLE_CLASS;
+  a->dims = {m, n};
+  resize_data(a);
+  a->counted = false;
+  a->persistent = true;
+  return a;
+}
+
 const char* class_name(mxClassID cls) {
   switch (cls) {
     case mxCELL_CLASS: return "cell";

@@ -4,6 +4,7 @@
 #include <dlfcn.h>
 
 #include <cstdlib>
+#include <cstring>
 
 #include "host/host_internal.h"
 #include "host/host_session.h"
@@ -55,27 +56,57 @@ host::MexOutcome run_call(const Invoke& invoke, mxArray* results[], int nresults
   return outcome;
 }
 
+// The first four arguments of a run-time call: three empty arrays and the
+// method code. A block record from make_block lends its own, with the code
+// written in; a record made otherwise, or a call of a block whose arguments a
+// call under way is using, gets arrays made for this call and destroyed after.
+class MethodArguments {
+ public:
+  MethodArguments(SimBlock* block, double code) : block_(block) {
+    lent_ = block->method_arguments[3] != nullptr && !block->method_arguments_in_use;
+    if (lent_) {
+      block->method_arguments_in_use = true;
+      for (int i = 0; i < 4; ++i) arrays_[i] = block->method_arguments[i];
+      std::memcpy(arrays_[3]->real.data(), &code, sizeof code);
+    } else {
+      for (int i = 0; i < 3; ++i) arrays_[i] = mxCreateDoubleMatrix_730(0, 0, mxREAL);
+      arrays_[3] = mxCreateDoubleScalar(code);
+    }
+  }
+  ~MethodArguments() {
+    if (lent_) {
+      block_->method_arguments_in_use = false;
+    } else {
+      for (mxArray* a : arrays_) mxDestroyArray(a);
+    }
+  }
+  MethodArguments(const MethodArguments&) = delete;
+  MethodArguments& operator=(const MethodArguments&) = delete;
+  const mxArray* operator[](int i) const { return arrays_[i]; }
+
+ private:
+  SimBlock* block_;
+  bool lent_ = false;
+  mxArray* arrays_[4] = {nullptr, nullptr, nullptr, nullptr};
+};
+
 // A run-time method call: result count -1, the block array in the second
 // result slot, three empty arguments and the method code; `extra` is a fifth
 // argument when given. The first result slot is handed to `first_result` when
 // asked for, else destroyed.
 host::MexOutcome run_method(host::MexFunction fn, SimBlock* block, double code,
                             const mxArray* extra, mxArray** first_result) {
-  mxArray* args[5] = {mxCreateDoubleMatrix_730(0, 0, mxREAL),
-                      mxCreateDoubleMatrix_730(0, 0, mxREAL),
-                      mxCreateDoubleMatrix_730(0, 0, mxREAL), mxCreateDoubleScalar(code),
-                      const_cast<mxArray*>(extra)};
+  const MethodArguments args(block, code);
   // A block record made without make_block gets a block array for this call.
   mxArray* own_block_array =
       block->block_array == nullptr ? host::internal::new_block_array(block) : nullptr;
   mxArray* results[kMethodResultSlots] = {
       nullptr, block->block_array != nullptr ? block->block_array : own_block_array, nullptr,
       nullptr};
-  const mxArray* prhs[5] = {args[0], args[1], args[2], args[3], args[4]};
+  const mxArray* prhs[5] = {args[0], args[1], args[2], args[3], extra};
   int nrhs = extra != nullptr ? 5 : 4;
   host::MexOutcome outcome =
       run_call([&] { fn(-1, results, nrhs, prhs); }, results, 1);
-  for (int i = 0; i < 4; ++i) mxDestroyArray(args[i]);
   delete own_block_array;
   // Slots beyond the first are not results of a run-time call.
   if (first_result != nullptr) {

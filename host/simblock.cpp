@@ -66,7 +66,8 @@ void destroy_block(SimBlock* b) {
     mxFree(w.name);
     w.name = nullptr;
   }
-  delete b->block_array;  // the host's own array: not counted, no contents
+  delete b->block_array;  // the host's own arrays: not counted, no contents
+  for (mxArray* a : b->method_arguments) delete a;
   delete b;
 }
 
@@ -115,6 +116,8 @@ std::unique_ptr<SimBlock, void (*)(SimBlock*)> make_block(const BlockSpec& spec)
   b->input_expressionable.assign(b->inputs.size(), -1);
   b->output_reusable.assign(b->outputs.size(), -1);
   b->block_array = internal::new_block_array(b.get());
+  for (int i = 0; i < 3; ++i) b->method_arguments[i] = internal::new_host_double_array(0, 0);
+  b->method_arguments[3] = internal::new_host_double_array(1, 1);
   handles()[b->handle] = b.get();
   return b;
 }

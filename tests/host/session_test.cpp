@@ -171,6 +171,49 @@ TEST_F(SessionTest, MethodCallsCarryTheBlockAndTheCode) {
   EXPECT_EQ(g_seen.block, &bare);
 }
 
+// A call that runs a call of the same block inside it (a MATLAB function of
+// the host driving the block again): each sees its own code, and the outer
+// call's arguments are as they were when the inner one returns.
+struct NestedCodes {
+  double inner = 0, outer_before = 0, outer_after = 0;
+  mwSize outer_empty_sizes = 0;
+};
+NestedCodes g_nested;
+SimBlock* g_nested_block = nullptr;
+
+void nesting_entry(int, mxArray*[], int, const mxArray* prhs[]) {
+  const double code = mxGetScalar(prhs[3]);
+  if (code != static_cast<double>(kMethodOutputs)) {
+    g_nested.inner = code;
+    return;
+  }
+  g_nested.outer_before = code;
+  host::call_method(nesting_entry, g_nested_block, kMethodInitializeConditions);
+  g_nested.outer_after = mxGetScalar(prhs[3]);
+  for (int i = 0; i < 3; ++i) g_nested.outer_empty_sizes += mxGetNumberOfElements(prhs[i]);
+}
+
+TEST_F(SessionTest, ACallInsideACallOfTheSameBlockKeepsTheOuterArguments) {
+  auto block = host::make_block({});
+  g_nested_block = block.get();
+  for (int round = 0; round < 2; ++round) {
+    SCOPED_TRACE(round);
+    g_nested = NestedCodes{};
+    host::MexOutcome outcome = host::call_method(nesting_entry, block.get(), kMethodOutputs);
+    EXPECT_TRUE(outcome.ok);
+    EXPECT_EQ(outcome.leaked_temporaries, 0);
+    EXPECT_EQ(g_nested.outer_before, static_cast<double>(kMethodOutputs));
+    EXPECT_EQ(g_nested.inner, static_cast<double>(kMethodInitializeConditions));
+    EXPECT_EQ(g_nested.outer_after, static_cast<double>(kMethodOutputs));
+    EXPECT_EQ(g_nested.outer_empty_sizes, 0u);
+  }
+  // The block's own arguments were free again after each round.
+  g_nested = NestedCodes{};
+  host::call_method(nesting_entry, block.get(), kMethodTerminate);
+  EXPECT_EQ(g_nested.inner, static_cast<double>(kMethodTerminate));
+  g_nested_block = nullptr;
+}
+
 TEST_F(SessionTest, LocksCountAndUnlockStopsAtZero) {
   int base = host::lock_count();
   mexLock();
