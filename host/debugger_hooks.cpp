@@ -3,6 +3,10 @@
 // bounds-error report. Each updates the runtime's step state and forwards an
 // event to the observer; with no observer a hook costs a branch and allocates
 // nothing (a scope frame or a line counter is made once, on first use).
+//
+// A step makes some seventy of these calls, so each hook is its common case
+// only: the observer's event, the first use of a frame or counter and any
+// growth are out of line, and the hooks need no stack frame of their own.
 #include "host/debugger_state.h"
 
 namespace {
@@ -13,37 +17,93 @@ using host::ScopeVariable;
 
 constexpr int kMaxReservedVariables = 4096;
 
-const char* name_at(const Scope& scope, int index) {
-  if (scope.names == nullptr || index < 0 || index >= scope.name_count) return "";
-  const char* name = scope.names[index];
-  return name != nullptr ? name : "";
-}
-
 Scope* innermost() {
   State& s = state();
   return s.scope_depth == 0 ? nullptr : &s.scope_frames[s.scope_depth - 1];
 }
 
+// The observer's event of a hook, with the hook's numeric arguments in order.
+template <typename... Numbers>
+[[gnu::noinline, gnu::cold]] void report(const char* kind, uint32_t machine, uint32_t chart,
+                                         uint32_t instance, Numbers... numbers) {
+  emit(state().observer, kind, machine, chart, instance, {double(numbers)...});
+}
+
+// The event of a scope add names the variable as its scope's table has it.
+[[gnu::noinline, gnu::cold]] void report_add(const char* kind, int index,
+                                             SfrtWriteMarshaller write, bool readonly) {
+  const Scope* scope = innermost();
+  const char* name = scope != nullptr ? scope->name_at(index) : "";
+  if (readonly) {
+    emit(state().observer, kind, 0, 0, 0, {double(index)}, name);
+  } else {
+    emit(state().observer, kind, 0, 0, 0, {double(index), write != nullptr ? 1.0 : 0.0}, name);
+  }
+}
+
+[[gnu::noinline]] void grow_frames() { state().scope_frames.emplace_back(); }
+
+// Room for `n` entries in the frame's storage.
+[[gnu::noinline]] void grow_entries(Scope& scope, std::size_t n) {
+  scope.entries.resize(n);
+}
+
 void add_variable(double* address, int index, SfrtReadMarshaller read, SfrtWriteMarshaller write) {
-  Scope* scope = innermost();
-  if (scope == nullptr) return;  // an add outside any scope has nowhere to go
-  scope->entries.push_back(ScopeEntry{name_at(*scope, index), index, address, read, write});
-  scope->view_current = false;
+  State& s = state();
+  if (s.scope_depth == 0) return;  // an add outside any scope has nowhere to go
+  Scope& scope = s.scope_frames[s.scope_depth - 1];
+  if (scope.count == scope.entries.size()) {
+    grow_entries(scope, scope.count < 8 ? 16 : 2 * scope.count);
+  }
+  scope.entries[scope.count++] = ScopeEntry{index, address, read, write};
+  scope.view_current = false;
+}
+
+// A scope add in full: the variable, then the observer's event.
+[[gnu::noinline]] void add_in_full(double* address, int index, SfrtReadMarshaller read,
+                                   SfrtWriteMarshaller write, const char* kind, bool readonly) {
+  add_variable(address, index, read, write);
+  if (state().observer != nullptr) report_add(kind, index, write, readonly);
+}
+
+// The common scope add, with no observer and room in the frame, done in place;
+// anything else is left to add_in_full. Gives false when it did nothing.
+inline bool add_in_place(double* address, int index, SfrtReadMarshaller read,
+                         SfrtWriteMarshaller write) {
+  State& s = state();
+  if (s.observer != nullptr || s.scope_depth == 0) return false;
+  Scope& scope = s.scope_frames[s.scope_depth - 1];
+  if (scope.count == scope.entries.size()) return false;
+  scope.entries[scope.count++] = ScopeEntry{index, address, read, write};
+  scope.view_current = false;
+  return true;
 }
 
 // The line counter of the instance's chart file, remembered for the instance
 // last counted so that a step's hooks do not search the registry.
-LineCounter* line_counter_of(uint32_t chart, uint32_t instance) {
+[[gnu::noinline]] LineCounter* find_line_counter(uint32_t chart, uint32_t instance) {
   State& s = state();
-  if (s.counted_chart != chart || s.counted_instance != instance || s.counted_chart == 0 ||
-      s.counted_lines == nullptr) {
-    const host::InstanceRecord* record = find_instance_record(chart, instance);
-    if (record == nullptr) return nullptr;
-    s.counted_chart = chart;
-    s.counted_instance = instance;
-    s.counted_lines = &s.line_counters[record->chart_file_number];
-  }
+  const host::InstanceRecord* record = find_instance_record(chart, instance);
+  if (record == nullptr) return nullptr;
+  s.counted_chart = chart;
+  s.counted_instance = instance;
+  s.counted_lines = &s.line_counters[record->chart_file_number];
   return s.counted_lines;
+}
+
+[[gnu::noinline]] void line_hook_in_full(uint32_t machine, uint32_t chart, uint32_t instance,
+                                        int a, int event, int line, double time, int b) {
+  State& s = state();
+  s.scope_chart = chart;
+  s.scope_instance = instance;
+  LineCounter* counter = s.counted_lines;
+  if (counter == nullptr || s.counted_chart != chart || s.counted_instance != instance) {
+    counter = find_line_counter(chart, instance);
+  }
+  if (counter != nullptr) counter->count(line);
+  if (s.observer != nullptr) {
+    report("debug_line_hook", machine, chart, instance, a, event, line, time, b);
+  }
 }
 
 }  // namespace
@@ -55,11 +115,11 @@ const std::vector<ScopeVariable>& scope() {
   Scope* s = innermost();
   if (s == nullptr) return kNone;
   if (!s->view_current) {
-    s->view.resize(s->entries.size());
-    for (std::size_t k = 0; k < s->entries.size(); ++k) {
+    s->view.resize(s->count);
+    for (std::size_t k = 0; k < s->count; ++k) {
       const ScopeEntry& e = s->entries[k];
       ScopeVariable& v = s->view[k];
-      v.name = e.name;
+      v.name = s->name_at(e.index);
       v.index = e.index;
       v.address = e.address;
       v.read = e.read;
@@ -107,94 +167,88 @@ void sfrt_debug_chart_call(uint32_t machine, uint32_t chart, uint32_t instance, 
   State& s = state();
   s.scope_chart = chart;
   s.scope_instance = instance;
-  if (DebugObserver* o = s.observer) {
-    emit(o, "debug_chart_call", machine, chart, instance,
-         {double(a), double(b), double(tag), double(object), double(event), double(c), double(d),
-          time, double(e)});
+  if (s.observer != nullptr) [[unlikely]] {
+    report("debug_chart_call", machine, chart, instance, a, b, tag, object, event, c, d, time, e);
   }
 }
 
 // The runtime keeps no ranges for these charts' data: the check only reports.
 double sfrt_data_range_check(uint32_t machine, uint32_t chart, uint32_t instance, int data,
                              double value) {
-  if (DebugObserver* o = state().observer) {
-    emit(o, "data_range_check", machine, chart, instance, {double(data), value});
+  if (state().observer != nullptr) [[unlikely]] {
+    report("data_range_check", machine, chart, instance, data, value);
   }
   return value;
 }
 
 void sfrt_check_state_inconsistency(uint32_t machine, uint32_t chart, uint32_t instance) {
-  if (DebugObserver* o = state().observer) {
-    emit(o, "check_state_inconsistency", machine, chart, instance, {});
+  if (state().observer != nullptr) [[unlikely]] {
+    report("check_state_inconsistency", machine, chart, instance);
   }
 }
 
 void sfrt_symbol_scope_push(int a, int name_count, int variable_count, const char* const* names,
                             uint32_t* /*scratch*/) {
   State& s = state();
-  if (s.scope_depth == s.scope_frames.size()) s.scope_frames.emplace_back();
+  if (s.scope_depth == s.scope_frames.size()) [[unlikely]] grow_frames();
   Scope& scope = s.scope_frames[s.scope_depth++];
   scope.names = names;
   scope.name_count = name_count > 0 ? name_count : 0;
   scope.forget_variables();
   // Room for the announced variables, so the adds of a step do not grow the
   // frame; an absurd count is not trusted with a reservation.
-  if (variable_count > 0 && variable_count <= kMaxReservedVariables) {
-    scope.entries.reserve(static_cast<std::size_t>(variable_count));
+  if (variable_count > 0 && variable_count <= kMaxReservedVariables &&
+      static_cast<std::size_t>(variable_count) > scope.entries.size()) [[unlikely]] {
+    grow_entries(scope, static_cast<std::size_t>(variable_count));
   }
-  if (DebugObserver* o = s.observer) {
-    emit(o, "symbol_scope_push", 0, 0, 0, {double(a), double(name_count), double(variable_count)});
+  if (s.observer != nullptr) [[unlikely]] {
+    report("symbol_scope_push", 0, 0, 0, a, name_count, variable_count);
   }
 }
 
 void sfrt_symbol_scope_add(double* address, int index, SfrtReadMarshaller read,
                            SfrtWriteMarshaller write) {
-  add_variable(address, index, read, write);
-  if (DebugObserver* o = state().observer) {
-    const Scope* scope = innermost();
-    emit(o, "symbol_scope_add", 0, 0, 0, {double(index), write != nullptr ? 1.0 : 0.0},
-         scope != nullptr ? name_at(*scope, index) : "");
-  }
+  if (add_in_place(address, index, read, write)) [[likely]] return;
+  add_in_full(address, index, read, write, "symbol_scope_add", false);
 }
 
 void sfrt_symbol_scope_add_readonly(double* address, int index, SfrtReadMarshaller read) {
-  add_variable(address, index, read, nullptr);
-  if (DebugObserver* o = state().observer) {
-    const Scope* scope = innermost();
-    emit(o, "symbol_scope_add_readonly", 0, 0, 0, {double(index)},
-         scope != nullptr ? name_at(*scope, index) : "");
-  }
+  if (add_in_place(address, index, read, nullptr)) [[likely]] return;
+  add_in_full(address, index, read, nullptr, "symbol_scope_add_readonly", true);
 }
 
 // The observer hears of the pop while the scope's variables are still there.
 void sfrt_symbol_scope_pop(void) {
   State& s = state();
-  if (DebugObserver* o = s.observer) emit(o, "symbol_scope_pop", 0, 0, 0, {});
+  if (s.observer != nullptr) [[unlikely]] report("symbol_scope_pop", 0, 0, 0);
   if (s.scope_depth == 0) return;
   s.scope_frames[--s.scope_depth].forget_variables();
 }
 
 void sfrt_coverage_eml_fcn(uint32_t machine, uint32_t chart, uint32_t instance, int a, int b,
                            int c, int d, int e) {
-  if (DebugObserver* o = state().observer) {
-    emit(o, "coverage_eml_fcn", machine, chart, instance,
-         {double(a), double(b), double(c), double(d), double(e)});
+  if (state().observer != nullptr) [[unlikely]] {
+    report("coverage_eml_fcn", machine, chart, instance, a, b, c, d, e);
   }
 }
 
 // Counts the line for the instance's chart file number (the negated last line
 // that ends a script function is counted under its own, negative, number),
-// then lets the observer stop there.
+// then lets the observer stop there. The common case, a line of the instance
+// counted last with no observer, is counted in place.
 void sfrt_debug_line_hook(uint32_t machine, uint32_t chart, uint32_t instance, int a, int event,
                           int line, double time, int b) {
   State& s = state();
-  s.scope_chart = chart;
-  s.scope_instance = instance;
-  if (LineCounter* counter = line_counter_of(chart, instance)) counter->count(line);
-  if (DebugObserver* o = s.observer) {
-    emit(o, "debug_line_hook", machine, chart, instance,
-         {double(a), double(event), double(line), time, double(b)});
+  LineCounter* counter = s.counted_lines;
+  if (counter != nullptr && s.counted_chart == chart && s.counted_instance == instance &&
+      s.observer == nullptr && line >= -LineCounter::kDenseLimit &&
+      line <= LineCounter::kDenseLimit) [[likely]] {
+    s.scope_chart = chart;
+    s.scope_instance = instance;
+    ++counter->dense[static_cast<std::size_t>(line + LineCounter::kDenseLimit)];
+    return;
   }
+  line_hook_in_full(machine, chart, instance, a, event, line, time, b);
 }
 
 }  // extern "C"

@@ -4,6 +4,8 @@
 
 namespace host::debugger_internal {
 
+void LineCounter::count_sparse(int line) { ++sparse[line]; }
+
 long LineCounter::of(int line) const {
   if (line >= -kDenseLimit && line <= kDenseLimit) {
     return dense[static_cast<std::size_t>(line + kDenseLimit)];

@@ -12,10 +12,9 @@
 
 namespace host::debugger_internal {
 
-// A variable as a scope registers it: the name stays in the chart's name
-// table, which lives as long as the model library.
+// A variable as a scope registers it. Its name is the scope's name table entry
+// at `index`, looked up only when someone asks for the scope.
 struct ScopeEntry {
-  const char* name;
   int index;
   double* address;
   SfrtReadMarshaller read;
@@ -23,19 +22,27 @@ struct ScopeEntry {
 };
 
 // One symbol scope of a block body: the name table it was pushed with and the
-// variables registered into it so far, in registration order. `view` is what
-// debugger::scope() hands out, built from the entries when asked, so a step
-// copies no names.
+// variables registered into it so far, in registration order. `entries` is
+// storage kept between steps; the first `count` are the scope's. `view` is
+// what debugger::scope() hands out, built from the entries when asked, so a
+// step copies no names.
 struct Scope {
   const char* const* names = nullptr;
   int name_count = 0;
   std::vector<ScopeEntry> entries;
+  std::size_t count = 0;
   std::vector<ScopeVariable> view;
   bool view_current = false;
 
   void forget_variables() {
-    entries.clear();
+    count = 0;
     view_current = false;
+  }
+  // The name of table entry `index`; "" outside the table.
+  const char* name_at(int index) const {
+    if (names == nullptr || index < 0 || index >= name_count) return "";
+    const char* name = names[index];
+    return name != nullptr ? name : "";
   }
 };
 
@@ -48,13 +55,16 @@ struct LineCounter {
   std::map<int, long> sparse;
 
   void count(int line) {
-    if (line >= -kDenseLimit && line <= kDenseLimit) {
+    if (line >= -kDenseLimit && line <= kDenseLimit) [[likely]] {
       ++dense[static_cast<std::size_t>(line + kDenseLimit)];
     } else {
-      ++sparse[line];
+      count_sparse(line);
     }
   }
   long of(int line) const;
+
+ private:
+  void count_sparse(int line);
 };
 
 struct State {
@@ -73,8 +83,9 @@ struct State {
 
   std::map<int, LineCounter> line_counters;  // by chart file number
   // The instance the last line hook counted for and its chart file's counter,
-  // so that a step's hooks count without a search. Map nodes stay where they
-  // are, so the pointer holds until the counters are cleared.
+  // so that a step's hooks count without a search; a null counter means none
+  // is remembered. Map nodes stay where they are, so the pointer holds until
+  // the counters are cleared.
   uint32_t counted_chart = 0, counted_instance = 0;
   LineCounter* counted_lines = nullptr;
   // What debugger::line_counts() last handed out, rebuilt on each call.
