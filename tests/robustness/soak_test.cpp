@@ -3,8 +3,8 @@
 // model library. Live arrays, locks and resident memory come back to where
 // they started, and every trace equals its reference bit for bit.
 //
-// The sizes CI runs are a fraction of the full ones; VARNHOLT_SOAK_FULL=1
-// runs 1000 simulations, 10^6 steps and 100 library cycles.
+// CI runs the full count of simulations and library cycles but a long run of
+// 2·10^4 steps; VARNHOLT_SOAK_FULL=1 runs it with 10^6 steps.
 #include <gtest/gtest.h>
 
 #include <cstdio>
@@ -64,7 +64,7 @@ class Soak : public ::testing::Test {
 };
 
 TEST_F(Soak, SimulationsBackToBack) {
-  const long runs = full_soak() ? 1000 : 200;
+  const long runs = 1000;
   host::ModelLibrary library;
   std::string error;
   ASSERT_TRUE(library.open(host::ModelLibrary::default_path(), &error)) << error;
@@ -128,7 +128,7 @@ TEST_F(Soak, LongRunWithStateRoundTrips) {
 }
 
 TEST_F(Soak, LoadRunUnloadCycles) {
-  const long cycles = full_soak() ? 100 : 20;
+  const long cycles = 100;
   const std::string path = host::ModelLibrary::default_path();
   ASSERT_FALSE(library_mapped(path)) << "another part of the program holds the library";
   Trace reference;
