@@ -210,6 +210,8 @@ inline void eml_xgemm(const ChartInstance* in, int32_t k, const double (&A)[9],
   }
 }
 
+// The platform's absolute value and square root are called through
+// scalar_math.h's inline IEEE operations, which give the same bits.
 inline double eml_scalar_abs(double x) { return math_abs(x); }
 
 inline double eml_div(double a, double b) { return a / b; }

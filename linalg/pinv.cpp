@@ -21,6 +21,8 @@ void pinv(const ChartInstance* in, const double (&A)[9], double (&X)[9]) {
   for (int32_t k = 1; k <= 9; ++k) at(in, X, k) = 0.0;
 
   // The first element that is not finite raises; the rest are not examined.
+  // The platform's IsInf and IsNaN tests, as the inline IEEE tests they are
+  // (scalar_math.h).
   eml_int_forloop_overflow_check(in, kFixedBoundsLoop);
   for (int32_t k = 1; k <= 9; ++k) {
     const double a = at(in, A, k);

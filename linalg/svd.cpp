@@ -234,6 +234,9 @@ void decompose(const ChartInstance* in, const double (&A_in)[9], double (&U)[9],
   }
 
   // Step 7: the iteration's scales. tiny = 2^-970, computed at run time.
+  // math_max is the platform's maximum, inline (scalar_math.h): b when b > a,
+  // else a. A NaN |s(i)| makes the inner maximum NaN and the outer one keeps
+  // snorm, so a NaN never enters snorm.
   int32_t iter = 0;
   const double tiny = eml_div(kRealMin, kEps);
   double snorm = 0.0;
