@@ -1,6 +1,6 @@
 // The fault sweep: every MATLAB call the library makes in a default
-// simulation, in the command calls, in a failing resolved-rate step and in a
-// code-generation set-up is made, in turn, to fail, to answer nothing and to
+// simulation, in the command calls, in a failing resolved-rate step, in a
+// code-generation set-up and in a parameter change is made, in turn, to fail, to answer nothing and to
 // answer a wrong value (the Nth call, N = 1, 2, ... until no fault fires), once
 // as a transient fault and once as a persistent one. Each time the library must
 // report the message of its failure handling, leave no array alive and no lock
@@ -63,6 +63,7 @@ const Expectation kExpectations[] = {
     // An "error" that comes back does not let the step go on.
     {"error", kInjected, kNonFinite, kNonFinite},
     {"sf preload_infomatman_for_rtw_optimization_info", kPreload, kPreload, kCompletes},
+    // A missing or non-numeric answer reads as 0.
     {"sf rtw_optimization_info chart_inlinable", kUintProperty, kCompletes, kCompletes},
     {"sf rtw_optimization_info RTWCG", kUintProperty, kCompletes, kCompletes},
     {"sf rtw_optimization_info gatewayCannotBeInlinedMultipleTimes", kUintProperty,
