@@ -424,7 +424,8 @@ double mxGetScalar(const mxArray* a) {
     case mxUINT32_CLASS: return element_as_double<uint32_t>(a);
     case mxINT64_CLASS: return element_as_double<int64_t>(a);
     case mxUINT64_CLASS: return element_as_double<uint64_t>(a);
-    case mxLOGICAL_CLASS: return element_as_double<uint8_t>(a);
+    // A logical element is true or false, whatever non-zero byte holds it.
+    case mxLOGICAL_CLASS: return element_as_double<uint8_t>(a) != 0.0 ? 1.0 : 0.0;
     case mxCHAR_CLASS: return element_as_double<unsigned char>(a);
     default: return 0.0;
   }

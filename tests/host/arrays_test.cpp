@@ -56,6 +56,8 @@ TEST_F(ArraysTest, ScalarReadsConvertTheFirstElement) {
   EXPECT_EQ(mxGetScalar(text), 65.0);
   EXPECT_EQ(mxGetScalar(empty), 0.0);
   EXPECT_EQ(mxGetScalar(yes), 1.0);
+  *static_cast<uint8_t*>(mxGetData(yes)) = 68;  // a true element held by another byte
+  EXPECT_EQ(mxGetScalar(yes), 1.0);
   EXPECT_EQ(mxGetPr(empty), nullptr);
   EXPECT_EQ(mxGetPr(i8), nullptr);  // not a double array
   for (mxArray* a : {i8, u32, text, empty, yes}) mxDestroyArray(a);
