@@ -17,10 +17,7 @@ using host::ScopeVariable;
 
 constexpr int kMaxReservedVariables = 4096;
 
-Scope* innermost() {
-  State& s = state();
-  return s.scope_depth == 0 ? nullptr : &s.scope_frames[s.scope_depth - 1];
-}
+Scope* innermost() { return state().innermost_scope; }
 
 // The observer's event of a hook, with the hook's numeric arguments in order.
 template <typename... Numbers>
@@ -43,20 +40,17 @@ template <typename... Numbers>
 
 [[gnu::noinline]] void grow_frames() { state().scope_frames.emplace_back(); }
 
-// Room for `n` entries in the frame's storage.
-[[gnu::noinline]] void grow_entries(Scope& scope, std::size_t n) {
-  scope.entries.resize(n);
-}
+[[gnu::noinline]] void grow_entries(Scope& scope, std::size_t n) { scope.grow(n); }
 
 void add_variable(double* address, int index, SfrtReadMarshaller read, SfrtWriteMarshaller write) {
-  State& s = state();
-  if (s.scope_depth == 0) return;  // an add outside any scope has nowhere to go
-  Scope& scope = s.scope_frames[s.scope_depth - 1];
-  if (scope.count == scope.entries.size()) {
-    grow_entries(scope, scope.count < 8 ? 16 : 2 * scope.count);
+  Scope* scope = innermost();
+  if (scope == nullptr) return;  // an add outside any scope has nowhere to go
+  if (scope->next == scope->end) {
+    const std::size_t used = scope->count();
+    grow_entries(*scope, used < 8 ? 16 : 2 * used);
   }
-  scope.entries[scope.count++] = ScopeEntry{index, address, read, write};
-  scope.view_current = false;
+  *scope->next++ = ScopeEntry{index, address, read, write};
+  scope->view_current = false;
 }
 
 // A scope add in full: the variable, then the observer's event.
@@ -71,11 +65,10 @@ void add_variable(double* address, int index, SfrtReadMarshaller read, SfrtWrite
 inline bool add_in_place(double* address, int index, SfrtReadMarshaller read,
                          SfrtWriteMarshaller write) {
   State& s = state();
-  if (s.observer != nullptr || s.scope_depth == 0) return false;
-  Scope& scope = s.scope_frames[s.scope_depth - 1];
-  if (scope.count == scope.entries.size()) return false;
-  scope.entries[scope.count++] = ScopeEntry{index, address, read, write};
-  scope.view_current = false;
+  Scope* scope = s.innermost_scope;
+  if (s.observer != nullptr || scope == nullptr || scope->next == scope->end) return false;
+  *scope->next++ = ScopeEntry{index, address, read, write};
+  scope->view_current = false;
   return true;
 }
 
@@ -115,9 +108,9 @@ const std::vector<ScopeVariable>& scope() {
   Scope* s = innermost();
   if (s == nullptr) return kNone;
   if (!s->view_current) {
-    s->view.resize(s->count);
-    for (std::size_t k = 0; k < s->count; ++k) {
-      const ScopeEntry& e = s->entries[k];
+    s->view.resize(s->count());
+    for (std::size_t k = 0; k < s->view.size(); ++k) {
+      const ScopeEntry& e = s->storage[k];
       ScopeVariable& v = s->view[k];
       v.name = s->name_at(e.index);
       v.index = e.index;
@@ -191,14 +184,15 @@ void sfrt_symbol_scope_push(int a, int name_count, int variable_count, const cha
                             uint32_t* /*scratch*/) {
   State& s = state();
   if (s.scope_depth == s.scope_frames.size()) [[unlikely]] grow_frames();
-  Scope& scope = s.scope_frames[s.scope_depth++];
+  s.set_scope_depth(s.scope_depth + 1);
+  Scope& scope = *s.innermost_scope;
   scope.names = names;
   scope.name_count = name_count > 0 ? name_count : 0;
   scope.forget_variables();
   // Room for the announced variables, so the adds of a step do not grow the
   // frame; an absurd count is not trusted with a reservation.
   if (variable_count > 0 && variable_count <= kMaxReservedVariables &&
-      static_cast<std::size_t>(variable_count) > scope.entries.size()) [[unlikely]] {
+      static_cast<std::size_t>(variable_count) > scope.storage.size()) [[unlikely]] {
     grow_entries(scope, static_cast<std::size_t>(variable_count));
   }
   if (s.observer != nullptr) [[unlikely]] {
@@ -222,7 +216,8 @@ void sfrt_symbol_scope_pop(void) {
   State& s = state();
   if (s.observer != nullptr) [[unlikely]] report("symbol_scope_pop", 0, 0, 0);
   if (s.scope_depth == 0) return;
-  s.scope_frames[--s.scope_depth].forget_variables();
+  s.innermost_scope->forget_variables();
+  s.set_scope_depth(s.scope_depth - 1);
 }
 
 void sfrt_coverage_eml_fcn(uint32_t machine, uint32_t chart, uint32_t instance, int a, int b,

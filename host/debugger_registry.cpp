@@ -112,7 +112,7 @@ void clear() {
   s.charts.clear();
   s.instances.clear();
   for (Scope& frame : s.scope_frames) frame.forget_variables();
-  s.scope_depth = 0;
+  s.set_scope_depth(0);
   s.scope_chart = s.scope_instance = 0;
   s.line_counters.clear();
   s.line_count_view.clear();

@@ -15,7 +15,7 @@ void unwind_symbol_scopes(std::size_t depth) {
   for (std::size_t i = depth; i < s.scope_depth && i < s.scope_frames.size(); ++i) {
     s.scope_frames[i].forget_variables();
   }
-  s.scope_depth = depth;
+  s.set_scope_depth(depth);
 }
 
 }  // namespace host::internal

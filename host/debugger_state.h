@@ -22,21 +22,31 @@ struct ScopeEntry {
 };
 
 // One symbol scope of a block body: the name table it was pushed with and the
-// variables registered into it so far, in registration order. `entries` is
-// storage kept between steps; the first `count` are the scope's. `view` is
-// what debugger::scope() hands out, built from the entries when asked, so a
-// step copies no names.
+// variables registered into it so far, in registration order, from the start
+// of `storage` up to `next`. The storage is kept between steps; moving a frame
+// keeps it where it is, so the pointers stay good. `view` is what
+// debugger::scope() hands out, built from the entries when asked, so a step
+// copies no names.
 struct Scope {
   const char* const* names = nullptr;
   int name_count = 0;
-  std::vector<ScopeEntry> entries;
-  std::size_t count = 0;
+  std::vector<ScopeEntry> storage;
+  ScopeEntry* next = nullptr;  // where the next entry goes
+  ScopeEntry* end = nullptr;   // the end of the storage
   std::vector<ScopeVariable> view;
   bool view_current = false;
 
+  std::size_t count() const { return static_cast<std::size_t>(next - storage.data()); }
   void forget_variables() {
-    count = 0;
+    next = storage.data();
     view_current = false;
+  }
+  // Room for `n` entries in all, the ones registered kept.
+  void grow(std::size_t n) {
+    const std::size_t used = count();
+    storage.resize(n);
+    next = storage.data() + used;
+    end = storage.data() + storage.size();
   }
   // The name of table entry `index`; "" outside the table.
   const char* name_at(int index) const {
@@ -79,6 +89,7 @@ struct State {
   // their storage: a step allocates nothing once every frame has grown.
   std::vector<Scope> scope_frames;
   std::size_t scope_depth = 0;
+  Scope* innermost_scope = nullptr;  // the frame at scope_depth - 1, null at depth 0
   uint32_t scope_chart = 0, scope_instance = 0;
 
   std::map<int, LineCounter> line_counters;  // by chart file number
@@ -90,6 +101,11 @@ struct State {
   LineCounter* counted_lines = nullptr;
   // What debugger::line_counts() last handed out, rebuilt on each call.
   std::map<int, std::map<int, long>> line_count_view;
+
+  void set_scope_depth(std::size_t depth) {
+    scope_depth = depth;
+    innermost_scope = depth == 0 ? nullptr : &scope_frames[depth - 1];
+  }
 };
 
 // The one debugger state of the process. Hidden, so the host's own files reach
