@@ -260,6 +260,9 @@ void release_temporary(mxArray* a) {
 }
 
 long take_leaked_temporaries() {
+  // Clearing a set empties every bucket, however few the elements: the common
+  // call, which left nothing, does not pay for that.
+  if (g_temporaries.empty()) return 0;
   long n = static_cast<long>(g_temporaries.size());
   for (mxArray* a : g_temporaries) a->temporary = false;
   g_temporaries.clear();
