@@ -32,9 +32,4 @@ void script_function_entry(const ChartInstance* instance) {
                         0, 0, 1, 0, 0);
 }
 
-void script_line(const ChartInstance* instance, int line) {
-  sfrt_debug_line_hook(machine_debug_number, instance->chart_number, instance->instance_number, 0,
-                       instance->current_event, line, chart_time, 0);
-}
-
 void script_scope_pop() { sfrt_symbol_scope_pop(); }

@@ -27,6 +27,9 @@
 #include <cstdint>
 
 #include "chart/chart_description.h"
+#include "chart/chart_instance.h"
+#include "host/sfrt.h"
+#include "machine/machine_globals.h"
 
 struct ScriptVariable {
   int index;  // the variable's number in the chart's name table
@@ -61,5 +64,9 @@ void script_scope_push(const ChartInstance* instance, const ScriptScope& scope,
 // Coverage: entry into the script function "eML_blk_kernel".
 void script_function_entry(const ChartInstance* instance);
 // The line hook; the debugger may change writable variables before it returns.
-void script_line(const ChartInstance* instance, int line);
+// Inline: a body makes one per statement.
+inline void script_line(const ChartInstance* instance, int line) {
+  sfrt_debug_line_hook(machine_debug_number, instance->chart_number, instance->instance_number, 0,
+                       instance->current_event, line, chart_time, 0);
+}
 void script_scope_pop();
