@@ -72,16 +72,28 @@ inline bool add_in_place(double* address, int index, SfrtReadMarshaller read,
   return true;
 }
 
-// The line counter of the instance's chart file, remembered for the instance
-// last counted so that a step's hooks do not search the registry.
+// The line counter of the instance's chart file, from the instances counted
+// recently (which it then leads) or else from the registry.
 [[gnu::noinline]] LineCounter* find_line_counter(uint32_t chart, uint32_t instance) {
   State& s = state();
-  const host::InstanceRecord* record = find_instance_record(chart, instance);
-  if (record == nullptr) return nullptr;
-  s.counted_chart = chart;
-  s.counted_instance = instance;
-  s.counted_lines = &s.line_counters[record->chart_file_number];
-  return s.counted_lines;
+  std::size_t found = s.counted.size() - 1;  // the least recent makes room
+  State::CountedInstance entry;
+  for (std::size_t k = 0; k < s.counted.size(); ++k) {
+    const State::CountedInstance& c = s.counted[k];
+    if (c.lines != nullptr && c.chart == chart && c.instance == instance) {
+      found = k;
+      entry = c;
+      break;
+    }
+  }
+  if (entry.lines == nullptr) {
+    const host::InstanceRecord* record = find_instance_record(chart, instance);
+    if (record == nullptr) return nullptr;
+    entry = State::CountedInstance{chart, instance, &s.line_counters[record->chart_file_number]};
+  }
+  for (std::size_t k = found; k > 0; --k) s.counted[k] = s.counted[k - 1];
+  s.counted[0] = entry;
+  return entry.lines;
 }
 
 [[gnu::noinline]] void line_hook_in_full(uint32_t machine, uint32_t chart, uint32_t instance,
@@ -89,8 +101,9 @@ inline bool add_in_place(double* address, int index, SfrtReadMarshaller read,
   State& s = state();
   s.scope_chart = chart;
   s.scope_instance = instance;
-  LineCounter* counter = s.counted_lines;
-  if (counter == nullptr || s.counted_chart != chart || s.counted_instance != instance) {
+  const State::CountedInstance& last = s.counted[0];
+  LineCounter* counter = last.lines;
+  if (counter == nullptr || last.chart != chart || last.instance != instance) {
     counter = find_line_counter(chart, instance);
   }
   if (counter != nullptr) counter->count(line);
@@ -234,8 +247,9 @@ void sfrt_coverage_eml_fcn(uint32_t machine, uint32_t chart, uint32_t instance, 
 void sfrt_debug_line_hook(uint32_t machine, uint32_t chart, uint32_t instance, int a, int event,
                           int line, double time, int b) {
   State& s = state();
-  LineCounter* counter = s.counted_lines;
-  if (counter != nullptr && s.counted_chart == chart && s.counted_instance == instance &&
+  const State::CountedInstance& last = s.counted[0];
+  LineCounter* counter = last.lines;
+  if (counter != nullptr && last.chart == chart && last.instance == instance &&
       s.observer == nullptr && line >= -LineCounter::kDenseLimit &&
       line <= LineCounter::kDenseLimit) [[likely]] {
     s.scope_chart = chart;

@@ -116,8 +116,7 @@ void clear() {
   s.scope_chart = s.scope_instance = 0;
   s.line_counters.clear();
   s.line_count_view.clear();
-  s.counted_chart = s.counted_instance = 0;
-  s.counted_lines = nullptr;
+  s.counted.fill({});
 }
 
 }  // namespace host::debugger
@@ -153,7 +152,7 @@ void sfrt_debug_terminate_machine(uint32_t machine) {
   if (MachineRecord* m = find_machine(machine)) m->terminated = true;
   std::erase_if(s.charts, [machine](const auto& entry) { return entry.second.machine == machine; });
   std::erase_if(s.instances, [machine](const InstanceRecord& r) { return r.machine == machine; });
-  s.counted_lines = nullptr;  // the remembered instance may be gone
+  s.counted.fill({});  // a remembered instance may be gone
   notify("debug_terminate_machine", machine, 0, 0, {});
 }
 

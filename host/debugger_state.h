@@ -93,12 +93,16 @@ struct State {
   uint32_t scope_chart = 0, scope_instance = 0;
 
   std::map<int, LineCounter> line_counters;  // by chart file number
-  // The instance the last line hook counted for and its chart file's counter,
-  // so that a step's hooks count without a search; a null counter means none
-  // is remembered. Map nodes stay where they are, so the pointer holds until
-  // the counters are cleared.
-  uint32_t counted_chart = 0, counted_instance = 0;
-  LineCounter* counted_lines = nullptr;
+  // The instances the line hooks counted for most recently, the latest first,
+  // with their chart files' counters: a simulation steps a few blocks in turn,
+  // and each finds its counter without a search of the registry. An entry
+  // without a counter is empty. Map nodes stay where they are, so the pointers
+  // hold until the counters are cleared.
+  struct CountedInstance {
+    uint32_t chart = 0, instance = 0;
+    LineCounter* lines = nullptr;
+  };
+  std::array<CountedInstance, 8> counted{};
   // What debugger::line_counts() last handed out, rebuilt on each call.
   std::map<int, std::map<int, long>> line_count_view;
 
