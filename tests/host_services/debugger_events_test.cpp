@@ -308,6 +308,39 @@ TEST_F(DebuggerEventsTest, LineHooksCountLinesOfAnySize) {
   EXPECT_TRUE(host::debugger::line_counts().empty());
 }
 
+// Blocks stepped in turn, more of them than the hooks remember, each count
+// under their own chart file; so do the instances of a machine registered
+// after the first one ended.
+TEST_F(DebuggerEventsTest, LineHooksOfBlocksSteppedInTurnCountUnderTheirOwnFiles) {
+  const uint32_t m = sfrt_debug_register_machine("Varnholt", "sfun", 0, 3, 0, 0, 0);
+  struct Block {
+    int file;
+    uint32_t chart = 0, instance = 0;
+  };
+  std::vector<Block> blocks;
+  for (int k = 0; k < 11; ++k) blocks.push_back({1 + k % 3});
+  for (Block& b : blocks) register_instance(m, b.file, &b.chart, &b.instance);
+  for (int round = 0; round < 3; ++round) {
+    for (const Block& b : blocks) sfrt_debug_line_hook(m, b.chart, b.instance, 0, -1, 4, 0.0, 0);
+  }
+  EXPECT_EQ(host::debugger::line_counts().at(1).at(4), 4 * 3);  // files 1, 2, 3: 4, 4, 3 blocks
+  EXPECT_EQ(host::debugger::line_counts().at(2).at(4), 4 * 3);
+  EXPECT_EQ(host::debugger::line_counts().at(3).at(4), 3 * 3);
+
+  // The first block (chart 1, instance 1, file 1) counted last when its
+  // machine ends.
+  sfrt_debug_line_hook(m, blocks[0].chart, blocks[0].instance, 0, -1, 5, 0.0, 0);
+  sfrt_debug_terminate_machine(m);
+  const uint32_t m2 = sfrt_debug_register_machine("Varnholt", "sfun", 0, 3, 0, 0, 0);
+  uint32_t c = 0, i = 0;
+  register_instance(m2, 3, &c, &i);  // takes the numbers of that first block
+  ASSERT_EQ(c, blocks[0].chart);
+  ASSERT_EQ(i, blocks[0].instance);
+  sfrt_debug_line_hook(m2, c, i, 0, -1, 5, 0.0, 0);
+  EXPECT_EQ(host::debugger::line_counts().at(1).at(5), 1);
+  EXPECT_EQ(host::debugger::line_counts().at(3).at(5), 1);
+}
+
 TEST_F(DebuggerEventsTest, ScopeIsTheInnermostAndStepStateFollowsTheHooks) {
   const uint32_t m = sfrt_debug_register_machine("Varnholt", "sfun", 0, 3, 0, 0, 0);
   uint32_t c = 0, i = 0;
