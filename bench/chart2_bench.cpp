@@ -2,7 +2,8 @@
 // built library (debugger registered, no observer), the bare pseudo-inverse
 // with all its checks, and as anchors Eigen's JacobiSVD and LAPACK's dgesvd
 // pseudo-inverses of the same matrices, plus the sines and cosines the block
-// needs. Every benchmark cycles through the same 64 arm poses.
+// needs and the host's own share of a call. Every benchmark cycles through the
+// same 64 arm poses.
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
@@ -213,6 +214,22 @@ void outputs_calls(benchmark::State& state, int chart) {
   }
   if (b->has_error_status) state.SkipWithError(b->error_status.c_str());
 }
+
+// The host's own share of a call: call_method round an entry point that only
+// reads the method code, as the library's entry does first.
+void BM_HostMethodCall(benchmark::State& state) {
+  static double seen = 0;
+  auto block = host::make_block(host::BlockSpec{});
+  const host::MexFunction entry = [](int, mxArray*[], int, const mxArray* prhs[]) {
+    seen = mxGetScalar(prhs[3]);
+  };
+  for (auto _ : state) {
+    host::MexOutcome outcome = host::call_method(entry, block.get(), kMethodOutputs);
+    benchmark::DoNotOptimize(outcome.ok);
+  }
+  benchmark::DoNotOptimize(seen);
+}
+BENCHMARK(BM_HostMethodCall);
 
 void BM_Chart1OutputsCall(benchmark::State& state) { outputs_calls(state, 1); }
 void BM_Chart2OutputsCall(benchmark::State& state) { outputs_calls(state, 2); }
