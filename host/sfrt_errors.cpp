@@ -69,7 +69,11 @@ void sfrt_raise_error(const char* format, ...) {
   char text[kSfrtErrorTextSize];
   va_list args;
   va_start(args, format);
-  std::vsnprintf(text, sizeof text, format == nullptr ? "" : format, args);
+  if (format != nullptr) {
+    std::vsnprintf(text, sizeof text, format, args);
+  } else {
+    text[0] = '\0';
+  }
   va_end(args);
   std::memcpy(g_error_text, text, sizeof text);
   // The debugger may stop here, where the raising block still stands.
@@ -80,7 +84,11 @@ void sfrt_raise_error(const char* format, ...) {
 void sfrt_set_error_status_formatted(SimBlock* b, const char* format, ...) {
   va_list args;
   va_start(args, format);
-  std::vsnprintf(g_status_text, sizeof g_status_text, format == nullptr ? "" : format, args);
+  if (format != nullptr) {
+    std::vsnprintf(g_status_text, sizeof g_status_text, format, args);
+  } else {
+    g_status_text[0] = '\0';
+  }
   va_end(args);
   ssSetErrorStatus(b, g_status_text);
 }
