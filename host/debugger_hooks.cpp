@@ -4,9 +4,10 @@
 // event to the observer; with no observer a hook costs a branch and allocates
 // nothing (a scope frame or a line counter is made once, on first use).
 //
-// A step makes some seventy of these calls, so each hook is its common case
-// only: the observer's event, the first use of a frame or counter and any
-// growth are out of line, and the hooks need no stack frame of their own.
+// A step makes some seventy of these calls, so each hook does its common case
+// in line and leaves the observer's event, the first use of a frame or counter
+// and any growth to out-of-line functions; the line hook and the scope adds, a
+// step's most frequent calls, need no stack frame of their own.
 #include "host/debugger_state.h"
 
 namespace {
