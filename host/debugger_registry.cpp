@@ -50,6 +50,10 @@ InstanceRecord* find_instance_record(uint32_t chart, uint32_t instance) {
 
 namespace {
 
+// Records of terminated machines kept for inspection.
+constexpr std::size_t kTerminatedMachinesKept = 16;
+
+
 using namespace host::debugger_internal;
 using host::ChartRecord;
 using host::DebugObserver;
@@ -150,6 +154,18 @@ void sfrt_debug_set_machine_data_offset(uint32_t machine, int offset) {
 void sfrt_debug_terminate_machine(uint32_t machine) {
   State& s = state();
   if (MachineRecord* m = find_machine(machine)) m->terminated = true;
+  // A host that runs simulation after simulation would otherwise keep one
+  // record per finished simulation for ever: keep only the latest few.
+  std::size_t terminated = 0;
+  for (const MachineRecord& m : s.machines) terminated += m.terminated ? 1 : 0;
+  for (auto it = s.machines.begin(); terminated > kTerminatedMachinesKept && it != s.machines.end();) {
+    if (it->terminated) {
+      it = s.machines.erase(it);
+      --terminated;
+    } else {
+      ++it;
+    }
+  }
   std::erase_if(s.charts, [machine](const auto& entry) { return entry.second.machine == machine; });
   std::erase_if(s.instances, [machine](const InstanceRecord& r) { return r.machine == machine; });
   s.counted.fill({});  // a remembered instance may be gone

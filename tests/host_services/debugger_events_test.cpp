@@ -463,3 +463,19 @@ TEST_F(DebuggerEventsTest, CommandHandlerAnswersOnlyItsOwnCommands) {
 }
 
 }  // namespace
+
+// A host that runs simulation after simulation keeps only the latest few
+// records of finished machines, not one per simulation for ever.
+TEST_F(DebuggerEventsTest, OnlyTheLatestTerminatedMachinesAreKept) {
+  uint32_t last = 0;
+  for (int k = 0; k < 40; ++k) {
+    last = sfrt_debug_register_machine("Varnholt", "sfun", 0, 3, 0, 0, 0);
+    sfrt_debug_terminate_machine(last);
+  }
+  const uint32_t live = sfrt_debug_register_machine("Varnholt", "sfun", 0, 3, 0, 0, 0);
+  const auto& machines = host::debugger::machines();
+  EXPECT_EQ(machines.size(), 17u);
+  EXPECT_EQ(machines.back().number, live);
+  EXPECT_FALSE(machines.back().terminated);
+  EXPECT_EQ(machines[machines.size() - 2].number, last) << "the newest finished one is kept";
+}
