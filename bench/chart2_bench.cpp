@@ -175,9 +175,9 @@ class StartedBlock {
       return;
     }
     host::debugger::set_observer(nullptr);
-    host::BlockSpec spec;
-    spec.chart = chart;
-    block_ = host::make_block(spec);
+    host::BlockSpec block_spec;
+    block_spec.chart = chart;
+    block_ = host::make_block(block_spec);
     for (int code : {kMethodSetWorkWidths, kMethodStart, kMethodInitializeConditions}) {
       if (!host::call_method(library_.entry(), block_.get(), code).ok) return;
     }

@@ -80,7 +80,7 @@ unsigned handle_unlock_command(int /*nlhs*/, mxArray* /*plhs*/[], int nrhs,
 unsigned handle_autoinheritance_command(int nlhs, mxArray* plhs[], int nrhs,
                                         const mxArray* prhs[]) {
   if (!names_model_command(nrhs, prhs, 4, "get_autoinheritance_info")) return 0;
-  // (command, chart number, chart-spec checksum)
+  // (command, chart number, interface checksum)
   const mxArray* args[3] = {prhs[0], prhs[2], prhs[3]};
   return Varnholt_autoinheritance_answer(nlhs, plhs, 3, args);
 }

@@ -88,9 +88,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
   fuzz::Input in(data, size);
   fuzz::Counters before;
   {
-    host::BlockSpec spec;
-    spec.chart = 1 + in.byte() % 3;
-    auto block = host::make_block(spec);
+    host::BlockSpec block_spec;
+    block_spec.chart = 1 + in.byte() % 3;
+    auto block = host::make_block(block_spec);
     SimBlock* b = block.get();
     const uint8_t mode = in.byte() % 5;  // code generation of kinds 1..4, or external mode
     b->sim_mode = mode == 4 ? 3 : 2;

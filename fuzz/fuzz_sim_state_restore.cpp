@@ -37,9 +37,9 @@ struct Blocks {
   Blocks() {
     host::reset_host_state();
     for (int c = 0; c < kCharts; ++c) {
-      host::BlockSpec spec;
-      spec.chart = c + 1;
-      blocks[c] = host::make_block(spec);
+      host::BlockSpec block_spec;
+      block_spec.chart = c + 1;
+      blocks[c] = host::make_block(block_spec);
       SimBlock* b = blocks[c].get();
       for (auto& port : b->inputs)
         for (double& v : port) v = 0.25;

@@ -93,13 +93,13 @@ struct BlockSpec {
   double sample_time = -1.0;
 };
 
-// Creates a block record for the spec; port widths default to the chart's,
+// Creates a block record for the block_spec; port widths default to the chart's,
 // output port 0 (width 1, no data item) included: chart 1: in {3}, out
 // {1,1,1,1}; chart 2: in {6}, out {1,3}; chart 3: in {1}, out {1,1,1,1}.
 // The block array carrying the record is the host's own: it is not counted by
 // live_arrays() and is released with the record. The record's handle is
 // registered until the record is destroyed.
-std::unique_ptr<SimBlock, void (*)(SimBlock*)> make_block(const BlockSpec& spec);
+std::unique_ptr<SimBlock, void (*)(SimBlock*)> make_block(const BlockSpec& block_spec);
 
 // The live block record registered under `handle` (null when none).
 SimBlock* find_block_by_handle(double handle);

@@ -95,18 +95,18 @@ T* element(std::vector<T>& v, int i) {
 
 namespace host {
 
-std::unique_ptr<SimBlock, void (*)(SimBlock*)> make_block(const BlockSpec& spec) {
+std::unique_ptr<SimBlock, void (*)(SimBlock*)> make_block(const BlockSpec& block_spec) {
   std::unique_ptr<SimBlock, void (*)(SimBlock*)> b(new SimBlock, destroy_block);
   ++g_block_counter;
-  b->machine = spec.machine;
-  b->chart = spec.chart;
-  b->path = spec.path.empty() ? "Varnholt/Chart" + std::to_string(spec.chart) : spec.path;
-  b->handle = spec.handle != 0 ? spec.handle : 1000.0 + static_cast<double>(g_block_counter);
-  b->sample_time = spec.sample_time;
-  std::vector<int> inputs = spec.input_widths;
-  std::vector<int> outputs = spec.output_widths;
-  if (spec.chart >= 1 && spec.chart <= 3) {
-    const ChartPorts& ports = kChartPorts[spec.chart - 1];
+  b->machine = block_spec.machine;
+  b->chart = block_spec.chart;
+  b->path = block_spec.path.empty() ? "Varnholt/Chart" + std::to_string(block_spec.chart) : block_spec.path;
+  b->handle = block_spec.handle != 0 ? block_spec.handle : 1000.0 + static_cast<double>(g_block_counter);
+  b->sample_time = block_spec.sample_time;
+  std::vector<int> inputs = block_spec.input_widths;
+  std::vector<int> outputs = block_spec.output_widths;
+  if (block_spec.chart >= 1 && block_spec.chart <= 3) {
+    const ChartPorts& ports = kChartPorts[block_spec.chart - 1];
     if (inputs.empty()) inputs = ports.inputs;
     if (outputs.empty()) outputs = ports.outputs;
   }

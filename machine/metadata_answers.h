@@ -8,7 +8,7 @@
 // The command handler has recognized "sf_get_check_sum" and created the 1x4
 // double matrix in plhs[0]; this fills it.
 unsigned Varnholt_check_sum_answer(int nlhs, mxArray* plhs[], int nrhs, const mxArray* prhs[]);
-// Arguments: (command, chart number, chart-spec checksum).
+// Arguments: (command, chart number, chart-block_spec checksum).
 unsigned Varnholt_autoinheritance_answer(int nlhs, mxArray* plhs[], int nrhs,
                                          const mxArray* prhs[]);
 // Arguments: (command, chart number).

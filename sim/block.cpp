@@ -22,11 +22,11 @@ constexpr MethodName kMethodNames[] = {
 };
 
 host::BlockSpec spec_for(int chart, const std::string& path) {
-  host::BlockSpec spec;
-  spec.chart = chart;
-  spec.path = path;
-  spec.sample_time = -1.0;  // inherited
-  return spec;
+  host::BlockSpec block_spec;
+  block_spec.chart = chart;
+  block_spec.path = path;
+  block_spec.sample_time = -1.0;  // inherited
+  return block_spec;
 }
 
 }  // namespace

@@ -42,8 +42,8 @@ class ChartTemplateTest : public ::testing::Test {
 };
 
 TEST_F(ChartTemplateTest, EachDispatcherRefusesOtherMethodsInItsOwnName) {
-  host::BlockSpec spec;
-  auto block = host::make_block(spec);
+  host::BlockSpec block_spec;
+  auto block = host::make_block(block_spec);
   struct Case {
     void (*dispatcher)(SimBlock*, int, void*);
     const char* name;
@@ -61,8 +61,8 @@ TEST_F(ChartTemplateTest, EachDispatcherRefusesOtherMethodsInItsOwnName) {
 }
 
 TEST_F(ChartTemplateTest, TheMachineDispatchesOnlyItsOwnCharts) {
-  host::BlockSpec spec;
-  auto block = host::make_block(spec);
+  host::BlockSpec block_spec;
+  auto block = host::make_block(block_spec);
   for (int chart : {0, 4, -1}) {
     EXPECT_EQ(Varnholt_dispatch_by_chart(block.get(), chart, "", kMethodStart, nullptr), 0u);
   }
@@ -193,8 +193,8 @@ TEST_F(ChartTemplateTest, WriteMarshallersImportWithTheirChecks) {
 }
 
 TEST_F(ChartTemplateTest, TerminateWithoutAnInstanceStillReleasesTheCache) {
-  host::BlockSpec spec;
-  auto block = host::make_block(spec);
+  host::BlockSpec block_spec;
+  auto block = host::make_block(block_spec);
   block->sim_mode = 2;
   block->codegen_kind = 1;
   const long persistent = host::persistent_arrays();
@@ -205,8 +205,8 @@ TEST_F(ChartTemplateTest, TerminateWithoutAnInstanceStillReleasesTheCache) {
 }
 
 TEST_F(ChartTemplateTest, InitializeClearsWhatARestoreSetAndEnableOnlyReadsTheTime) {
-  host::BlockSpec spec;
-  auto block = host::make_block(spec);
+  host::BlockSpec block_spec;
+  auto block = host::make_block(block_spec);
   EXPECT_EQ(error_of([&] { c1_Varnholt_start(block.get()); }), "");
   ChartInstance* instance = chart_instance_of(block.get());
   ASSERT_NE(instance, nullptr);

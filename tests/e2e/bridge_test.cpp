@@ -143,13 +143,13 @@ std::vector<UnknownBlockCase> unknown_blocks() {
 }
 
 BlockPtr unknown_block(const UnknownBlockCase& c) {
-  host::BlockSpec spec;
-  spec.machine = c.machine;
-  spec.chart = c.chart;
-  spec.path = c.path;
-  spec.input_widths = {3};
-  spec.output_widths = {1, 1, 1, 1};
-  return host::make_block(spec);
+  host::BlockSpec block_spec;
+  block_spec.machine = c.machine;
+  block_spec.chart = c.chart;
+  block_spec.path = c.path;
+  block_spec.input_widths = {3};
+  block_spec.output_widths = {1, 1, 1, 1};
+  return host::make_block(block_spec);
 }
 
 TEST_F(BridgeTest, AnUnknownBlockIsRefusedWithTheChartName) {

@@ -51,10 +51,10 @@ void ModelTest::TearDown() {
 }
 
 BlockPtr ModelTest::block(int chart, const std::string& path) {
-  host::BlockSpec spec;
-  spec.chart = chart;
-  spec.path = path;
-  return host::make_block(spec);
+  host::BlockSpec block_spec;
+  block_spec.chart = chart;
+  block_spec.path = path;
+  return host::make_block(block_spec);
 }
 
 void ModelTest::method(SimBlock* block, double code) {

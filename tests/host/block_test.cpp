@@ -29,9 +29,9 @@ TEST_F(BlockTest, BlocksGetTheirChartsPathAndPorts) {
   };
   for (const ChartDefaults& c : cases) {
     SCOPED_TRACE(c.chart);
-    host::BlockSpec spec;
-    spec.chart = c.chart;
-    auto b = host::make_block(spec);
+    host::BlockSpec block_spec;
+    block_spec.chart = c.chart;
+    auto b = host::make_block(block_spec);
     EXPECT_EQ(b->path, c.path);
     EXPECT_STREQ(ssGetPath(b.get()), c.path);
     EXPECT_EQ(widths(b->inputs), c.inputs);
@@ -50,10 +50,10 @@ TEST_F(BlockTest, HandlesAreFreshAndFindTheBlockWhileItLives) {
   auto a = host::make_block({});
   auto b = host::make_block({});
   EXPECT_NE(a->handle, b->handle);
-  host::BlockSpec spec;
-  spec.handle = 7.5;
-  spec.path = "Varnholt/Arm/Chart";
-  auto c = host::make_block(spec);
+  host::BlockSpec block_spec;
+  block_spec.handle = 7.5;
+  block_spec.path = "Varnholt/Arm/Chart";
+  auto c = host::make_block(block_spec);
   EXPECT_EQ(c->path, "Varnholt/Arm/Chart");
   EXPECT_EQ(host::find_block_by_handle(a->handle), a.get());
   EXPECT_EQ(host::find_block_by_handle(7.5), c.get());

@@ -80,10 +80,10 @@ class SfprivateTest : public ServicesTest {
  protected:
   void SetUp() override {
     ServicesTest::SetUp();
-    host::BlockSpec spec;
-    spec.chart = 1;
-    spec.handle = 41.5;
-    block_ = host::make_block(spec);
+    host::BlockSpec block_spec;
+    block_spec.chart = 1;
+    block_spec.handle = 41.5;
+    block_ = host::make_block(block_spec);
   }
   void TearDown() override {
     block_.reset();

@@ -124,9 +124,9 @@ void MetadataTest::expect_unsuccessful(std::vector<Arg> args, const std::string&
 }
 
 BlockPtr MetadataTest::block(int chart) {
-  host::BlockSpec spec;
-  spec.chart = chart;
-  return host::make_block(spec);
+  host::BlockSpec block_spec;
+  block_spec.chart = chart;
+  return host::make_block(block_spec);
 }
 
 void MetadataTest::method(SimBlock* block, double code) {

@@ -46,9 +46,9 @@ const ChartOps kCharts[] = {
 // A block record and an instance on it, as a started chart has them.
 struct Fixture {
   explicit Fixture(int chart) : block(nullptr, nullptr) {
-    host::BlockSpec spec;
-    spec.chart = chart;
-    block = host::make_block(spec);
+    host::BlockSpec block_spec;
+    block_spec.chart = chart;
+    block = host::make_block(block_spec);
     instance.block = block.get();
   }
   BlockPtr block;

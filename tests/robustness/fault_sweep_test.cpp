@@ -108,9 +108,9 @@ const char* kind_name(host::faults::Kind kind) {
 using BlockPtr = std::unique_ptr<SimBlock, void (*)(SimBlock*)>;
 
 BlockPtr make_block(int chart) {
-  host::BlockSpec spec;
-  spec.chart = chart;
-  return host::make_block(spec);
+  host::BlockSpec block_spec;
+  block_spec.chart = chart;
+  return host::make_block(block_spec);
 }
 
 // One host run-time call; the first failure (MATLAB error or error status) is
