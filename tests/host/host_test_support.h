@@ -2,6 +2,7 @@
 // array left behind after it.
 #pragma once
 
+#include "tests/support/trapped_body.h"
 #include <gtest/gtest.h>
 
 #include <string>
@@ -19,22 +20,12 @@ class HostTest : public ::testing::Test {
     EXPECT_EQ(host::live_arrays(), arrays_at_start_) << "arrays left alive by the test";
   }
 
-  // Runs `body` under a fresh trap, as a trapped callback does; gives the
-  // error text when the body raised, kReturned when it returned.
-  static constexpr const char* kReturned = "<returned>";
+  // Runs `body` under a trap of its own; gives the error text when it
+  // raised, kReturned when it returned.
+  static constexpr const char* kReturned = test_support::kReturned;
   template <typename Body>
   static std::string trapped(Body body) {
-    static Body* current = nullptr;
-    Body* outer = current;
-    current = &body;
-    SfrtTrap trap;
-    SfrtTrap* previous = sfrt_current_trap();
-    sfrt_install_trap(&trap);
-    sfrt_clear_error_text();
-    int raised = sfrt_protected_call(&trap, [](SimBlock*) { (*current)(); }, nullptr);
-    sfrt_install_trap(previous);
-    current = outer;
-    return raised ? std::string(sfrt_error_text()) : std::string(kReturned);
+    return test_support::run_trapped_body(body);
   }
 
   long arrays_at_start_ = 0;

@@ -3,6 +3,7 @@
 // measures the tests compare with.
 #pragma once
 
+#include "tests/support/trapped_body.h"
 #include <gtest/gtest.h>
 
 #include <array>
@@ -142,22 +143,12 @@ class LinalgTest : public ::testing::Test {
     EXPECT_EQ(host::live_arrays(), arrays_at_start_) << "MATLAB arrays left alive";
   }
 
-  static constexpr const char* kReturned = "<returned>";
-  // Runs `body` under a trap of its own, as the bridge runs a step; gives the
-  // runtime's error text when it raised, kReturned when it returned.
+  // Runs `body` under a trap of its own; gives the error text when it
+  // raised, kReturned when it returned.
+  static constexpr const char* kReturned = test_support::kReturned;
   template <typename Body>
   static std::string trapped(Body body) {
-    static Body* current = nullptr;
-    Body* outer = current;
-    current = &body;
-    SfrtTrap trap;
-    SfrtTrap* previous = sfrt_current_trap();
-    sfrt_install_trap(&trap);
-    sfrt_clear_error_text();
-    const int raised = sfrt_protected_call(&trap, [](SimBlock*) { (*current)(); }, nullptr);
-    sfrt_install_trap(previous);
-    current = outer;
-    return raised ? std::string(sfrt_error_text()) : std::string(kReturned);
+    return test_support::run_trapped_body(body);
   }
 
   ChartInstance instance_{nullptr, {}, 2, 1, -1, 0, nullptr};

@@ -1,0 +1,30 @@
+// Test helper shared by the test programs: runs a body under an error trap of
+// its own, as the callback bridge runs a chart step.
+#pragma once
+
+#include <string>
+
+#include "host/sfrt.h"
+
+namespace test_support {
+
+inline constexpr const char* kReturned = "<returned>";
+
+// Gives the runtime's error text when `body` raised, kReturned when it returned.
+// Nested calls keep their own bodies.
+template <typename Body>
+std::string run_trapped_body(Body body) {
+  static Body* current = nullptr;
+  Body* outer = current;
+  current = &body;
+  SfrtTrap trap;
+  SfrtTrap* previous = sfrt_current_trap();
+  sfrt_install_trap(&trap);
+  sfrt_clear_error_text();
+  const int raised = sfrt_protected_call(&trap, [](SimBlock*) { (*current)(); }, nullptr);
+  sfrt_install_trap(previous);
+  current = outer;
+  return raised ? std::string(sfrt_error_text()) : std::string(kReturned);
+}
+
+}  // namespace test_support
