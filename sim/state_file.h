@@ -14,18 +14,12 @@
 #include <vector>
 
 #include "sim/model_identity.h"
+#include "sim/saved_state.h"
 #include "sim/simulation.h"
 
 namespace sim {
 
 extern const char* const kStateFormat;
-
-struct SavedState {
-  Solver solver = Solver::kRk4;
-  double step = 0, gain = 0;
-  IntegratorState integrator;
-  std::vector<MxPtr> block_states;  // in the loop's block order
-};
 
 // The state of `simulation` after its last sample, taken from its blocks
 // (method 144) while they run; it can be written after they terminate.
@@ -41,11 +35,5 @@ void save_state(const std::string& path, Simulation* simulation, const ModelIden
 // Reads and checks a state file; refuses (input error) one that is not a
 // state file, is damaged, or was saved by another version of the model.
 SavedState load_state(const std::string& path, const ModelIdentity& identity);
-
-// The settings that continue a saved run up to `stop_time`.
-RunSettings resume_settings(const SavedState& state, double stop_time);
-
-// Gives each block of a set-up simulation its saved state (method 145).
-void restore_blocks(Simulation* simulation, const SavedState& state);
 
 }  // namespace sim

@@ -35,16 +35,21 @@ void TrackingLoop::evaluate(double t, const Vec3& q, bool major_time_step, LoopS
   out->t = t;
   out->q = q;
 
-  reference_->input(0)[0] = t;
-  reference_->outputs(t, major_time_step);
-  for (int i = 0; i < 3; ++i) out->p_ref[i] = reference_->output(i + 1);
+  if (external_) {
+    out->p_ref = external_->point;
+    out->p_ref_dot = external_->velocity;
+  } else {
+    reference_->input(0)[0] = t;
+    reference_->outputs(t, major_time_step);
+    for (int i = 0; i < 3; ++i) out->p_ref[i] = reference_->output(i + 1);
+    out->p_ref_dot = reference_velocity(t);
+  }
 
   double* u = kinematics_->input(0);
   for (int i = 0; i < 3; ++i) u[i] = q[i];
   kinematics_->outputs(t, major_time_step);
   for (int i = 0; i < 3; ++i) out->p[i] = kinematics_->output(i + 1);
 
-  out->p_ref_dot = reference_velocity(t);
   double squared = 0;
   for (int i = 0; i < 3; ++i) {
     const double e = out->p_ref[i] - out->p[i];

@@ -37,6 +37,12 @@ extern const char* const kResolvedRatePath;        // chart 2
 // ṗ_ref at time t.
 Vec3 reference_velocity(double t);
 
+// A reference given from outside the loop (a host's inputs) in place of
+// chart 3's circle: the point to follow and its velocity, the feed-forward.
+struct ExternalReference {
+  Vec3 point{}, velocity{};
+};
+
 class TrackingLoop {
  public:
   TrackingLoop(host::MexFunction entry, double gain);
@@ -48,12 +54,19 @@ class TrackingLoop {
   // Terminates every block; gives the first terminate error, empty if none.
   std::string terminate();
 
+  // Follow `reference` (read at every evaluation; it must outlive the loop or
+  // the next call) instead of chart 3's circle; null goes back to the circle.
+  // Chart 3 is set up and terminated either way but not stepped while an
+  // external reference is followed.
+  void follow(const ExternalReference* reference) { external_ = reference; }
+
   static constexpr int kBlockCount = 3;
   Block& block(int i) { return *blocks_[i]; }
   double gain() const { return gain_; }
 
  private:
   double gain_;
+  const ExternalReference* external_ = nullptr;
   std::unique_ptr<Block> reference_, kinematics_, resolved_rate_;
   Block* blocks_[kBlockCount];
 };
