@@ -18,7 +18,6 @@ const char* const kProperties[] = {"chart_inlinable", "RTWCG",
                                    "gatewayCannotBeInlinedMultipleTimes", "expressionable_inputs",
                                    "reusable_outputs", "dworkInfo", "machineDataVarInfo",
                                    "requiredStackSize"};
-constexpr std::size_t kPropertyCount = sizeof kProperties / sizeof *kProperties;
 
 const char* const kRecordFields[] = {"size", "extModeUpload", "type", "isSigned", "wordLength",
                                      "slope", "exponent", "bias", "typeSize", "isComplex",

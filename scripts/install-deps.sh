@@ -3,7 +3,8 @@
 # and any of them is missing. As another user it only reports what is missing.
 set -euo pipefail
 packages=(build-essential cmake pkg-config libgtest-dev libbenchmark-dev libmatio-dev
-          libeigen3-dev liblapack-dev libreadline-dev gnuplot-nox valgrind tmux)
+          libeigen3-dev liblapack-dev libreadline-dev gnuplot-nox valgrind tmux
+          clang-14)
 missing=()
 for p in "${packages[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")

@@ -206,7 +206,9 @@ TEST_F(SimStateRawTest, ARawStateOfAnotherShapeChangesNothing) {
       {"five cells", [] { return mxCreateCellMatrix_700(5, 1); }},
       {"four doubles", [] { return mxCreateDoubleMatrix_730(4, 1, mxREAL); }},
   };
-  for (const auto& [what, make] : shapes) {
+  for (const auto& shape : shapes) {
+    const char* what = shape.first;
+    mxArray* (*make)() = shape.second;
     Fixture target(1);
     target.block->outputs[1] = {-1};
     const std::vector<uint8_t> old_bytes = state_bytes(target);
