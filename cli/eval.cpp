@@ -11,6 +11,7 @@
 #include "cli/display/value_input.h"
 #include "cli/tools_common.h"
 #include "host/host_session.h"
+#include "sim/chart_shapes.h"
 
 namespace {
 
@@ -40,28 +41,12 @@ constexpr const char* kUsage =
     "Exit status: 0 done; 2 bad usage (in batch mode: some line could not be\n"
     "read); 3 the block raised an error (in batch mode: on some line).\n";
 
-struct ChartShape {
-  const char* name;
-  int chart;
-  int inputs;
-};
-constexpr ChartShape kCharts[] = {{"c1", 1, 3}, {"c2", 2, 6}, {"c3", 3, 1}};
+using sim::ChartShape;
 
 int usage_error(const std::string& message) {
   tools::complain(kTool, message);
   std::fputs(kUsage, stderr);
   return kExitUsage;
-}
-
-const ChartShape* find_chart(const std::string& name) {
-  for (const ChartShape& c : kCharts)
-    if (name == c.name) return &c;
-  return nullptr;
-}
-
-std::string expected_count(const ChartShape& chart) {
-  return std::string(chart.name) + " takes " + std::to_string(chart.inputs) +
-         (chart.inputs == 1 ? " input" : " inputs");
 }
 
 // One block of the chart through its lifecycle. Every call is judged on its
@@ -152,7 +137,7 @@ bool read_inputs(const std::string& text, const ChartShape& chart, std::vector<d
                  std::string* why) {
   if (!display::parse_number_list(text, values, why)) return false;
   if (values->size() != static_cast<std::size_t>(chart.inputs)) {
-    *why = expected_count(chart) + ", got " + std::to_string(values->size());
+    *why = sim::wrong_input_count(chart, values->size());
     return false;
   }
   return true;
@@ -201,8 +186,8 @@ int run_eval(const std::vector<std::string>& args) {
       std::fputs(kUsage, stdout);
       return kExitOk;
     } else if (chart == nullptr) {
-      chart = find_chart(a);
-      if (chart == nullptr) return usage_error("unknown chart '" + a + "' (c1, c2 or c3)");
+      chart = sim::find_chart(a);
+      if (chart == nullptr) return usage_error(sim::unknown_chart(a));
     } else {
       input_text += a + " ";
     }

@@ -4,10 +4,10 @@
 #include <unistd.h>
 
 #include <cerrno>
-#include <cmath>
-#include <cstdlib>
 #include <cstring>
 #include <filesystem>
+
+#include "sim/setting_checks.h"
 
 const char* const kSimulateUsage =
     "usage: varnholt simulate [options]\n"
@@ -46,31 +46,6 @@ bool fail(std::string* error, const std::string& message) {
   return false;
 }
 
-bool is_nan_text(std::string text) {
-  if (!text.empty() && (text[0] == '+' || text[0] == '-')) text.erase(0, 1);
-  if (text.size() != 3) return false;
-  for (char& c : text) c = static_cast<char>(c | 0x20);
-  return text == "nan";
-}
-
-bool parse_q0(const std::string& text, sim::Vec3* q, std::string* error) {
-  std::vector<std::string> parts;
-  size_t start = 0;
-  for (;;) {
-    const size_t comma = text.find(',', start);
-    parts.push_back(text.substr(start, comma == std::string::npos ? std::string::npos : comma - start));
-    if (comma == std::string::npos) break;
-    start = comma + 1;
-  }
-  if (parts.size() != 3)
-    return fail(error, "--q0 takes three joint angles Q1,Q2,Q3; got " + std::to_string(parts.size()) +
-                           " value(s) in '" + text + "'");
-  for (int i = 0; i < 3; ++i)
-    if (!parse_number(parts[static_cast<size_t>(i)], true, &(*q)[static_cast<size_t>(i)]))
-      return fail(error, "--q0: '" + parts[static_cast<size_t>(i)] + "' is not a finite number (or nan)");
-  return true;
-}
-
 bool file_name_given(const std::string& path) {
   if (path.empty()) return false;
   const std::string name = std::filesystem::path(path).filename().string();
@@ -79,27 +54,12 @@ bool file_name_given(const std::string& path) {
 
 }  // namespace
 
-bool parse_number(const std::string& text, bool allow_nan, double* value) {
-  if (text.empty() || std::isspace(static_cast<unsigned char>(text[0]))) return false;
-  if (is_nan_text(text)) {
-    if (!allow_nan) return false;
-    *value = std::nan("");
-    return true;
-  }
-  errno = 0;
-  char* end = nullptr;
-  const double v = std::strtod(text.c_str(), &end);
-  if (end != text.c_str() + text.size() || errno == ERANGE || !std::isfinite(v)) return false;
-  *value = v;
-  return true;
-}
-
 bool check_state_target(const std::string& path, std::string* why) {
   namespace fs = std::filesystem;
   std::error_code ec;
   if (fs::is_directory(path, ec)) return fail(why, "--save-state: " + path + " is a directory");
-  std::string dir = fs::path(path).parent_path().string();
-  if (dir.empty()) dir = ".";
+  const std::string parent = fs::path(path).parent_path().string();
+  const std::string dir = parent.empty() ? std::string(".") : parent;
   const fs::file_status status = fs::status(dir, ec);
   if (!fs::exists(status)) return fail(why, "--save-state: the directory " + dir + " does not exist");
   if (!fs::is_directory(status)) return fail(why, "--save-state: " + dir + " is not a directory");
@@ -138,8 +98,7 @@ bool parse_simulate_options(const std::vector<std::string>& args, SimulateOption
       std::string text;
       if (!value(&text)) return false;
       double v;
-      if (!parse_number(text, false, &v))
-        return fail(error, name + ": '" + text + "' is not a finite number");
+      if (!sim::parse_setting_number(name, text, &v, error)) return false;
       *target = v;
       return true;
     };
@@ -152,23 +111,20 @@ bool parse_simulate_options(const std::vector<std::string>& args, SimulateOption
       if (!flag(&on)) return false;
       o->plot = false;
     } else if (name == "--stop-time") {
-      if (!number(&o->stop_time)) return false;
-      if (*o->stop_time < 0) return fail(error, "--stop-time must not be negative");
+      if (!number(&o->stop_time) || !sim::check_stop_time(name, *o->stop_time, error)) return false;
     } else if (name == "--step") {
-      if (!number(&o->step)) return false;
-      if (!(*o->step > 0)) return fail(error, "--step must be greater than zero");
+      if (!number(&o->step) || !sim::check_step(name, *o->step, error)) return false;
     } else if (name == "--gain") {
       if (!number(&o->gain)) return false;
     } else if (name == "--solver") {
       if (!value(&text)) return false;
       sim::Solver s;
-      if (!sim::parse_solver(text, &s))
-        return fail(error, "--solver: '" + text + "' is not a solver (rk4 or euler)");
+      if (!sim::parse_solver_setting(name, text, &s, error)) return false;
       o->solver = s;
     } else if (name == "--q0") {
       if (!value(&text)) return false;
       sim::Vec3 q;
-      if (!parse_q0(text, &q, error)) return false;
+      if (!sim::parse_start_pose_list(name, text, &q, error)) return false;
       o->q0 = q;
     } else if (name == "--out") {
       if (!value(&o->out_dir)) return false;

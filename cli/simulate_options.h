@@ -28,8 +28,4 @@ bool parse_simulate_options(const std::vector<std::string>& args, SimulateOption
 // so that a run is never done only to lose its state; false with the reason.
 bool check_state_target(const std::string& path, std::string* why);
 
-// Reads a whole text as one number: no blanks, nothing after it, no overflow.
-// NaN ("nan", any letter case) only when `allow_nan`; infinities never.
-bool parse_number(const std::string& text, bool allow_nan, double* value);
-
 extern const char* const kSimulateUsage;

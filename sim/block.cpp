@@ -1,6 +1,8 @@
 // Driving one block instance through mexFunction.
 #include "sim/block.h"
 
+#include <cctype>
+
 #include "sim/error.h"
 
 namespace sim {
@@ -29,7 +31,32 @@ host::BlockSpec spec_for(int chart, const std::string& path) {
   return block_spec;
 }
 
+bool is_identifier_part(const std::string& s, size_t begin, size_t end) {
+  if (begin >= end || !std::isalpha(static_cast<unsigned char>(s[begin]))) return false;
+  for (size_t i = begin; i < end; ++i)
+    if (!std::isalnum(static_cast<unsigned char>(s[i])) && s[i] != '_') return false;
+  return true;
+}
+
 }  // namespace
+
+LibraryMessage split_library_message(const std::string& text) {
+  // The runtime writes a trapped MATLAB error as "IDENTIFIER: message", and an
+  // identifier has at least two parts joined by colons.
+  const size_t end = text.find(": ");
+  if (end == std::string::npos) return {"", text};
+  size_t parts = 0, begin = 0;
+  for (;;) {
+    const size_t colon = text.find(':', begin);
+    const size_t part_end = colon < end ? colon : end;
+    if (!is_identifier_part(text, begin, part_end)) return {"", text};
+    ++parts;
+    if (part_end == end) break;
+    begin = colon + 1;
+  }
+  if (parts < 2) return {"", text};
+  return {text.substr(0, end), text.substr(end + 2)};
+}
 
 const char* method_name(int method_code) {
   for (const MethodName& m : kMethodNames)
@@ -44,11 +71,15 @@ Block::~Block() { terminate(); }
 
 void Block::check(const host::MexOutcome& outcome, int method_code) {
   if (!outcome.ok)
-    throw Error(Error::kSimulation, "block " + path() + " (" + method_name(method_code) +
-                                        "): MATLAB error: " + outcome.error);
-  if (record_->has_error_status)
-    throw Error(Error::kSimulation, "block " + path() + " (" + method_name(method_code) +
-                                        "): " + record_->error_status);
+    throw Error(Error::kSimulation,
+                "block " + path() + " (" + method_name(method_code) + "): MATLAB error: " + outcome.error,
+                outcome.identifier, outcome.error);
+  if (record_->has_error_status) {
+    const LibraryMessage said = split_library_message(record_->error_status);
+    throw Error(Error::kSimulation,
+                "block " + path() + " (" + method_name(method_code) + "): " + record_->error_status,
+                said.identifier, said.message);
+  }
 }
 
 void Block::call(int method_code) {

@@ -51,6 +51,14 @@ class Block {
   bool needs_terminate_ = false;
 };
 
+// A block's error status split into the message identifier the runtime put
+// before it ("Coder:MATLAB:svd_NoConvergence: ...") and the message; an error
+// without an identifier gives an empty one and the whole text.
+struct LibraryMessage {
+  std::string identifier, message;
+};
+LibraryMessage split_library_message(const std::string& error_status);
+
 // The host's name of a method code, for messages ("outputs", "start", ...).
 const char* method_name(int method_code);
 

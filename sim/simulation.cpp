@@ -154,27 +154,40 @@ IntegratorState Simulation::integrator_state() const {
   return s;
 }
 
-void Simulation::run(SampleSink* sink) {
+void Simulation::run(SampleSink* sink, double until) {
+  // The last grid step this call may take, snapped as the stop time is.
+  long last_step = plan_.last_grid_step;
+  const bool to_the_end = until >= settings_.stop_time;
+  if (!to_the_end) {
+    const double steps = std::floor((until - settings_.grid_origin) / settings_.step + kGridSnap);
+    if (!(steps >= static_cast<double>(n_))) return;  // also a NaN `until`
+    if (steps < static_cast<double>(last_step)) last_step = static_cast<long>(steps);
+  }
   const char* phase = "outputs";
   try {
     for (;;) {
-      if (g_stop_requested.load(std::memory_order_relaxed)) {
-        char where[96];
-        std::snprintf(where, sizeof where, "interrupted at t = %.17g (step %ld)", t_, n_);
-        throw Error(Error::kInterrupted, where);
+      if (!sampled_) {
+        if (g_stop_requested.load(std::memory_order_relaxed)) {
+          char where[96];
+          std::snprintf(where, sizeof where, "interrupted at t = %.17g (step %ld)", t_, n_);
+          throw Error(Error::kInterrupted, where);
+        }
+        phase = "outputs";
+        sink->record(sample());
+        sampled_ = true;
       }
-      phase = "outputs";
-      sink->record(sample());
       if (at_last_sample()) break;
+      if (!to_the_end && n_ >= last_step) break;
       phase = "integration";
       advance();
+      sampled_ = false;
     }
   } catch (const Error& e) {
     if (e.kind() != Error::kSimulation) throw;
     char where[128];
     std::snprintf(where, sizeof where, "simulation stopped at t = %.17g (step %ld, %s): ", t_,
                   n_, phase);
-    throw Error(Error::kSimulation, where + std::string(e.what()));
+    throw e.with_context(where);
   }
 }
 

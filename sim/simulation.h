@@ -6,6 +6,7 @@
 // exactly the times (and so exactly the trace) of the run made in one go.
 #pragma once
 
+#include <cmath>
 #include <initializer_list>
 #include <string>
 #include <vector>
@@ -102,7 +103,16 @@ class Simulation {
   // block error is rethrown with the time at which it stopped the run, and a
   // stop request ends it with an interrupted error; the sink then holds every
   // sample finished before.
-  void run(SampleSink* sink);
+  //
+  // With `until` it stops after the last grid sample at or before that time
+  // (a time within a millionth of a step of a grid time is that grid time; the
+  // shortened final step only when `until` reaches the stop time); a later
+  // run goes on from there, so a run taken in pieces gives the samples of the
+  // run made in one go, and its state (integrator_state, the blocks' states)
+  // is that of its last sample.
+  void run(SampleSink* sink, double until = INFINITY);
+  // The last sample has been given to a sink.
+  bool finished() const { return sampled_ && at_last_sample(); }
   // Terminates the blocks (also after an error); gives the first error text.
   std::string terminate();
 
@@ -118,6 +128,7 @@ class Simulation {
   Vec3 q_;
   LoopSignals major_, minor_;
   long samples_done_ = 0;
+  bool sampled_ = false;  // the current sample has been given to a sink by run()
 };
 
 }  // namespace sim
