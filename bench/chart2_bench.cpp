@@ -1,9 +1,10 @@
 // Chart 2's cost, side by side: one outputs call of each chart through the
 // built library (debugger registered, no observer), the bare pseudo-inverse
 // with all its checks, and as anchors Eigen's JacobiSVD and LAPACK's dgesvd
-// pseudo-inverses of the same matrices, plus the sines and cosines the block
-// needs and the host's own share of a call. Every benchmark cycles through the
-// same 64 arm poses.
+// pseudo-inverses of the same matrices, the whole step written on Eigen, the
+// sines and cosines the block needs and the host's own share of a call. Every
+// benchmark cycles through the same 64 arm poses. Each run ends with the
+// ratios that say how far the library is from bare Eigen.
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
@@ -17,6 +18,7 @@
 #include "chart/chart_instance.h"
 #include "host/host_session.h"
 #include "host/mathutil.h"
+#include "bench/ratio_reporter.h"
 #include "linalg/linalg.h"
 
 #if VARNHOLT_BENCH_EIGEN
@@ -103,24 +105,47 @@ void BM_Svd(benchmark::State& state) {
 BENCHMARK(BM_Svd);
 
 #if VARNHOLT_BENCH_EIGEN
+// The pseudo-inverse through Eigen's two-sided Jacobi SVD, with the same
+// tolerance rule as the block's pinv.
+Eigen::Matrix3d eigen_pinv(const Eigen::Matrix3d& J) {
+  const Eigen::JacobiSVD<Eigen::Matrix3d> svd(J, Eigen::ComputeFullU | Eigen::ComputeFullV);
+  const Eigen::Vector3d& s = svd.singularValues();
+  const double tol = (3.0 * s(0)) * kEps;
+  Eigen::Matrix3d X = Eigen::Matrix3d::Zero();
+  for (int k = 0; k < 3 && s(k) > tol; ++k) {
+    X.noalias() += svd.matrixV().col(k) * (1.0 / s(k)) * svd.matrixU().col(k).transpose();
+  }
+  return X;
+}
+
 void BM_EigenJacobiPinv(benchmark::State& state) {
   const auto& p = poses();
-  Eigen::Matrix3d X;
   int i = 0;
   for (auto _ : state) {
-    const Eigen::Map<const Eigen::Matrix3d> J(p[i].J);
-    const Eigen::JacobiSVD<Eigen::Matrix3d> svd(J, Eigen::ComputeFullU | Eigen::ComputeFullV);
-    const Eigen::Vector3d& s = svd.singularValues();
-    const double tol = (3.0 * s(0)) * kEps;
-    X.setZero();
-    for (int k = 0; k < 3 && s(k) > tol; ++k) {
-      X.noalias() += svd.matrixV().col(k) * (1.0 / s(k)) * svd.matrixU().col(k).transpose();
-    }
+    const Eigen::Matrix3d X = eigen_pinv(Eigen::Map<const Eigen::Matrix3d>(p[i].J));
     benchmark::DoNotOptimize(X.data());
     i = (i + 1) & (kPoses - 1);
   }
 }
 BENCHMARK(BM_EigenJacobiPinv);
+
+// Chart 2's step as one would write it on Eigen, without a host, checks or
+// debugger: the C library's sines and cosines, the Jacobian, the Jacobi SVD
+// pseudo-inverse and its product with the desired velocity.
+void BM_EigenStep(benchmark::State& state) {
+  const auto& p = poses();
+  int i = 0;
+  for (auto _ : state) {
+    const double* u = p[i].u;
+    double J[9];
+    jacobian(u[0], u[1], u[2], J);
+    const Eigen::Vector3d y =
+        eigen_pinv(Eigen::Map<const Eigen::Matrix3d>(J)) * Eigen::Map<const Eigen::Vector3d>(u + 3);
+    benchmark::DoNotOptimize(y.data());
+    i = (i + 1) & (kPoses - 1);
+  }
+}
+BENCHMARK(BM_EigenStep);
 #endif
 
 #if VARNHOLT_BENCH_LAPACK
@@ -240,4 +265,10 @@ BENCHMARK(BM_Chart3OutputsCall);
 
 }  // namespace
 
-BENCHMARK_MAIN();
+int main(int argc, char** argv) {
+  return bench::run_with_ratios(
+      argc, argv,
+      {{"BM_Pinv", "BM_EigenJacobiPinv", "the bare pinv, every check on, against Eigen's", 0.90},
+       {"BM_Chart2OutputsCall", "BM_EigenStep",
+        "chart 2's outputs call through mexFunction against its step on Eigen", 1.10}});
+}

@@ -3,27 +3,12 @@
 // chart through mexFunction.
 #include <benchmark/benchmark.h>
 
-#include <cstdio>
-#include <cstdlib>
-
+#include "bench/sim/model_entry.h"
 #include "sim/block.h"
 #include "sim/simulation.h"
 #include "sim/trace.h"
 
 namespace {
-
-host::MexFunction entry() {
-  static host::ModelLibrary* library = [] {
-    auto* l = new host::ModelLibrary;
-    std::string error;
-    if (!l->open(VARNHOLT_MODEL_LIBRARY_PATH, &error)) {
-      std::fprintf(stderr, "cannot load the model library: %s\n", error.c_str());
-      std::exit(1);
-    }
-    return l;
-  }();
-  return library->entry();
-}
 
 class Discard : public sim::SampleSink {
  public:
@@ -34,7 +19,7 @@ void run_default(benchmark::State& state, sim::Solver solver) {
   sim::RunSettings settings;
   settings.solver = solver;
   for (auto _ : state) {
-    sim::Simulation simulation(entry(), settings);
+    sim::Simulation simulation(bench::model_entry(), settings);
     Discard sink;
     simulation.set_up();
     simulation.run(&sink);
@@ -52,7 +37,7 @@ BENCHMARK(BM_DefaultModelEuler)->Unit(benchmark::kMillisecond);
 // One outputs call (method 104, major time step) of a set-up block.
 void BM_OutputsCall(benchmark::State& state) {
   const int chart = static_cast<int>(state.range(0));
-  sim::Block block(entry(), chart, "Varnholt/Bench");
+  sim::Block block(bench::model_entry(), chart, "Varnholt/Bench");
   block.set_up();
   // A pose away from singularities, with a desired velocity for chart 2.
   const double inputs[6] = {0.1, 0.2, 0.3, 0.4, -0.5, 0.6};

@@ -1,0 +1,91 @@
+// Ratios of benchmarks measured in one run.
+#include "bench/ratio_reporter.h"
+
+#include <algorithm>
+#include <cstdio>
+
+namespace bench {
+
+namespace {
+
+double seconds_per_unit(benchmark::TimeUnit unit) {
+  switch (unit) {
+    case benchmark::kNanosecond: return 1e-9;
+    case benchmark::kMicrosecond: return 1e-6;
+    case benchmark::kMillisecond: return 1e-3;
+    case benchmark::kSecond: return 1.0;
+  }
+  return 1.0;
+}
+
+// The name without the aggregate's suffix ("BM_Pinv_median" is "BM_Pinv").
+std::string family_name(const benchmark::BenchmarkReporter::Run& run) {
+  return run.run_name.str();
+}
+
+}  // namespace
+
+RatioReporter::RatioReporter(std::vector<Ratio> ratios)
+    : display_(benchmark::CreateDefaultDisplayReporter()), ratios_(std::move(ratios)) {}
+
+bool RatioReporter::ReportContext(const Context& context) {
+  display_->SetOutputStream(&GetOutputStream());
+  display_->SetErrorStream(&GetErrorStream());
+  return display_->ReportContext(context);
+}
+
+void RatioReporter::ReportRuns(const std::vector<Run>& runs) {
+  for (const Run& run : runs) {
+    if (run.error_occurred) continue;
+    Times& t = times_[family_name(run)];
+    const double seconds = run.GetAdjustedRealTime() * seconds_per_unit(run.time_unit);
+    if (run.run_type == Run::RT_Aggregate) {
+      if (run.aggregate_name == "median") t.median = seconds;
+    } else {
+      t.single = seconds;
+      if (run.repetitions > 1) t.repetitions[run.repetition_index] = seconds;
+    }
+  }
+  display_->ReportRuns(runs);
+}
+
+void RatioReporter::Finalize() {
+  display_->Finalize();
+  for (const Ratio& r : ratios_) {
+    const auto n = times_.find(r.numerator), d = times_.find(r.denominator);
+    if (n == times_.end() || d == times_.end()) continue;  // filtered out or failed
+    const double num = n->second.median > 0 ? n->second.median : n->second.single;
+    const double den = d->second.median > 0 ? d->second.median : d->second.single;
+    if (num <= 0 || den <= 0) continue;
+    const double ratio = num / den;
+    std::string range;
+    double lo = 0, hi = 0;
+    for (const auto& [index, seconds] : n->second.repetitions) {
+      const auto other = d->second.repetitions.find(index);
+      if (other == d->second.repetitions.end() || other->second <= 0) continue;
+      const double q = seconds / other->second;
+      lo = lo == 0 ? q : std::min(lo, q);
+      hi = std::max(hi, q);
+    }
+    char text[400];
+    if (hi > 0) {
+      std::snprintf(text, sizeof text, " (repetitions %.2f-%.2f)", lo, hi);
+      range = text;
+    }
+    std::snprintf(text, sizeof text, "ratio %s / %s = %.2f%s, target <= %.2f: %s (%s)\n",
+                  r.numerator.c_str(), r.denominator.c_str(), ratio, range.c_str(), r.target,
+                  ratio <= r.target ? "met" : "not met", r.label.c_str());
+    GetErrorStream() << text;
+  }
+}
+
+int run_with_ratios(int argc, char** argv, std::vector<Ratio> ratios) {
+  benchmark::Initialize(&argc, argv);
+  if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
+  RatioReporter reporter(std::move(ratios));
+  benchmark::RunSpecifiedBenchmarks(&reporter);
+  benchmark::Shutdown();
+  return 0;
+}
+
+}  // namespace bench

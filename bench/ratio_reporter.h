@@ -1,0 +1,49 @@
+// A display reporter that also gives the ratio of two benchmarks of the same
+// run: the figures that matter here are relative (chart 2's call against the
+// same step written on Eigen), and a ratio from one binary and one run on a
+// loaded machine is much steadier than either time alone.
+#pragma once
+
+#include <benchmark/benchmark.h>
+
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace bench {
+
+struct Ratio {
+  std::string numerator;    // benchmark names as reported, e.g. "BM_Pinv"
+  std::string denominator;
+  std::string label;        // what the ratio says
+  double target;            // the ratio aimed for (at most)
+};
+
+// Forwards everything to the default display reporter (so --benchmark_format
+// still holds) and, at the end, writes one line per ratio to standard error:
+// the ratio of the medians when the run was repeated (else of the single
+// runs), and the range of the ratios of repetitions with the same index.
+class RatioReporter : public benchmark::BenchmarkReporter {
+ public:
+  explicit RatioReporter(std::vector<Ratio> ratios);
+  bool ReportContext(const Context& context) override;
+  void ReportRuns(const std::vector<Run>& runs) override;
+  void Finalize() override;
+
+ private:
+  struct Times {
+    double median = 0;                 // seconds; 0 when not measured
+    double single = 0;
+    std::map<long, double> repetitions;  // by repetition index
+  };
+  std::unique_ptr<benchmark::BenchmarkReporter> display_;
+  std::vector<Ratio> ratios_;
+  std::map<std::string, Times> times_;
+};
+
+// Initializes Google Benchmark from the command line and runs the selected
+// benchmarks with a RatioReporter; the body of a benchmark program's main.
+int run_with_ratios(int argc, char** argv, std::vector<Ratio> ratios);
+
+}  // namespace bench
