@@ -1,8 +1,11 @@
-// The debugger's commands: breakpoints, where the run stands, the variables of
-// the current scope read and written through their marshallers, coverage.
+// The debugger's commands: breakpoints, where the run stands, the script's
+// text, the variables of the current scope read, written, watched and
+// displayed through their marshallers, coverage.
 #include <cstdio>
+#include <cstdlib>
 #include <memory>
 
+#include "cli/debug_coverage_lcov.h"
 #include "cli/debug_script_lines.h"
 #include "cli/debug_session.h"
 #include "cli/display/value_display.h"
@@ -29,11 +32,22 @@ constexpr const char* kHelp =
     "  quit                   end the run (every block is terminated) and leave\n"
     "At a stop\n"
     "  where                  time, chart, instance and line\n"
+    "  list                   the lines around the stop, the stop's line marked =>\n"
     "  locals                 every variable of the current scope\n"
     "  print NAME             one variable\n"
     "  set NAME VALUE         change a variable: 0.5, [1 2 3], [1 0 0;0 1 0;0 0 1]\n"
+    "  watch NAME             stop after a line that changes the variable (of this\n"
+    "                         chart's script; element by element, NaN to NaN is no\n"
+    "                         change); watch alone lists the watchpoints\n"
+    "  display NAME           show the variable at every stop in this chart;\n"
+    "                         display alone shows them all now\n"
     "Any time\n"
+    "  list c1                chart 1's whole script; list c2 20,30 lines 20 to 30\n"
+    "  unwatch [N|NAME]       delete a watchpoint (every one without an argument)\n"
+    "  undisplay [N|NAME]     stop showing a variable (every one without an argument)\n"
     "  coverage               which lines of each script ran, and how often\n"
+    "  coverage --lcov FILE   the same as an lcov tracefile, with the scripts c1.m,\n"
+    "                         c2.m, c3.m beside it: genhtml FILE -o DIR renders it\n"
     "A stop at a line comes before the line runs: what set changes there is what\n"
     "the line computes with. With rk4 every block also runs three times between\n"
     "samples, in minor time steps (t + h/2 twice, then t + h); a stop there says\n"
@@ -44,11 +58,6 @@ void refuse(const std::string& message) {
   std::fprintf(stderr, "error: %s\n", message.c_str());
   std::fflush(stderr);
 }
-
-struct ArrayDeleter {
-  void operator()(mxArray* a) const { mxDestroyArray(a); }
-};
-using ArrayPtr = std::unique_ptr<mxArray, ArrayDeleter>;
 
 // The chart instance a block's marshallers are given: the block's user data
 // begins with it.
@@ -189,12 +198,7 @@ void Debugger::cmd_locals() const {
   }
 }
 
-void Debugger::cmd_print(const std::vector<std::string>& words) const {
-  if (words.size() != 1) {
-    refuse("say print NAME");
-    return;
-  }
-  const std::string& name = words[0];
+ArrayPtr Debugger::value_of(const std::string& name) const {
   ArrayPtr value;
   if (position_.kind != Position::kEntry) value.reset(host::debugger::read_variable(name));
   if (value == nullptr) {
@@ -202,6 +206,16 @@ void Debugger::cmd_print(const std::vector<std::string>& words) const {
         host::debugger::find_instance(position_.chart, position_.instance);
     if (const host::DataRecord* data = find_data(record, name)) value = read_data(*record, *data);
   }
+  return value;
+}
+
+void Debugger::cmd_print(const std::vector<std::string>& words) const {
+  if (words.size() != 1) {
+    refuse("say print NAME");
+    return;
+  }
+  const std::string& name = words[0];
+  ArrayPtr value = value_of(name);
   if (value == nullptr) {
     refuse("there is no variable '" + name + "' in the current scope");
     return;
@@ -251,7 +265,20 @@ void Debugger::cmd_set(const std::vector<std::string>& words) {
   if (now != nullptr) std::printf("%s = %s\n", name.c_str(), display::inline_value(now.get()).c_str());
 }
 
-void Debugger::cmd_coverage() const {
+void Debugger::cmd_coverage(const std::vector<std::string>& words) const {
+  if (!words.empty()) {
+    if (words.size() != 2 || words[0] != "--lcov") {
+      refuse("say coverage, or coverage --lcov FILE");
+      return;
+    }
+    std::string error;
+    if (!write_lcov(words[1], host::debugger::line_counts(), &error)) {
+      refuse(error);
+      return;
+    }
+    std::printf("Wrote %s and the scripts beside it\n", words[1].c_str());
+    return;
+  }
   const auto& counts = host::debugger::line_counts();
   for (const ScriptBlock& block : script_blocks()) {
     const auto found = counts.find(block.file_number);
@@ -269,6 +296,179 @@ void Debugger::cmd_coverage() const {
     for (int line : block.lines) std::printf("  line %d: %ld\n", line, lines[line]);
     for (const auto& [line, count] : lines)
       if (!has_line(block, line)) std::printf("  line %d: %ld\n", line, count);
+  }
+}
+
+namespace {
+
+// A line number as the user types it: digits only.
+bool parse_line_number(const std::string& word, int* number) {
+  if (word.empty() || word.size() > 6 || word.find_first_not_of("0123456789") != std::string::npos)
+    return false;
+  *number = std::atoi(word.c_str());
+  return true;
+}
+
+// "   30  text" or "=> 31  text", the numbers right-aligned to the script's last.
+void print_line(const ScriptBlock& block, int number, bool marked) {
+  const int width = static_cast<int>(std::to_string(last_line(block)).size());
+  std::printf("%s%*d  %s\n", marked ? "=> " : "   ", width, number, source_of(block, number));
+}
+
+}  // namespace
+
+void Debugger::show_source() const {
+  const Position& p = position_;
+  if (p.kind != Position::kLine && p.kind != Position::kError) return;
+  const ScriptBlock* block = find_script(p.file_number);
+  if (block == nullptr) return;
+  const char* text = source_of(*block, p.line);
+  if (text == nullptr) return;  // the end of the script: no line of its own
+  const int width = static_cast<int>(std::to_string(last_line(*block)).size());
+  std::printf("  %*d  %s\n", width, p.line, text);
+}
+
+void Debugger::cmd_list(const std::vector<std::string>& words, bool at_stop) const {
+  static const char kSay[] = "say list (at a stop), list c1, or list c2 20,30";
+  std::size_t next = 0;
+  const ScriptBlock* block = nullptr;
+  if (!words.empty() && find_script(words[0]) != nullptr) {
+    block = find_script(words[next++]);
+  } else if (at_stop) {
+    block = find_script(position_.file_number);
+  }
+  if (block == nullptr) {
+    refuse(words.empty() ? std::string("the run is not at a line: ") + kSay
+                         : "'" + words[0] + "' is not a chart (c1, c2 or c3); " + kSay);
+    return;
+  }
+  const int last = last_line(*block);
+  const bool here = at_stop && block->file_number == position_.file_number &&
+                    (position_.kind == Position::kLine || position_.kind == Position::kError);
+  int first = 1, end = last;
+  if (next < words.size()) {
+    const std::string& range = words[next++];
+    const std::size_t comma = range.find(',');
+    const std::string from = range.substr(0, comma);
+    const std::string to = comma == std::string::npos ? from : range.substr(comma + 1);
+    if (next != words.size() || !parse_line_number(from, &first) || !parse_line_number(to, &end)) {
+      refuse("'" + range + "' is not a range of lines such as 20,30; " + kSay);
+      return;
+    }
+    if (first < 1 || end > last || first > end) {
+      refuse(std::string(block->name) + " has lines 1 to " + std::to_string(last) + "; " + kSay);
+      return;
+    }
+  } else if (words.empty()) {
+    // Around the stop: five lines either side of it (of the script's end for
+    // the end line, of the first statement at a step entry).
+    int centre = here ? (position_.line < 0 ? -position_.line : position_.line) : block->lines.front();
+    first = centre - 5 < 1 ? 1 : centre - 5;
+    end = centre + 5 > last ? last : centre + 5;
+  }
+  for (int line = first; line <= end; ++line)
+    print_line(*block, line, here && line == position_.line);
+}
+
+std::string Debugger::refusal_for(const std::string& name, bool watching) const {
+  if (watching && position_.kind == Position::kEntry)
+    return "the script's variables exist while it runs: step to a line first";
+  const host::InstanceRecord* record =
+      host::debugger::find_instance(position_.chart, position_.instance);
+  const host::DataRecord* data = find_data(record, name);
+  if (watching && data != nullptr && data->scope == kInputScope)
+    return "'" + name + "' is an input of " + chart_name(position_.file_number) +
+           ": no line of the script changes it";
+  const bool known = watching ? ArrayPtr(host::debugger::read_variable(name)) != nullptr
+                              : value_of(name) != nullptr;
+  return known ? "" : "there is no variable '" + name + "' in the current scope";
+}
+
+void Debugger::cmd_watch(const std::vector<std::string>& words) {
+  if (words.empty()) {
+    if (watches_.all().empty()) std::printf("No watchpoints\n");
+    for (const Watch& w : watches_.all())
+      std::printf("Watchpoint %d: %s %s\n", w.number, chart_name(w.file_number).c_str(),
+                  w.name.c_str());
+    return;
+  }
+  if (words.size() != 1) {
+    refuse("say watch NAME");
+    return;
+  }
+  const std::string& name = words[0];
+  const std::string why = refusal_for(name, true);
+  if (!why.empty()) {
+    refuse(why);
+    return;
+  }
+  const std::string chart = chart_name(position_.file_number);
+  if (const Watch* w = watches_.find(position_.file_number, name)) {
+    refuse(chart + " " + name + " is watched already (watchpoint " + std::to_string(w->number) + ")");
+    return;
+  }
+  Watch& added = watches_.add(position_.file_number, name);
+  added.last.reset(host::debugger::read_variable(name));
+  std::printf("Watchpoint %d: %s %s\n", added.number, chart.c_str(), name.c_str());
+}
+
+void Debugger::cmd_unwatch(const std::vector<std::string>& words) {
+  if (words.empty()) {
+    watches_.clear();
+    std::printf("Deleted every watchpoint\n");
+    return;
+  }
+  for (const std::string& w : words) {
+    if (watches_.remove(w) == 0) {
+      refuse("no watchpoint " + w);
+      continue;
+    }
+    std::printf("Deleted watchpoint %s\n", w.c_str());
+  }
+}
+
+void Debugger::show_display(const Display& d) const {
+  ArrayPtr value = value_of(d.name);
+  if (value == nullptr) return;  // not in the scope of this stop
+  std::printf("%d: %s = %s\n", d.number, d.name.c_str(), display::inline_value(value.get()).c_str());
+}
+
+void Debugger::show_displays() const {
+  for (const Display& d : displays_.all())
+    if (d.file_number == position_.file_number) show_display(d);
+}
+
+void Debugger::cmd_display(const std::vector<std::string>& words) {
+  if (words.empty()) {
+    show_displays();
+    return;
+  }
+  if (words.size() != 1) {
+    refuse("say display NAME");
+    return;
+  }
+  const std::string& name = words[0];
+  const std::string why = refusal_for(name, false);
+  if (!why.empty()) {
+    refuse(why);
+    return;
+  }
+  const Display* shown = displays_.find(position_.file_number, name);
+  show_display(shown != nullptr ? *shown : displays_.add(position_.file_number, name));
+}
+
+void Debugger::cmd_undisplay(const std::vector<std::string>& words) {
+  if (words.empty()) {
+    displays_.clear();
+    std::printf("Deleted every display\n");
+    return;
+  }
+  for (const std::string& w : words) {
+    if (displays_.remove(w) == 0) {
+      refuse("no display " + w);
+      continue;
+    }
+    std::printf("Deleted display %s\n", w.c_str());
   }
 }
 

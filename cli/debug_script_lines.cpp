@@ -1,16 +1,18 @@
-// The line numbers of the three block scripts: where a breakpoint can stop and
-// what coverage counts.
+// The three block scripts: their text, where a breakpoint can stop and what
+// coverage counts.
 #include "cli/debug_script_lines.h"
 
 namespace debug {
 
 namespace {
 
-std::vector<int> lines_of(std::initializer_list<std::pair<int, int>> runs, int last) {
+// The lines the hook announces: every statement line, then the negated last
+// one, which ends the script function.
+std::vector<int> lines_of(const ScriptText& text) {
   std::vector<int> lines;
-  for (const auto& [first, end] : runs)
-    for (int line = first; line <= end; ++line) lines.push_back(line);
-  lines.push_back(-last);  // the negated last line ends the script function
+  for (int k = 0; k < text.count; ++k)
+    if (text.lines[k].statement) lines.push_back(text.lines[k].number);
+  if (!lines.empty()) lines.push_back(-lines.back());
   return lines;
 }
 
@@ -18,9 +20,9 @@ std::vector<int> lines_of(std::initializer_list<std::pair<int, int>> runs, int l
 
 const std::vector<ScriptBlock>& script_blocks() {
   static const std::vector<ScriptBlock> kBlocks = {
-      {"c1", 1, "forward kinematics", lines_of({{4, 6}, {9, 12}, {15, 23}}, 23)},
-      {"c2", 2, "resolved rate", lines_of({{4, 6}, {9, 12}, {15, 18}, {21, 35}, {40, 40}}, 40)},
-      {"c3", 3, "reference", lines_of({{3, 6}}, 6)},
+      {"c1", 1, "forward kinematics", &kChart1ScriptText, lines_of(kChart1ScriptText)},
+      {"c2", 2, "resolved rate", &kChart2ScriptText, lines_of(kChart2ScriptText)},
+      {"c3", 3, "reference", &kChart3ScriptText, lines_of(kChart3ScriptText)},
   };
   return kBlocks;
 }
@@ -56,5 +58,13 @@ std::string line_ranges(const ScriptBlock& block) {
   }
   return text;
 }
+
+const char* source_of(const ScriptBlock& block, int number) {
+  const ScriptText& text = *block.text;
+  if (number < 1 || number > text.count) return nullptr;
+  return text.lines[number - 1].text;
+}
+
+int last_line(const ScriptBlock& block) { return block.text->count; }
 
 }  // namespace debug

@@ -1,9 +1,12 @@
 // The three script blocks as the debugger shows them: their names, their
-// chart file numbers and the numbered lines each script announces, in order.
+// chart file numbers, their text and the numbered lines each script
+// announces, in order.
 #pragma once
 
 #include <string>
 #include <vector>
+
+#include "chart/script_text.h"
 
 namespace debug {
 
@@ -11,7 +14,8 @@ struct ScriptBlock {
   const char* name;   // "c1": what the user types
   int file_number;    // the chart file number the block registers with
   const char* title;  // what the block computes
-  std::vector<int> lines;  // in the order the script runs them; the last is negative
+  const ScriptText* text;
+  std::vector<int> lines;  // the statement lines in order, then the negated last one
 };
 
 const std::vector<ScriptBlock>& script_blocks();
@@ -20,5 +24,10 @@ const ScriptBlock* find_script(int file_number);
 bool has_line(const ScriptBlock& block, int line);
 // "4-6, 9-12, 15-23, -23": the lines, runs of consecutive numbers joined.
 std::string line_ranges(const ScriptBlock& block);
+// The text of line `number` of the script (null when it has no such line: the
+// negated end line among them).
+const char* source_of(const ScriptBlock& block, int number);
+// The number of the script's last line.
+int last_line(const ScriptBlock& block);
 
 }  // namespace debug

@@ -7,6 +7,7 @@
 #include <sstream>
 
 #include "cli/debug_script_lines.h"
+#include "cli/display/value_display.h"
 
 namespace debug {
 
@@ -43,6 +44,11 @@ void refuse(const std::string& message) {
   std::fflush(stderr);
 }
 
+// "Old value = [1 2 3]": a watched value on one line.
+std::string value_lines(const char* label, const mxArray* value) {
+  return std::string(label) + " = " + display::inline_value(value) + "\n";
+}
+
 }  // namespace
 
 void request_interrupt() { g_interrupt = 1; }
@@ -65,6 +71,9 @@ void Debugger::on_step_entry(const host::DebugEvent& event) {
   ++steps_[file];
   position_ = Position{Position::kEntry, file, event.chart, event.instance, 0,
                        event.args[kChartCallTime], "", in_minor_step(event.chart, event.instance)};
+  // Each call of the body has variables of its own: a watch starts afresh.
+  for (Watch& w : watches_.all())
+    if (w.file_number == file) w.last.reset();
   const bool next_stops = mode_ == Resume::kNext &&
                           (next_file_number_ == 0 ||
                            (file == next_file_number_ && event.instance == next_instance_));
@@ -77,14 +86,30 @@ void Debugger::on_step_entry(const host::DebugEvent& event) {
 
 void Debugger::on_line(const host::DebugEvent& event) {
   const int file = file_number_of(event.chart, event.instance);
+  const bool same_call = position_.kind == Position::kLine && position_.chart == event.chart &&
+                         position_.instance == event.instance;
+  const int previous_line = same_call ? position_.line : 0;
   position_ = Position{Position::kLine, file, event.chart, event.instance,
                        static_cast<int>(event.args[kLineHookLine]), event.args[kLineHookTime], "",
                        in_minor_step(event.chart, event.instance)};
-  if (const Breakpoint* b = breakpoints_.hit(Breakpoint::kLine, file, position_.line, position_.time)) {
-    stop("Breakpoint " + std::to_string(b->number) + ", " + describe(position_));
-  } else if (mode_ == Resume::kStep || g_interrupt != 0) {
-    stop((g_interrupt != 0 ? "Interrupted, " : "") + describe(position_));
+  const std::vector<WatchChange> changes = watch_changes(file);
+  const Breakpoint* b = breakpoints_.hit(Breakpoint::kLine, file, position_.line, position_.time);
+  const bool interrupted = g_interrupt != 0;
+  if (changes.empty() && b == nullptr && mode_ != Resume::kStep && !interrupted) return;
+  std::string banner;
+  for (const WatchChange& c : changes) {
+    banner += "Watchpoint " + std::to_string(c.watch->number) + ": " + chart_name(file) + " " +
+              c.watch->name +
+              (previous_line != 0 ? ", changed by line " + std::to_string(previous_line) : "") +
+              "\n" + value_lines("Old value", c.old_value.get()) +
+              value_lines("New value", c.watch->last.get());
   }
+  if (b != nullptr) {
+    banner += "Breakpoint " + std::to_string(b->number) + ", " + describe(position_);
+  } else {
+    banner += (interrupted && changes.empty() ? "Interrupted, " : "") + describe(position_);
+  }
+  stop(banner);
 }
 
 // The block is about to raise: it stands at the last line it announced.
@@ -103,6 +128,29 @@ void Debugger::on_error(const host::DebugEvent& event) {
   }
 }
 
+// Read with in_stop_ set: the marshallers' own runtime calls are not steps.
+std::vector<WatchChange> Debugger::watch_changes(int file_number) {
+  std::vector<WatchChange> changes;
+  in_stop_ = true;
+  for (Watch& w : watches_.all()) {
+    if (w.file_number != file_number) continue;
+    ArrayPtr now(host::debugger::read_variable(w.name));
+    if (now == nullptr) continue;
+    if (w.last != nullptr && !same_value(w.last.get(), now.get()))
+      changes.push_back(WatchChange{&w, std::move(w.last)});
+    w.last = std::move(now);
+  }
+  in_stop_ = false;
+  return changes;
+}
+
+// What set changed at the stop is not a line's change.
+void Debugger::rebase_watches() {
+  if (position_.kind != Position::kLine && position_.kind != Position::kError) return;
+  for (Watch& w : watches_.all())
+    if (w.file_number == position_.file_number) w.last.reset(host::debugger::read_variable(w.name));
+}
+
 bool Debugger::raise_unreported() const {
   if (raise_seen_) return false;
   for (const Breakpoint& b : breakpoints_.all())
@@ -114,9 +162,12 @@ void Debugger::stop(const std::string& banner) {
   in_stop_ = true;
   g_interrupt = 0;
   std::printf("%s\n", banner.c_str());
+  show_source();
   if (position_.kind == Position::kError)
     std::printf("(continuing lets the error stop the run)\n");
+  show_displays();
   const Resume how = command_loop(Phase::kStopped);
+  rebase_watches();
   in_stop_ = false;
   resume(how);
 }
@@ -192,7 +243,17 @@ Debugger::Resume Debugger::execute(const std::string& line, Phase phase) {
   } else if (is({"info", "i"})) {
     cmd_info(rest);
   } else if (is({"coverage"})) {
-    cmd_coverage();
+    cmd_coverage(rest);
+  } else if (is({"list", "l"})) {
+    cmd_list(rest, phase == Phase::kStopped);
+  } else if (is({"watch"})) {
+    if (rest.empty() || stopped()) cmd_watch(rest);
+  } else if (is({"unwatch"})) {
+    cmd_unwatch(rest);
+  } else if (is({"display"})) {
+    if (stopped()) cmd_display(rest);
+  } else if (is({"undisplay"})) {
+    cmd_undisplay(rest);
   } else if (is({"where", "w", "bt"})) {
     if (stopped()) cmd_where();
   } else if (is({"locals"})) {

@@ -10,6 +10,7 @@
 
 #include "cli/debug_breakpoints.h"
 #include "cli/debug_input.h"
+#include "cli/debug_watches.h"
 #include "host/host_session.h"
 
 namespace debug {
@@ -56,6 +57,9 @@ class Debugger : public host::DebugObserver {
   void on_line(const host::DebugEvent& event);
   void on_error(const host::DebugEvent& event);
   void stop(const std::string& banner);
+  // Watches of the chart at a line: the changes since the last line seen.
+  std::vector<WatchChange> watch_changes(int file_number);
+  void rebase_watches();  // takes the values at the stop as the watches' last ones
   void resume(Resume how);
   Resume command_loop(Phase phase);
   Resume execute(const std::string& line, Phase phase);
@@ -69,13 +73,27 @@ class Debugger : public host::DebugObserver {
   void cmd_locals() const;
   void cmd_print(const std::vector<std::string>& words) const;
   void cmd_set(const std::vector<std::string>& words);
-  void cmd_coverage() const;
+  void cmd_coverage(const std::vector<std::string>& words) const;
+  void cmd_list(const std::vector<std::string>& words, bool at_stop) const;
+  void cmd_watch(const std::vector<std::string>& words);
+  void cmd_unwatch(const std::vector<std::string>& words);
+  void cmd_display(const std::vector<std::string>& words);
+  void cmd_undisplay(const std::vector<std::string>& words);
+  void show_source() const;    // the line of the stop, as list shows it
+  void show_displays() const;  // the displayed variables of the stop's chart
+  void show_display(const Display& d) const;
+  // A variable of the stop's scope or a data item of its block (null when absent).
+  ArrayPtr value_of(const std::string& name) const;
+  // Why NAME cannot be watched or displayed at this stop ("" when it can).
+  std::string refusal_for(const std::string& name, bool watching) const;
   std::string describe(const Position& p) const;
   std::string chart_name(int file_number) const;
   std::string block_path(const Position& p) const;
 
   CommandInput* input_;
   Breakpoints breakpoints_;
+  Numbered<Watch> watches_;
+  Numbered<Display> displays_;
   Position position_;
   // How the user resumed: step stops at the next line of any chart, next at
   // the next step entry of the chart it was given at (any chart when none).

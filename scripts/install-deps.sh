@@ -4,7 +4,7 @@
 set -euo pipefail
 packages=(build-essential cmake pkg-config libgtest-dev libbenchmark-dev libmatio-dev
           libeigen3-dev liblapack-dev libreadline-dev gnuplot-nox valgrind tmux
-          clang-14)
+          clang-14 lcov)
 missing=()
 for p in "${packages[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")

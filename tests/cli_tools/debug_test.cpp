@@ -62,10 +62,11 @@ TEST(Debug, LineTwentyOneStopsWithTheLinesInputs) {
   EXPECT_EQ(r.exit_code, 0) << r.err;
   EXPECT_EQ(r.err, "");
   const std::vector<std::string> lines = lines_of(r.out);
-  ASSERT_GE(lines.size(), 3u) << r.out;
+  ASSERT_GE(lines.size(), 4u) << r.out;
   EXPECT_EQ(lines[0], "Breakpoint 1 at c1 line 21");
   EXPECT_EQ(lines[1], "Breakpoint 1, c1 line 21, t = 0");
-  EXPECT_EQ(lines[2], "t = 0, c1 instance 1 (Varnholt/Forward kinematics), line 21");
+  EXPECT_EQ(lines[2], "  21  x = -0.3*s1 + c1*c2 + 0.2*c1*c23 - 0.5*c1*s23;");
+  EXPECT_EQ(lines[3], "t = 0, c1 instance 1 (Varnholt/Forward kinematics), line 21");
   const auto v = printed(r.out);
   const double q1 = 0.1, q2 = 0.2, q3 = 0.3;
   const std::map<std::string, double> want = {
@@ -84,8 +85,11 @@ TEST(Debug, SetC1AtLineTwentyOneIsWhatLinesTwentyOneAndTwentyTwoUse) {
                                 "locals\nquit\n");
   EXPECT_EQ(r.exit_code, 0) << r.err;
   EXPECT_EQ(r.err, "");
-  EXPECT_NE(r.out.find("c1 line 22, t = 0\nx = "), std::string::npos) << r.out;
-  EXPECT_NE(r.out.find("c1 line 23, t = 0\ny = "), std::string::npos) << r.out;
+  EXPECT_NE(r.out.find("c1 line 22, t = 0\n  22  y = 0.3*c1 + c2*s1 + 0.2*s1*c23 - 0.5*s1*s23;\nx = "),
+            std::string::npos)
+      << r.out;
+  EXPECT_NE(r.out.find("c1 line 23, t = 0\n  23  z = -s2 - 0.5*c23 - 0.2*s23;\ny = "), std::string::npos)
+      << r.out;
   const auto v = printed(r.out);
   // Lines 21 and 22 with c1 = 0.5 and the other values as the script made them.
   const double c1 = 0.5, s1 = std::sin(0.1), c2 = std::cos(0.2);
@@ -197,10 +201,13 @@ TEST(Debug, StepNextAndTimeConditions) {
   EXPECT_EQ(r.err, "");
   const std::vector<std::string> want = {
       "c3 line 3, t = 0",  // the reference block runs first in every pass
+      "  3  r = 1.2;",
       "c3 line 4, t = 0",
+      "  4  x = 1.2*cos(t);",
       "c3 entry, t = 0.001",
       "Breakpoint 1 at c1 line 21 if t > 0.0015",
       "Breakpoint 1, c1 line 21, t = 0.002",
+      "  21  x = -0.3*s1 + c1*c2 + 0.2*c1*c23 - 0.5*c1*s23;",
       "Num  Breakpoint                      Hits",
       "1    c1 line 21 if t > 0.0015        1",
       "Deleted every breakpoint",
@@ -217,6 +224,7 @@ TEST(Debug, QuitOrTheEndOfTheCommandsEndsTheRun) {
     EXPECT_EQ(r.err, "");
     EXPECT_EQ(lines_of(r.out), (std::vector<std::string>{"Breakpoint 1 at c2 line 40",
                                                          "Breakpoint 1, c2 line 40, t = 0",
+                                                         "  40  y = pinv(J)*de;",
                                                          "The run was ended by quit at t = 0"}));
   }
 }
@@ -306,7 +314,8 @@ TEST(Debug, CommandsFileAndCommandLine) {
   const ProgramResult r = debug({"--commands", path, "--stop-time=0"}, "");
   EXPECT_EQ(r.exit_code, 0) << r.err;
   EXPECT_EQ(lines_of(r.out), (std::vector<std::string>{"Breakpoint 1 at c3 line 5",
-                                                       "Breakpoint 1, c3 line 5, t = 0", "t = 0",
+                                                       "Breakpoint 1, c3 line 5, t = 0",
+                                                       "  5  y = 1.2*sin(t);", "t = 0",
                                                        "The run was ended by quit at t = 0"}));
   struct Case {
     std::vector<std::string> args;

@@ -84,6 +84,9 @@ TEST(Terminal, InteractiveSessionWithPromptEditingAndHistory) {
   ASSERT_TRUE(tmux.wait_for("Breakpoint 1 at c1 line 21")) << tmux.screen();
   tmux.type_line("run");
   ASSERT_TRUE(tmux.wait_for("Breakpoint 1, c1 line 21, t = 0")) << tmux.screen();
+  // The stop shows its line.
+  ASSERT_TRUE(tmux.wait_for("Breakpoint 1, c1 line 21, t = 0\n  21  x = -0.3*s1 + c1*c2 + 0.2*c1*c23 - 0.5*c1*s23;"))
+      << tmux.screen();
   tmux.type_line("print q1");
   ASSERT_TRUE(tmux.wait_for("q1 = 0.25")) << tmux.screen();
 #ifdef VARNHOLT_HAVE_READLINE
