@@ -13,6 +13,7 @@
 #include "cli/tools_common.h"
 #include "host/host_session.h"
 #include "sim/error.h"
+#include "sim/quoted_text.h"
 #include "sim/simulation.h"
 
 namespace {
@@ -109,7 +110,7 @@ int run_debug(const std::vector<std::string>& args) {
       std::printf("%s\nCommands:\n\n%s", kUsage, debug::command_help());
       return kExitOk;
     }
-    if (name != "--commands" && !is_run_option(name)) return usage_error("unknown option '" + a + "'");
+    if (name != "--commands" && !is_run_option(name)) return usage_error("unknown option " + sim::quoted(a));
     std::string value;
     if (eq != std::string::npos && name != a) {
       value = a.substr(eq + 1);

@@ -6,6 +6,7 @@
 #include "cli/debug_script_lines.h"
 #include "cli/display/value_display.h"
 #include "cli/display/value_input.h"
+#include "sim/quoted_text.h"
 
 namespace debug {
 
@@ -36,7 +37,7 @@ bool parse_condition(const std::vector<std::string>& words, std::size_t first, T
     const std::size_t n = std::char_traits<char>::length(k.text);
     if (text.compare(1, n, k.text) != 0) continue;
     if (!display::parse_number(text.substr(1 + n), &c->value)) {
-      *why = "'" + text.substr(1 + n) + "' is not a number; " + kConditionHelp;
+      *why = sim::quoted(text.substr(1 + n)) + " is not a number; " + kConditionHelp;
       return false;
     }
     c->op = k.op;
@@ -113,7 +114,7 @@ bool parse_breakpoint(const std::vector<std::string>& given, Breakpoint* b, std:
   } else {
     const ScriptBlock* block = find_script(words[0]);
     if (block == nullptr) {
-      *why = "'" + words[0] + "' is not a chart (c1, c2 or c3); " + kHelp;
+      *why = sim::quoted(words[0]) + " is not a chart (c1, c2 or c3); " + kHelp;
       return false;
     }
     if (words.size() < 2) {
@@ -125,14 +126,14 @@ bool parse_breakpoint(const std::vector<std::string>& given, Breakpoint* b, std:
     if (words[1] == "entry") {
       b->kind = Breakpoint::kEntry;
     } else if (!parse_line_number(words[1], &b->line) || !has_line(*block, b->line)) {
-      *why = std::string(block->name) + " has no line " + words[1] + " (its lines: " +
+      *why = std::string(block->name) + " has no line " + sim::shortened(words[1]) + " (its lines: " +
              line_ranges(*block) + ")";
       return false;
     }
   }
   if (next < words.size()) {
     if (words[next] != "if") {
-      *why = "unexpected '" + words[next] + "'; " + kConditionHelp;
+      *why = "unexpected " + sim::quoted(words[next]) + "; " + kConditionHelp;
       return false;
     }
     if (!parse_condition(words, next + 1, &b->condition, why)) return false;

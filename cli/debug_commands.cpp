@@ -11,6 +11,7 @@
 #include "cli/display/value_display.h"
 #include "cli/display/value_input.h"
 #include "cli/tools_common.h"
+#include "sim/quoted_text.h"
 
 namespace debug {
 
@@ -139,7 +140,7 @@ void Debugger::cmd_delete(const std::vector<std::string>& words) {
     const bool whole = display::parse_number(w, &number) && number >= 1 && number <= 1e9 &&
                        number == static_cast<double>(static_cast<int>(number));
     if (!whole || !breakpoints_.remove(static_cast<int>(number))) {
-      refuse("no breakpoint " + w);
+      refuse("no breakpoint " + sim::shortened(w));
       continue;
     }
     std::printf("Deleted breakpoint %s\n", w.c_str());
@@ -217,7 +218,7 @@ void Debugger::cmd_print(const std::vector<std::string>& words) const {
   const std::string& name = words[0];
   ArrayPtr value = value_of(name);
   if (value == nullptr) {
-    refuse("there is no variable '" + name + "' in the current scope");
+    refuse("there is no variable " + sim::quoted(name) + " in the current scope");
     return;
   }
   if (display::fits_inline(value.get())) {

@@ -8,6 +8,9 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
+
+#include "cli/line_input.h"
 
 #ifdef VARNHOLT_HAVE_READLINE
 #include <readline/history.h>
@@ -24,9 +27,8 @@ constexpr const char* kPrompt = "(varnholt) ";
 class StreamInput : public CommandInput {
  public:
   StreamInput(std::FILE* stream, bool owned, bool interactive)
-      : stream_(stream), owned_(owned), interactive_(interactive) {}
+      : stream_(stream), owned_(owned), interactive_(interactive), lines_(stream) {}
   ~StreamInput() override {
-    std::free(buffer_);
     if (owned_) std::fclose(stream_);
   }
   bool read(std::string* line) override {
@@ -34,10 +36,15 @@ class StreamInput : public CommandInput {
       std::fputs(kPrompt, stdout);
       std::fflush(stdout);
     }
-    const ssize_t n = ::getline(&buffer_, &capacity_, stream_);
-    if (n < 0) return false;
-    line->assign(buffer_, static_cast<std::size_t>(n));
-    while (!line->empty() && (line->back() == '\n' || line->back() == '\r')) line->pop_back();
+    for (;;) {
+      const tools::LineReader::Result got = lines_.read(line);
+      if (got == tools::LineReader::kLine) break;
+      if (got != tools::LineReader::kTooLong && got != tools::LineReader::kNulByte) return false;
+      // The command is refused, not cut short at its NUL or its limit.
+      std::fflush(stdout);
+      std::fprintf(stderr, "error: %s\n", tools::line_problem(got, lines_.line_number()).c_str());
+    }
+    while (!line->empty() && line->back() == '\r') line->pop_back();
     return true;
   }
   bool interactive() const override { return interactive_; }
@@ -45,8 +52,7 @@ class StreamInput : public CommandInput {
  private:
   std::FILE* stream_;
   bool owned_, interactive_;
-  char* buffer_ = nullptr;
-  std::size_t capacity_ = 0;
+  tools::LineReader lines_;
 };
 
 #ifdef VARNHOLT_HAVE_READLINE
@@ -55,14 +61,24 @@ class TerminalInput : public CommandInput {
  public:
   bool read(std::string* line) override {
     std::fflush(stdout);
-    char* text = readline(kPrompt);
-    if (text == nullptr) return false;
+    char* text = nullptr;
+    for (;;) {
+      text = readline(kPrompt);
+      if (text == nullptr) return false;
+      if (std::strlen(text) <= tools::kMaxLineBytes) break;
+      std::free(text);
+      std::fprintf(stderr, "error: %s\n", tools::line_problem(tools::LineReader::kTooLong, ++typed_).c_str());
+    }
+    ++typed_;
     line->assign(text);
     if (!line->empty()) add_history(text);
     std::free(text);
     return true;
   }
   bool interactive() const override { return true; }
+
+ private:
+  long typed_ = 0;  // lines typed so far
 };
 #endif
 
@@ -70,6 +86,11 @@ class TerminalInput : public CommandInput {
 
 std::unique_ptr<CommandInput> open_command_input(const std::string& path, std::string* error) {
   if (!path.empty()) {
+    std::error_code ec;
+    if (std::filesystem::is_directory(path, ec)) {
+      *error = "--commands: " + path + " is a directory, not a file of commands";
+      return nullptr;
+    }
     std::FILE* f = std::fopen(path.c_str(), "r");
     if (f == nullptr) {
       *error = "cannot open " + path + ": " + std::strerror(errno);

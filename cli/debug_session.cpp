@@ -8,6 +8,7 @@
 
 #include "cli/debug_script_lines.h"
 #include "cli/display/value_display.h"
+#include "sim/quoted_text.h"
 
 namespace debug {
 
@@ -271,7 +272,7 @@ Debugger::Resume Debugger::execute(const std::string& line, Phase phase) {
   } else if (is({"quit", "q", "exit"})) {
     return Resume::kQuit;
   } else {
-    refuse("unknown command '" + command + "' (say help)");
+    refuse("unknown command " + sim::quoted(command) + " (say help)");
   }
   return Resume::kNone;
 }

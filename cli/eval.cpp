@@ -1,14 +1,18 @@
 // varnholt eval: one block of a chart, run for one input vector or for one
 // vector per line of standard input, its outputs printed exactly.
+#include <cerrno>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <memory>
 #include <string>
 #include <vector>
 
 #include "cli/commands.h"
 #include "cli/display/value_input.h"
+#include "cli/line_input.h"
+#include "cli/standard_output.h"
 #include "cli/tools_common.h"
 #include "host/host_session.h"
 #include "sim/chart_shapes.h"
@@ -35,11 +39,14 @@ constexpr const char* kUsage =
     "  --batch  reads one input vector per line (blanks or commas between the\n"
     "           numbers; blank lines are skipped) and prints one line per input,\n"
     "           reusing one block; a line the block fails on, or that cannot be\n"
-    "           read, prints \"error: line N: ...\" and the run goes on\n"
+    "           read, prints \"error: line N: ...\" and the run goes on; a line\n"
+    "           may hold at most 1 MiB and no NUL byte: such a line ends the\n"
+    "           batch with exit status 1\n"
     "  --hex    prints the outputs as hex floats (%a)\n"
     "\n"
-    "Exit status: 0 done; 2 bad usage (in batch mode: some line could not be\n"
-    "read); 3 the block raised an error (in batch mode: on some line).\n";
+    "Exit status: 0 done; 1 a failure (standard input or output, the model\n"
+    "library); 2 bad usage (in batch mode: some line could not be read); 3 the\n"
+    "block raised an error (in batch mode: on some line).\n";
 
 using sim::ChartShape;
 
@@ -146,14 +153,22 @@ bool read_inputs(const std::string& text, const ChartShape& chart, std::vector<d
 int run_batch(EvalBlock* block, const ChartShape& chart, bool hex) {
   int status = kExitOk;
   std::vector<double> inputs, outputs;
-  std::string why;
-  char* line = nullptr;
-  std::size_t capacity = 0;
-  long number = 0;
-  while (getline(&line, &capacity, stdin) >= 0) {
-    ++number;
-    std::string text(line);
-    while (!text.empty() && (text.back() == '\n' || text.back() == '\r')) text.pop_back();
+  std::string why, text;
+  tools::LineReader lines(stdin);
+  for (;;) {
+    const tools::LineReader::Result got = lines.read(&text);
+    if (got == tools::LineReader::kEnd) break;
+    if (got == tools::LineReader::kReadError) {
+      tools::complain(kTool, "cannot read standard input: " + std::string(std::strerror(errno)));
+      return kExitFailure;
+    }
+    if (got != tools::LineReader::kLine) {
+      // Endless or binary input: no answer for the rest.
+      tools::complain(kTool, tools::line_problem(got, lines.line_number()));
+      return kExitFailure;
+    }
+    const long number = lines.line_number();
+    while (!text.empty() && text.back() == '\r') text.pop_back();
     if (display::split_list(text).empty()) continue;
     if (!read_inputs(text, chart, &inputs, &why)) {
       std::printf("error: line %ld: %s\n", number, why.c_str());
@@ -164,10 +179,11 @@ int run_batch(EvalBlock* block, const ChartShape& chart, bool hex) {
     } else {
       std::printf("%s\n", format_outputs(outputs, hex).c_str());
     }
-    // A caller may drive the batch line by line through a pipe.
+    // A caller may drive the batch line by line through a pipe; an answer
+    // that cannot be written ends the batch (the failure is reported at exit).
     std::fflush(stdout);
+    if (tools::standard_output_failed()) return kExitFailure;
   }
-  std::free(line);
   return status;
 }
 

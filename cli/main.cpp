@@ -6,6 +6,9 @@
 #include <vector>
 
 #include "cli/commands.h"
+#include "cli/standard_output.h"
+#include "sim/platform/stop_signals.h"
+#include "sim/quoted_text.h"
 
 namespace {
 
@@ -29,10 +32,8 @@ void usage(std::FILE* to) {
   std::fprintf(to, "\n'varnholt <command> --help' describes a command.\n");
 }
 
-}  // namespace
-
-int main(int argc, char** argv) {
-  std::vector<std::string> args(argv + 1, argv + argc);
+// The exit status; `program` names who speaks in messages.
+int run_program(const std::vector<std::string>& args, std::string* program) {
   if (args.empty()) {
     usage(stderr);
     return kExitUsage;
@@ -48,14 +49,26 @@ int main(int argc, char** argv) {
   }
   for (const Subcommand& s : kSubcommands) {
     if (first != s.name) continue;
+    *program = std::string("varnholt ") + s.name;
     try {
       return s.run(std::vector<std::string>(args.begin() + 1, args.end()));
     } catch (const std::exception& e) {
-      std::fprintf(stderr, "varnholt %s: %s\n", s.name, e.what());
+      std::fprintf(stderr, "%s: %s\n", program->c_str(), e.what());
       return kExitFailure;
     }
   }
-  std::fprintf(stderr, "varnholt: unknown command '%s'\n", first.c_str());
+  std::fprintf(stderr, "varnholt: unknown command %s\n", sim::quoted(first).c_str());
   usage(stderr);
   return kExitUsage;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  tools::watch_standard_output();
+  sim::platform::fail_writes_beyond_file_size_limit();
+  std::string program = "varnholt";
+  const int status = run_program(std::vector<std::string>(argv + 1, argv + argc), &program);
+  // The answer counts only once it has reached standard output.
+  return tools::finish_standard_output(status, program.c_str());
 }

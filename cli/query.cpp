@@ -13,6 +13,7 @@
 #include "host/host_session.h"
 #include "sim/error.h"
 #include "sim/mat_file.h"
+#include "sim/quoted_text.h"
 
 namespace {
 
@@ -147,7 +148,7 @@ int run_query(const std::vector<std::string>& args) {
         if (mat_path.empty()) return usage_error("--mat needs a file name");
       }
     } else {
-      return usage_error("unknown option " + a);
+      return usage_error("unknown option " + sim::quoted(a));
     }
   }
   if (list) {

@@ -1,7 +1,7 @@
 // varnholt simulate: runs the default model and writes its trace, MAT file,
-// plot and (when asked) its saved state.
-#include <signal.h>
-
+// plot and (when asked) its saved state, as one set: every file is written
+// and checked whole before the first of them replaces an earlier run's.
+#include <cerrno>
 #include <cstdio>
 #include <filesystem>
 #include <memory>
@@ -11,6 +11,9 @@
 #include "cli/tools_common.h"
 #include "sim/error.h"
 #include "sim/model_identity.h"
+#include "sim/platform/directory_lock.h"
+#include "sim/platform/file_system.h"
+#include "sim/platform/stop_signals.h"
 #include "sim/plot.h"
 #include "sim/progress.h"
 #include "sim/simulation.h"
@@ -22,9 +25,8 @@
 namespace {
 
 constexpr const char* kCommand = "varnholt simulate";
-constexpr const char* kCsvName = "trace.csv";
-constexpr const char* kMatName = "trace.mat";
-constexpr const char* kPlotName = "plot.png";
+// The scratch file gnuplot reads its points from, beside the plot.
+constexpr const char* kPlotDataName = "plot-data.txt";
 
 int usage_error(const std::string& message) {
   std::fprintf(stderr, "%s: %s\n(see varnholt simulate --help)\n", kCommand, message.c_str());
@@ -43,29 +45,6 @@ int exit_code_of(const sim::Error& e) {
   }
 }
 
-// An interrupt or a terminate request stops the run at its next sample, so
-// that what it finished is written as after a block error; one that comes
-// before the run starts stops it at its first sample, one that comes after it
-// lets the files be finished.
-class StopOnSignals {
- public:
-  StopOnSignals() {
-    sim::clear_stop_request();
-    struct sigaction action {};
-    action.sa_handler = [](int) { sim::request_stop(); };
-    sigemptyset(&action.sa_mask);
-    sigaction(SIGINT, &action, &old_int_);
-    sigaction(SIGTERM, &action, &old_term_);
-  }
-  ~StopOnSignals() {
-    sigaction(SIGINT, &old_int_, nullptr);
-    sigaction(SIGTERM, &old_term_, nullptr);
-  }
-
- private:
-  struct sigaction old_int_ {}, old_term_ {};
-};
-
 std::string display_time(double t) {
   char text[32];
   std::snprintf(text, sizeof text, "%.17g", t);
@@ -74,6 +53,200 @@ std::string display_time(double t) {
 
 // An option given with --resume must agree with the state file.
 bool agrees(const std::optional<double>& given, double saved) { return !given || *given == saved; }
+
+// ---------------------------------------------------------------------------
+// Settings: everything that can refuse the run does so before a block runs
+// or a file is touched.
+
+struct RunStart {
+  sim::ModelIdentity identity;
+  sim::RunSettings settings;
+  sim::StepPlan plan;
+  std::unique_ptr<sim::SavedState> saved;
+};
+
+// kExitOk with `start` filled in, or the exit code after the message.
+int read_settings(const SimulateOptions& o, host::MexFunction entry, RunStart* start) {
+  const bool resuming = !o.resume.empty();
+  if (resuming || !o.save_state.empty()) start->identity = sim::query_model_identity(entry);
+  sim::RunSettings& settings = start->settings;
+  if (resuming) {
+    start->saved = std::make_unique<sim::SavedState>(sim::load_state(o.resume, start->identity));
+    const sim::SavedState& saved = *start->saved;
+    if (!agrees(o.step, saved.step) || !agrees(o.gain, saved.gain) ||
+        (o.solver && *o.solver != saved.solver)) {
+      char text[200];
+      std::snprintf(text, sizeof text,
+                    "--step, --solver and --gain must match the state file when resuming "
+                    "(it has step %.17g, solver %s, gain %.17g)",
+                    saved.step, sim::solver_name(saved.solver), saved.gain);
+      return usage_error(text);
+    }
+    settings = sim::resume_settings(saved, o.stop_time.value_or(settings.stop_time));
+  } else {
+    if (o.stop_time) settings.stop_time = *o.stop_time;
+    if (o.step) settings.step = *o.step;
+    if (o.gain) settings.gain = *o.gain;
+    if (o.solver) settings.solver = *o.solver;
+    if (o.q0) settings.q0 = *o.q0;
+  }
+  std::string problem;
+  if (!sim::plan_steps(settings, &start->plan, &problem)) {
+    // The default stop time, one revolution, may lie before a saved state.
+    if (resuming && !o.stop_time)
+      problem = "the state file continues from t = " + display_time(start->saved->integrator.time) +
+                ": give a --stop-time after it (" + problem + ")";
+    return usage_error(problem);
+  }
+  return kExitOk;
+}
+
+// ---------------------------------------------------------------------------
+// The output directory: made, locked for the run, cleared of the temporaries
+// of runs that were killed.
+
+// kExitOk with the lock taken, or the exit code after the message.
+int take_output_directory(const SimulateOptions& o, sim::platform::DirectoryLock* lock) {
+  sim::make_directories(o.out_dir);
+  switch (lock->acquire(o.out_dir, o.wait, sim::stop_requested)) {
+    case sim::platform::DirectoryLock::kLocked: break;
+    case sim::platform::DirectoryLock::kBusy:
+      return failure("another run is writing into " + o.out_dir + " (it holds the directory's lock); "
+                     "give --wait to wait for it");
+    case sim::platform::DirectoryLock::kInterrupted:
+      return failure("interrupted while waiting for the other run writing into " + o.out_dir);
+    case sim::platform::DirectoryLock::kFailed:
+      return failure("cannot lock " + o.out_dir + " for the run: " + sim::platform::error_text(errno));
+  }
+  std::vector<std::string> names = run_output_names();
+  names.push_back(kPlotDataName);
+  sim::platform::remove_stale_temporaries(o.out_dir, names);
+  if (!o.save_state.empty()) {
+    const std::filesystem::path state(o.save_state);
+    const std::string dir = state.parent_path().empty() ? "." : state.parent_path().string();
+    sim::platform::remove_stale_temporaries(dir, {state.filename().string()});
+  }
+  return kExitOk;
+}
+
+// ---------------------------------------------------------------------------
+// The run.
+
+struct RunRecord {
+  explicit RunRecord(const RunStart& start) : trace(start.plan.sample_count()), stats(start.settings.gain) {}
+  sim::Trace trace;
+  sim::TrackingStats stats;
+  std::string error;  // a block's error, or the interrupt
+  bool interrupted = false;
+  // The blocks' states, taken while they still run (null: none to save).
+  std::unique_ptr<sim::StateSnapshot> snapshot;
+};
+
+// Runs to the stop time (or the error) with every sample streamed into `csv`,
+// then terminates the blocks.
+void run_recording(sim::Simulation* simulation, const RunStart& start, bool save_state,
+                   sim::CsvTraceWriter* csv, RunRecord* record) {
+  sim::ProgressBar progress(simulation->time(), start.settings.stop_time);
+  sim::SampleFanout sinks{&record->trace, csv, &record->stats, &progress};
+  try {
+    simulation->run(&sinks);
+  } catch (const sim::Error& e) {
+    if (e.kind() != sim::Error::kSimulation && e.kind() != sim::Error::kInterrupted) throw;
+    record->error = e.what();
+    record->interrupted = e.kind() == sim::Error::kInterrupted;
+  }
+  progress.finish();
+  if (record->error.empty() && save_state)
+    record->snapshot = std::make_unique<sim::StateSnapshot>(sim::capture_state(simulation, start.identity));
+  const std::string terminate_error = simulation->terminate();
+  if (record->error.empty() && !terminate_error.empty()) {
+    record->error = terminate_error;
+    record->snapshot.reset();
+  }
+}
+
+// ---------------------------------------------------------------------------
+// The outputs: each written whole into its temporary, then renamed in turn.
+
+struct Outputs {
+  std::string csv_path, mat_path, plot_path;
+  std::string plot_note;  // where the plot is, or why there is none
+  bool state_saved = false;
+};
+
+// Renames the finished files into place, in order, then removes an earlier
+// run's plot when this run has none. When a rename fails, the message says
+// which files are this run's and which are not.
+void commit_outputs(const std::vector<sim::AtomicFile*>& files, const std::string& stale_plot) {
+  std::error_code ec;
+  // A directory in a file's place would stop the set midway: found first.
+  for (sim::AtomicFile* f : files)
+    if (std::filesystem::is_directory(std::filesystem::symlink_status(f->path(), ec)))
+      f->fail("a directory is in its place; no file of the run replaced an earlier one");
+  for (size_t i = 0; i < files.size(); ++i) {
+    try {
+      files[i]->rename_into_place();
+    } catch (const sim::Error& e) {
+      std::string ours, theirs;
+      for (size_t j = 0; j < files.size(); ++j) {
+        std::string& list = j < i ? ours : theirs;
+        list += (list.empty() ? "" : ", ") + files[j]->path();
+      }
+      throw sim::Error(sim::Error::kIo, std::string(e.what()) + "; " +
+                                            (ours.empty() ? "" : "this run's files: " + ours + "; ") +
+                                            "still as before: " + theirs);
+    }
+  }
+  if (!stale_plot.empty()) std::filesystem::remove(stale_plot, ec);
+}
+
+Outputs write_outputs(const SimulateOptions& o, const RunRecord& record, sim::CsvTraceWriter* csv) {
+  const std::filesystem::path out(o.out_dir);
+  Outputs outputs;
+  outputs.csv_path = (out / kCsvName).string();
+  outputs.mat_path = (out / kMatName).string();
+  outputs.plot_path = (out / kPlotName).string();
+  const std::vector<sim::TraceRow>& rows = record.trace.rows();
+
+  // The samples finished before an error are kept: complete lines only.
+  csv->finish();
+  std::unique_ptr<sim::MatWriter> mat = sim::prepare_trace_mat(outputs.mat_path, rows);
+  std::unique_ptr<sim::AtomicFile> plot;
+  if (o.plot) {
+    sim::PlotOutcome outcome;
+    try {
+      plot = sim::draw_plot(outputs.plot_path, rows, &outcome);
+    } catch (const sim::Error& e) {
+      throw sim::Error(e.kind(), std::string(e.what()) + " (--no-plot runs without the plot)");
+    }
+    switch (outcome) {
+      case sim::PlotOutcome::kWritten: outputs.plot_note = outputs.plot_path; break;
+      case sim::PlotOutcome::kNoGnuplot: outputs.plot_note = "no plot: gnuplot is not installed"; break;
+      case sim::PlotOutcome::kTooFewSamples: outputs.plot_note = "no plot: fewer than two samples"; break;
+    }
+  }
+  std::unique_ptr<sim::MatWriter> state;
+  if (record.snapshot) state = sim::prepare_state(o.save_state, *record.snapshot);
+
+  // The directory tells of this run only: an earlier run's plot beside
+  // this run's trace would show another run.
+  std::error_code ec;
+  std::string stale_plot;
+  if (!plot && std::filesystem::is_regular_file(outputs.plot_path, ec)) {
+    stale_plot = outputs.plot_path;
+    outputs.plot_note = (outputs.plot_note.empty() ? "no plot (--no-plot)" : outputs.plot_note) +
+                        "; the older " + outputs.plot_path + " was removed";
+  }
+  std::vector<sim::AtomicFile*> files{&csv->file(), &mat->file()};
+  if (plot) files.push_back(plot.get());
+  if (state) files.push_back(&state->file());
+  commit_outputs(files, stale_plot);
+  outputs.state_saved = state != nullptr;
+  return outputs;
+}
+
+// ---------------------------------------------------------------------------
+// The report.
 
 void print_report(const sim::RunSettings& s, const sim::TrackingStats& stats, bool resumed) {
   std::printf("%s: %s, step %g s, gain %g, %s from t = %.6g to %.6g s%s\n", kCommand,
@@ -103,6 +276,72 @@ void print_report(const sim::RunSettings& s, const sim::TrackingStats& stats, bo
   }
 }
 
+// A run stopped by a block's error or an interrupt: what its files hold.
+int report_stopped_run(const SimulateOptions& o, const RunRecord& record, const Outputs& outputs) {
+  std::fprintf(stderr, "%s: %s%s\n", kCommand, record.interrupted ? "" : "simulation error: ",
+               record.error.c_str());
+  const std::string& note = outputs.plot_note;
+  const size_t finished = record.trace.rows().size();
+  if (finished == 0)
+    std::fprintf(stderr, "%s: no sample was finished before that: %s holds its header only, %s "
+                 "empty signals%s%s\n", kCommand, outputs.csv_path.c_str(), outputs.mat_path.c_str(),
+                 note.empty() ? "" : "; ", note.c_str());
+  else
+    std::fprintf(stderr, "%s: the %s finished before that %s in %s and %s%s%s\n", kCommand,
+                 tools::count_of(static_cast<long>(finished), "sample").c_str(),
+                 finished == 1 ? "is" : "are", outputs.csv_path.c_str(), outputs.mat_path.c_str(),
+                 note.empty() ? "" : "; ", note.c_str());
+  if (!o.save_state.empty()) std::fprintf(stderr, "%s: no state saved\n", kCommand);
+  return record.interrupted ? kExitFailure : kExitSimulationError;
+}
+
+int report_finished_run(const SimulateOptions& o, const RunStart& start, const RunRecord& record,
+                        const Outputs& outputs) {
+  print_report(start.settings, record.stats, start.saved != nullptr);
+  std::printf("CSV trace: %s\nMAT file: %s\n", outputs.csv_path.c_str(), outputs.mat_path.c_str());
+  if (!outputs.plot_note.empty()) std::printf("plot: %s\n", outputs.plot_note.c_str());
+  if (outputs.state_saved) {
+    std::printf("state: %s\n", o.save_state.c_str());
+    // The last sample then lies between two grid times: the resumed run
+    // steps on a grid of its own from there.
+    if (start.plan.shortened_final_step)
+      std::printf("note: the stop time %s is not on the grid of step %g s: a run resumed from this "
+                  "state starts a grid of its own there and will not equal, bit for bit, one run "
+                  "made in one go\n",
+                  display_time(start.settings.stop_time).c_str(), start.settings.step);
+  }
+  return kExitOk;
+}
+
+// Options checked, library loaded: the run from its settings to its report.
+int simulate(const SimulateOptions& o, host::MexFunction entry) {
+  RunStart start;
+  if (const int refused = read_settings(o, entry, &start); refused != kExitOk) return refused;
+
+  sim::Simulation simulation(entry, start.settings);
+  simulation.set_up();
+  if (start.saved) sim::restore_blocks(&simulation, *start.saved);
+
+  sim::platform::DirectoryLock lock;
+  if (const int refused = take_output_directory(o, &lock); refused != kExitOk) return refused;
+  sim::CsvTraceWriter csv((std::filesystem::path(o.out_dir) / kCsvName).string());
+  RunRecord record(start);
+  run_recording(&simulation, start, !o.save_state.empty(), &csv, &record);
+
+  Outputs outputs;
+  try {
+    outputs = write_outputs(o, record, &csv);
+  } catch (const sim::Error& e) {
+    // What the run found out comes first; then why nothing of it was kept.
+    if (!record.error.empty())
+      std::fprintf(stderr, "%s: %s%s\n", kCommand, record.interrupted ? "" : "simulation error: ",
+                   record.error.c_str());
+    return failure(e.what());
+  }
+  if (!record.error.empty()) return report_stopped_run(o, record, outputs);
+  return report_finished_run(o, start, record, outputs);
+}
+
 }  // namespace
 
 int run_simulate(const std::vector<std::string>& args) {
@@ -113,140 +352,21 @@ int run_simulate(const std::vector<std::string>& args) {
     std::fputs(kSimulateUsage, stdout);
     return kExitOk;
   }
-
   if (!o.save_state.empty() && !check_state_target(o.save_state, &problem)) return usage_error(problem);
+  if (!check_run_files(o, &problem)) return usage_error(problem);
 
   host::ModelLibrary library;
   const std::string library_path = host::ModelLibrary::default_path();
   if (!library.open(library_path, &problem))
     return failure("cannot load the model library " + library_path + ": " + problem);
-  const host::MexFunction entry = library.entry();
-  const bool resuming = !o.resume.empty();
-  StopOnSignals stop_on_signals;
-
+  // A hang-up, interrupt, quit or terminate request stops the run at its next
+  // sample, so that what it finished is written as after a block error; one
+  // that comes before the run starts stops it at its first sample, one that
+  // comes after it lets the files be finished.
+  sim::clear_stop_request();
+  const sim::platform::StopSignals stop_on_signals(sim::request_stop);
   try {
-    // Everything that can refuse the run does so before a block runs or a
-    // file is touched.
-    sim::ModelIdentity identity;
-    if (resuming || !o.save_state.empty()) identity = sim::query_model_identity(entry);
-    sim::RunSettings settings;
-    std::unique_ptr<sim::SavedState> saved;
-    if (resuming) {
-      saved = std::make_unique<sim::SavedState>(sim::load_state(o.resume, identity));
-      if (!agrees(o.step, saved->step) || !agrees(o.gain, saved->gain) ||
-          (o.solver && *o.solver != saved->solver)) {
-        char text[200];
-        std::snprintf(text, sizeof text,
-                      "--step, --solver and --gain must match the state file when resuming "
-                      "(it has step %.17g, solver %s, gain %.17g)",
-                      saved->step, sim::solver_name(saved->solver), saved->gain);
-        return usage_error(text);
-      }
-      settings = sim::resume_settings(*saved, o.stop_time.value_or(settings.stop_time));
-    } else {
-      if (o.stop_time) settings.stop_time = *o.stop_time;
-      if (o.step) settings.step = *o.step;
-      if (o.gain) settings.gain = *o.gain;
-      if (o.solver) settings.solver = *o.solver;
-      if (o.q0) settings.q0 = *o.q0;
-    }
-    sim::StepPlan plan;
-    if (!sim::plan_steps(settings, &plan, &problem)) {
-      // The default stop time, one revolution, may lie before a saved state.
-      if (resuming && !o.stop_time)
-        problem = "the state file continues from t = " + display_time(saved->integrator.time) +
-                  ": give a --stop-time after it (" + problem + ")";
-      return usage_error(problem);
-    }
-
-    sim::Simulation simulation(entry, settings);
-    simulation.set_up();
-    if (saved) sim::restore_blocks(&simulation, *saved);
-
-    sim::make_directories(o.out_dir);
-    const std::filesystem::path out(o.out_dir);
-    sim::CsvTraceWriter csv((out / kCsvName).string());
-    sim::Trace trace(plan.sample_count());
-    sim::TrackingStats stats(settings.gain);
-    sim::ProgressBar progress(simulation.time(), settings.stop_time);
-    sim::SampleFanout sinks{&trace, &csv, &stats, &progress};
-
-    std::string simulation_error;
-    bool interrupted = false;
-    try {
-      simulation.run(&sinks);
-    } catch (const sim::Error& e) {
-      if (e.kind() != sim::Error::kSimulation && e.kind() != sim::Error::kInterrupted) throw;
-      simulation_error = e.what();
-      interrupted = e.kind() == sim::Error::kInterrupted;
-    }
-    progress.finish();
-
-    // The blocks' states are taken while they still run; the files are
-    // written after terminate, the trace first, so that a failure to write
-    // the state loses no trace.
-    std::unique_ptr<sim::StateSnapshot> snapshot;
-    if (simulation_error.empty() && !o.save_state.empty())
-      snapshot = std::make_unique<sim::StateSnapshot>(sim::capture_state(&simulation, identity));
-    const std::string terminate_error = simulation.terminate();
-    if (simulation_error.empty() && !terminate_error.empty()) {
-      simulation_error = terminate_error;
-      snapshot.reset();
-    }
-
-    // The samples finished before an error are kept: complete lines only.
-    csv.commit();
-    sim::write_trace_mat((out / kMatName).string(), trace.rows());
-    const std::string plot_path = (out / kPlotName).string();
-    std::string plot_note, plot_failure;
-    bool plot_written = false;
-    if (o.plot) {
-      try {
-        switch (sim::write_plot(plot_path, trace.rows())) {
-          case sim::PlotOutcome::kWritten:
-            plot_note = plot_path;
-            plot_written = true;
-            break;
-          case sim::PlotOutcome::kNoGnuplot: plot_note = "no plot: gnuplot is not installed"; break;
-          case sim::PlotOutcome::kTooFewSamples: plot_note = "no plot: fewer than two samples"; break;
-        }
-      } catch (const sim::Error& e) {
-        plot_failure = e.what();
-        plot_note = "no plot: " + plot_failure;
-      }
-    }
-    // The directory tells of this run only: an earlier run's plot beside
-    // this run's trace would show another run.
-    std::error_code ec;
-    if (!plot_written && std::filesystem::is_regular_file(plot_path, ec) &&
-        std::filesystem::remove(plot_path, ec))
-      plot_note = (plot_note.empty() ? "no plot (--no-plot)" : plot_note) + "; the older " + plot_path +
-                  " was removed";
-    if (snapshot) sim::write_state(o.save_state, *snapshot);
-    const bool state_saved = snapshot != nullptr;
-
-    if (!simulation_error.empty()) {
-      std::fprintf(stderr, "%s: %s%s\n", kCommand, interrupted ? "" : "simulation error: ",
-                   simulation_error.c_str());
-      const size_t finished = trace.rows().size();
-      if (finished == 0)
-        std::fprintf(stderr, "%s: no sample was finished before that: %s holds its header only, %s "
-                     "empty signals%s%s\n", kCommand, (out / kCsvName).c_str(), (out / kMatName).c_str(),
-                     plot_note.empty() ? "" : "; ", plot_note.c_str());
-      else
-        std::fprintf(stderr, "%s: the %s finished before that %s in %s and %s%s%s\n", kCommand,
-                     tools::count_of(static_cast<long>(finished), "sample").c_str(),
-                     finished == 1 ? "is" : "are", (out / kCsvName).c_str(),
-                     (out / kMatName).c_str(), plot_note.empty() ? "" : "; ", plot_note.c_str());
-      if (!o.save_state.empty()) std::fprintf(stderr, "%s: no state saved\n", kCommand);
-      return interrupted ? kExitFailure : kExitSimulationError;
-    }
-    print_report(settings, stats, resuming);
-    std::printf("CSV trace: %s\nMAT file: %s\n", (out / kCsvName).c_str(), (out / kMatName).c_str());
-    if (!plot_note.empty()) std::printf("plot: %s\n", plot_note.c_str());
-    if (state_saved) std::printf("state: %s\n", o.save_state.c_str());
-    if (!plot_failure.empty()) return failure(plot_failure);
-    return kExitOk;
+    return simulate(o, library.entry());
   } catch (const sim::Error& e) {
     std::fprintf(stderr, "%s: %s%s\n", kCommand,
                  e.kind() == sim::Error::kSimulation ? "simulation error: " : "", e.what());

@@ -7,6 +7,7 @@
 #include <cstring>
 #include <filesystem>
 
+#include "sim/quoted_text.h"
 #include "sim/setting_checks.h"
 
 const char* const kSimulateUsage =
@@ -27,6 +28,8 @@ const char* const kSimulateUsage =
     "  --out DIR           where trace.csv, trace.mat and plot.png go (default out/),\n"
     "                      replacing an earlier run's\n"
     "  --no-plot           do not draw plot.png (an earlier run's is removed)\n"
+    "  --wait              when another run is writing into the --out directory, wait\n"
+    "                      for it to finish (without --wait the run is refused)\n"
     "  --save-state FILE   save every block's and the integrator's state at the stop time\n"
     "  --resume FILE       continue a run from a saved state; the step, solver, gain and\n"
     "                      joint angles come from the file, the trace starts again at\n"
@@ -53,6 +56,80 @@ bool file_name_given(const std::string& path) {
 }
 
 }  // namespace
+
+const char* const kCsvName = "trace.csv";
+const char* const kMatName = "trace.mat";
+const char* const kPlotName = "plot.png";
+
+std::vector<std::string> run_output_names() {
+  return {kCsvName, kMatName, kPlotName};
+}
+
+namespace {
+
+namespace fs = std::filesystem;
+
+// The place a path names: its directory resolved (symbolic links, "..")
+// and its last part as given.
+fs::path place_of(const std::string& path) {
+  std::error_code ec;
+  const fs::path absolute = fs::absolute(path, ec);
+  const fs::path dir = fs::weakly_canonical(absolute.parent_path(), ec);
+  return dir / absolute.filename();
+}
+
+// Whether two paths name one file: the same place, the same place once the
+// last part's symbolic link is resolved too, or one file by two names (a
+// hard link).
+bool same_file(const std::string& a, const std::string& b) {
+  std::error_code ec;
+  if (place_of(a) == place_of(b)) return true;
+  const fs::path ra = fs::weakly_canonical(fs::absolute(a, ec), ec);
+  const fs::path rb = fs::weakly_canonical(fs::absolute(b, ec), ec);
+  if (!ra.empty() && ra == rb) return true;
+  return fs::exists(a, ec) && fs::exists(b, ec) && fs::equivalent(a, b, ec);
+}
+
+bool check_out_dir(const std::string& dir, std::string* why) {
+  std::error_code ec;
+  const fs::file_status link = fs::symlink_status(dir, ec);
+  if (!fs::exists(link)) return true;  // made when the run starts
+  if (fs::is_symlink(link) && !fs::exists(fs::status(dir, ec))) {
+    const fs::path target = fs::read_symlink(dir, ec);
+    return fail(why, "--out: " + dir + " is a symbolic link to " + sim::quoted(target.string()) +
+                         ", which does not exist");
+  }
+  const fs::file_status status = fs::status(dir, ec);
+  if (fs::is_directory(status)) return true;
+  if (fs::is_regular_file(status)) return fail(why, "--out: " + dir + " is a file, not a directory");
+  return fail(why, "--out: " + dir + " is not a directory");
+}
+
+}  // namespace
+
+bool check_run_files(const SimulateOptions& o, std::string* why) {
+  if (!check_out_dir(o.out_dir, why)) return false;
+  std::error_code ec;
+  const fs::path out(o.out_dir);
+  for (const std::string& name : run_output_names()) {
+    const std::string file = (out / name).string();
+    if (fs::is_directory(fs::symlink_status(file, ec)))
+      return fail(why, "--out: " + file + " is a directory: the run cannot replace it");
+  }
+  const struct {
+    const char* option;
+    const std::string& path;
+  } inputs[] = {{"--save-state", o.save_state}, {"--resume", o.resume}};
+  for (const auto& given : inputs) {
+    if (given.path.empty()) continue;
+    for (const std::string& name : run_output_names()) {
+      const std::string file = (out / name).string();
+      if (same_file(given.path, file))
+        return fail(why, std::string(given.option) + ": " + given.path + " is the run's own output " + file);
+    }
+  }
+  return true;
+}
 
 bool check_state_target(const std::string& path, std::string* why) {
   namespace fs = std::filesystem;
@@ -110,6 +187,8 @@ bool parse_simulate_options(const std::vector<std::string>& args, SimulateOption
       bool on = false;
       if (!flag(&on)) return false;
       o->plot = false;
+    } else if (name == "--wait") {
+      if (!flag(&o->wait)) return false;
     } else if (name == "--stop-time") {
       if (!number(&o->stop_time) || !sim::check_stop_time(name, *o->stop_time, error)) return false;
     } else if (name == "--step") {
@@ -136,7 +215,7 @@ bool parse_simulate_options(const std::vector<std::string>& args, SimulateOption
       if (!value(&o->resume)) return false;
       if (o->resume.empty()) return fail(error, "--resume needs a file name");
     } else {
-      return fail(error, "unknown option '" + args[i] + "'");
+      return fail(error, "unknown option " + sim::quoted(args[i]));
     }
   }
   if (!o->resume.empty() && o->q0)

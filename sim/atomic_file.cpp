@@ -1,88 +1,71 @@
 // Files that appear complete or not at all: temporary file plus rename.
 #include "sim/atomic_file.h"
 
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include <cerrno>
-#include <cstring>
 #include <filesystem>
-#include <vector>
 
 #include "sim/error.h"
+#include "sim/platform/file_system.h"
 
 namespace sim {
 
-namespace {
-
-[[noreturn]] void io_failure(const std::string& what, const std::string& path, int err) {
-  throw Error(Error::kIo, what + " " + path + ": " + std::strerror(err));
-}
-
-mode_t creation_mode() {
-  // The mode open(2) would give with 0666: the process's umask applied.
-  const mode_t mask = ::umask(0);
-  ::umask(mask);
-  return 0666 & ~mask;
-}
-
-}  // namespace
-
 AtomicFile::AtomicFile(const std::string& path) : path_(path) {
-  const std::filesystem::path p(path);
-  const std::string name = p.filename().string();
+  const std::string name = std::filesystem::path(path).filename().string();
   if (name.empty() || name == "." || name == "..")
     throw Error(Error::kIo, "not a file name: " + path);
-  std::filesystem::path dir = p.parent_path();
-  const std::string temp = (dir / ("." + name + ".tmp-XXXXXX")).string();
-  std::vector<char> buffer(temp.begin(), temp.end());
-  buffer.push_back('\0');
-  const int fd = ::mkstemp(buffer.data());
-  if (fd < 0) io_failure("cannot create a file next to", path, errno);
-  temp_path_ = buffer.data();
-  stream_ = ::fdopen(fd, "w");
+  stream_ = platform::create_temporary(path, &temp_path_);
   if (!stream_) {
-    const int err = errno;
-    ::close(fd);
-    ::unlink(temp_path_.c_str());
-    io_failure("cannot open", temp_path_, err);
+    done_ = true;
+    throw Error(Error::kIo, "cannot write " + path + ": " + platform::error_text(errno));
   }
 }
 
 AtomicFile::~AtomicFile() { discard(); }
 
+void AtomicFile::fail(const std::string& reason) {
+  discard();
+  throw Error(Error::kIo, "cannot write " + path_ + ": " + reason);
+}
+
+void AtomicFile::fail_with_errno(int error) { fail(platform::error_text(error)); }
+
+void AtomicFile::write(const void* bytes, std::size_t size) {
+  if (std::fwrite(bytes, 1, size, stream_) != size) fail_with_errno(errno);
+}
+
 void AtomicFile::close_stream() {
   if (!stream_) return;
+  // fclose reports a failed flush of what was still buffered.
   const int rc = std::fclose(stream_);
+  const int err = errno;
   stream_ = nullptr;
-  if (rc != 0) io_failure("cannot write", temp_path_, errno);
+  if (rc != 0) fail_with_errno(err);
+}
+
+void AtomicFile::finish() {
+  if (done_) throw Error(Error::kIo, "cannot write " + path_ + ": the file is already done");
+  if (finished_) return;
+  if (stream_) {
+    // A write that failed earlier leaves the error flag (and maybe nothing to flush).
+    if (std::fflush(stream_) != 0 || std::ferror(stream_)) fail_with_errno(errno != 0 ? errno : EIO);
+    if (!platform::sync_stream(stream_)) fail_with_errno(errno);
+    close_stream();
+  } else if (!platform::sync_path(temp_path_)) {
+    fail_with_errno(errno);
+  }
+  if (!platform::set_creation_mode(temp_path_)) fail_with_errno(errno);
+  finished_ = true;
+}
+
+void AtomicFile::rename_into_place() {
+  if (!finished_ || done_) throw Error(Error::kIo, "cannot write " + path_ + ": the file is not finished");
+  if (!platform::replace_file(temp_path_, path_)) fail_with_errno(errno);
+  done_ = true;
 }
 
 void AtomicFile::commit() {
-  if (done_) throw Error(Error::kIo, "file already committed: " + path_);
-  try {
-    if (stream_) {
-      if (std::fflush(stream_) != 0) io_failure("cannot write", temp_path_, errno);
-      if (::fsync(::fileno(stream_)) != 0) io_failure("cannot write", temp_path_, errno);
-      close_stream();
-    } else {
-      const int fd = ::open(temp_path_.c_str(), O_RDONLY);
-      if (fd < 0) io_failure("cannot reopen", temp_path_, errno);
-      const int rc = ::fsync(fd);
-      const int err = errno;
-      ::close(fd);
-      if (rc != 0) io_failure("cannot write", temp_path_, err);
-    }
-    if (::chmod(temp_path_.c_str(), creation_mode()) != 0)
-      io_failure("cannot set the permissions of", temp_path_, errno);
-    if (::rename(temp_path_.c_str(), path_.c_str()) != 0)
-      io_failure("cannot rename the finished file to", path_, errno);
-  } catch (...) {
-    discard();
-    throw;
-  }
-  done_ = true;
+  finish();
+  rename_into_place();
 }
 
 void AtomicFile::discard() {
@@ -91,7 +74,7 @@ void AtomicFile::discard() {
     std::fclose(stream_);
     stream_ = nullptr;
   }
-  ::unlink(temp_path_.c_str());
+  platform::remove_file(temp_path_);
   done_ = true;
 }
 

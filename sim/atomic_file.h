@@ -1,6 +1,8 @@
 // A file that appears under its name only when it is complete: written to a
-// temporary file in the same directory and renamed over the name at commit.
-// A file never committed is removed, and whatever had that name is untouched.
+// temporary file in the same directory (named after the writing process, so
+// that a later run can tell a killed run's leftovers) and renamed over the
+// name. Every write, flush, sync and close is checked; a file never renamed
+// is removed, and whatever had that name is untouched.
 #pragma once
 
 #include <cstdio>
@@ -20,17 +22,29 @@ class AtomicFile {
   const std::string& temp_path() const { return temp_path_; }
   // The open temporary file, for writers that write through stdio.
   std::FILE* stream() { return stream_; }
+  // Writes all of `bytes` (throws an I/O error).
+  void write(const void* bytes, std::size_t size);
   // Closes the stream (for writers such as matio that reopen the file by name).
   void close_stream();
-  // Flushes, syncs, gives the file the permissions of a newly created file and
-  // renames it over `path` (throws an I/O error; the temporary is then removed).
+  // Flushes, syncs and closes the temporary and gives it the permissions of a
+  // newly created file: it is complete and waits only for its rename.
+  void finish();
+  // Renames the finished temporary over `path`.
+  void rename_into_place();
+  // finish() and rename_into_place(). On failure (an I/O error "cannot write
+  // PATH: REASON") the temporary is removed.
   void commit();
   // Removes the temporary file now.
   void discard();
+  // Throws the I/O error "cannot write PATH: REASON" for this file, after
+  // removing the temporary.
+  [[noreturn]] void fail(const std::string& reason);
+  [[noreturn]] void fail_with_errno(int error);
 
  private:
   std::string path_, temp_path_;
   std::FILE* stream_ = nullptr;
+  bool finished_ = false;
   bool done_ = false;
 };
 

@@ -1,6 +1,8 @@
 // The charts by name and their input counts.
 #include "sim/chart_shapes.h"
 
+#include "sim/quoted_text.h"
+
 namespace sim {
 
 namespace {
@@ -14,7 +16,7 @@ const ChartShape* find_chart(const std::string& name) {
 }
 
 std::string unknown_chart(const std::string& name) {
-  return "unknown chart '" + name + "' (c1, c2 or c3)";
+  return "unknown chart " + quoted(name) + " (c1, c2 or c3)";
 }
 
 std::string expected_count(const ChartShape& chart) {

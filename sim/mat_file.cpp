@@ -1,6 +1,7 @@
 // MAT-file reading and writing, and the mxArray <-> matio conversion.
 #include "sim/mat_file.h"
 
+#include <cerrno>
 #include <cstdint>
 #include <cstring>
 #include <limits>
@@ -8,6 +9,7 @@
 
 #include "sim/error.h"
 #include "sim/mat_file_check.h"
+#include "sim/platform/file_system.h"
 
 namespace sim {
 
@@ -356,7 +358,7 @@ MatWriter::MatWriter(const std::string& path) : file_(path) {
   silence_matio();
   file_.close_stream();
   mat_ = Mat_CreateVer(file_.temp_path().c_str(), nullptr, MAT_FT_MAT5);
-  if (!mat_) throw Error(Error::kIo, "cannot create the MAT file " + file_.temp_path());
+  if (!mat_) file_.fail("libmatio cannot create the file");
 }
 
 MatWriter::~MatWriter() {
@@ -364,16 +366,54 @@ MatWriter::~MatWriter() {
 }
 
 void MatWriter::write(MatVarPtr var) {
+  if (!mat_) file_.fail("the file is already closed");
+  const std::string name = var->name ? var->name : "";
   if (Mat_VarWrite(mat_, var.get(), MAT_COMPRESSION_NONE) != 0)
-    throw Error(Error::kIo, std::string("cannot write the variable ") + (var->name ? var->name : "?") +
-                                " to " + file_.temp_path());
+    file_.fail("libmatio cannot write the variable " + name);
+  written_.push_back({name, var->class_type, std::vector<size_t>(var->dims, var->dims + var->rank)});
+}
+
+void MatWriter::read_back() {
+  platform::MappedFile bytes;
+  if (!bytes.open(file_.temp_path())) file_.fail_with_errno(errno);
+  std::string why;
+  if (!check_mat_file(bytes.data(), bytes.size(), &why))
+    file_.fail("the written file is incomplete or damaged (" + why + ")");
+  mat_t* mat = Mat_Open(file_.temp_path().c_str(), MAT_ACC_RDONLY);
+  if (!mat) file_.fail("the written file cannot be read back");
+  std::string problem;
+  size_t index = 0;
+  while (problem.empty()) {
+    MatVarPtr var(Mat_VarReadNextInfo(mat));
+    if (!var) break;
+    if (index >= written_.size()) {
+      problem = "it holds more variables than were written";
+      break;
+    }
+    const Written& w = written_[index++];
+    const std::vector<size_t> dims(var->dims, var->dims + var->rank);
+    if (!var->name || w.name != var->name || var->class_type != w.class_type || dims != w.dims)
+      problem = "the variable " + w.name + " reads back with another name, class or size";
+  }
+  Mat_Close(mat);
+  if (problem.empty() && index < written_.size())
+    problem = "the variable " + written_[index].name + " is missing";
+  if (!problem.empty()) file_.fail("the written file is incomplete (" + problem + ")");
+}
+
+void MatWriter::finish() {
+  if (mat_) {
+    const int rc = Mat_Close(mat_);
+    mat_ = nullptr;
+    if (rc != 0) file_.fail("libmatio cannot finish the file");
+    read_back();
+  }
+  file_.finish();
 }
 
 void MatWriter::commit() {
-  const int rc = Mat_Close(mat_);
-  mat_ = nullptr;
-  if (rc != 0) throw Error(Error::kIo, "cannot finish the MAT file " + file_.temp_path());
-  file_.commit();
+  finish();
+  file_.rename_into_place();
 }
 
 MatReader::MatReader(const std::string& path) : path_(path) {

@@ -9,6 +9,7 @@
 
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "host/mx.h"
 #include "sim/atomic_file.h"
@@ -43,6 +44,9 @@ const double* mat_doubles(const matvar_t* var, size_t rows, size_t cols, const s
 std::string mat_text_of(const matvar_t* var, const std::string& what);  // a 1xN (or 0x0) char
 
 // Writes a level-5 MAT file that appears only when complete (AtomicFile).
+// libmatio does not report every failed write, so the finished file is read
+// back before it may replace anything: its structure checked whole, then each
+// variable's name, class and size against what was written.
 class MatWriter {
  public:
   explicit MatWriter(const std::string& path);  // throws an I/O error
@@ -50,12 +54,24 @@ class MatWriter {
   MatWriter(const MatWriter&) = delete;
   MatWriter& operator=(const MatWriter&) = delete;
   void write(MatVarPtr var);  // throws an I/O error
-  void commit();              // closes and renames into place
+  // Closes the file, reads it back and syncs it: complete, waiting only for
+  // its rename (throws "cannot write PATH: REASON", the temporary removed).
+  void finish();
+  void commit();  // finish() and the rename into place
+  AtomicFile& file() { return file_; }
   const std::string& path() const { return file_.path(); }
 
  private:
+  struct Written {
+    std::string name;
+    matio_classes class_type;
+    std::vector<size_t> dims;
+  };
+  void read_back();
+
   AtomicFile file_;
   mat_t* mat_ = nullptr;
+  std::vector<Written> written_;
 };
 
 // Reads variables from a MAT file (level 5 only).

@@ -1,23 +1,16 @@
 // Drawing the trace with gnuplot.
 #include "sim/plot.h"
 
-#include <fcntl.h>
-#include <spawn.h>
-#include <sys/socket.h>
-#include <sys/wait.h>
-#include <unistd.h>
-
 #include <algorithm>
 #include <cerrno>
 #include <cmath>
 #include <cstdio>
-#include <cstring>
 #include <filesystem>
 
-#include "sim/atomic_file.h"
 #include "sim/error.h"
-
-extern char** environ;
+#include "sim/platform/child_process.h"
+#include "sim/platform/file_system.h"
+#include "sim/png_check.h"
 
 namespace sim {
 
@@ -28,33 +21,19 @@ constexpr const char* kGnuplot = "gnuplot";
 // error keeps the largest value of every k samples, so no spike is lost.
 constexpr size_t kMaxPlotPoints = 20000;
 
-class Fd {
- public:
-  explicit Fd(int fd = -1) : fd_(fd) {}
-  ~Fd() { reset(); }
-  Fd(const Fd&) = delete;
-  Fd& operator=(const Fd&) = delete;
-  int get() const { return fd_; }
-  void reset() {
-    if (fd_ >= 0) ::close(fd_);
-    fd_ = -1;
-  }
-
- private:
-  int fd_;
-};
-
 // One line per plotted point: the path (p_x p_y p_ref_x p_ref_y), the error
 // (its time and value), then the height (t p_z p_ref_z).
-void write_point(std::FILE* f, const TraceRow& r, const TraceRow& worst) {
+void write_point(AtomicFile* f, const TraceRow& r, const TraceRow& worst) {
   // A zero error has no place on a log scale: gnuplot skips NaN points.
   const double e = worst.error > 0 ? worst.error : NAN;
-  std::fprintf(f, "%.10g %.10g %.10g %.10g %.10g %.10g %.10g %.10g %.10g\n", r.p[0], r.p[1],
-               r.p_ref[0], r.p_ref[1], worst.t, e, r.t, r.p[2], r.p_ref[2]);
+  char line[256];
+  const int n = std::snprintf(line, sizeof line, "%.10g %.10g %.10g %.10g %.10g %.10g %.10g %.10g %.10g\n",
+                              r.p[0], r.p[1], r.p_ref[0], r.p_ref[1], worst.t, e, r.t, r.p[2], r.p_ref[2]);
+  f->write(line, static_cast<size_t>(n));
 }
 
 void write_data(AtomicFile* data, const std::vector<TraceRow>& rows) {
-  std::FILE* f = data->stream();
+  AtomicFile* f = data;
   const size_t stride = (rows.size() + kMaxPlotPoints - 1) / kMaxPlotPoints;
   for (size_t i = 0; i < rows.size(); i += stride) {
     const size_t end = std::min(rows.size(), i + stride);
@@ -122,76 +101,48 @@ std::string plot_script(const std::string& data, const std::string& output) {
          "set output\n";
 }
 
-PlotOutcome write_plot(const std::string& png_path, const std::vector<TraceRow>& rows) {
-  if (rows.size() < 2) return PlotOutcome::kTooFewSamples;
+std::unique_ptr<AtomicFile> draw_plot(const std::string& png_path, const std::vector<TraceRow>& rows,
+                                      PlotOutcome* outcome) {
+  *outcome = PlotOutcome::kTooFewSamples;
+  if (rows.size() < 2) return nullptr;
   std::filesystem::path dir = std::filesystem::path(png_path).parent_path();
   if (dir.empty()) dir = ".";
 
-  AtomicFile png(png_path);
-  png.close_stream();
+  auto png = std::make_unique<AtomicFile>(png_path);
+  png->close_stream();
   AtomicFile data((dir / "plot-data.txt").string());  // never committed: removed at the end
   write_data(&data, rows);
   const std::string script =
       plot_script(std::filesystem::path(data.temp_path()).filename().string(),
-                  std::filesystem::path(png.temp_path()).filename().string());
+                  std::filesystem::path(png->temp_path()).filename().string());
 
-  int script_pair[2];
-  if (::socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, script_pair) != 0)
-    throw Error(Error::kIo, std::string("cannot start gnuplot: ") + std::strerror(errno));
-  Fd script_ours(script_pair[0]), script_theirs(script_pair[1]);
-  int err_pipe[2];
-  if (::pipe2(err_pipe, O_CLOEXEC) != 0)
-    throw Error(Error::kIo, std::string("cannot start gnuplot: ") + std::strerror(errno));
-  Fd err_ours(err_pipe[0]), err_theirs(err_pipe[1]);
-
-  posix_spawn_file_actions_t actions;
-  posix_spawn_file_actions_init(&actions);
-  posix_spawn_file_actions_adddup2(&actions, script_theirs.get(), STDIN_FILENO);
-  posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, "/dev/null", O_WRONLY, 0);
-  posix_spawn_file_actions_adddup2(&actions, err_theirs.get(), STDERR_FILENO);
-  const std::string dir_text = dir.string();
-  posix_spawn_file_actions_addchdir_np(&actions, dir_text.c_str());
-  char arg0[] = "gnuplot";
-  char* argv[] = {arg0, nullptr};
-  pid_t pid = -1;
-  const int rc = ::posix_spawnp(&pid, kGnuplot, &actions, nullptr, argv, environ);
-  posix_spawn_file_actions_destroy(&actions);
-  script_theirs.reset();
-  err_theirs.reset();
-  if (rc == ENOENT) return PlotOutcome::kNoGnuplot;
-  if (rc != 0) throw Error(Error::kIo, std::string("cannot start gnuplot: ") + std::strerror(rc));
-
-  // The script is small enough for the socket's buffer; MSG_NOSIGNAL keeps a
-  // gnuplot that died early from killing us with SIGPIPE.
-  size_t sent = 0;
-  while (sent < script.size()) {
-    const ssize_t n = ::send(script_ours.get(), script.data() + sent, script.size() - sent, MSG_NOSIGNAL);
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) break;
-    sent += static_cast<size_t>(n);
+  const platform::ChildOutcome child = platform::run_child(kGnuplot, dir.string(), script);
+  if (child.not_found) {
+    *outcome = PlotOutcome::kNoGnuplot;
+    return nullptr;
   }
-  script_ours.reset();
-  std::string messages;
-  char buffer[4096];
-  for (;;) {
-    const ssize_t n = ::read(err_ours.get(), buffer, sizeof buffer);
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) break;
-    if (messages.size() < 16384) messages.append(buffer, static_cast<size_t>(n));
-  }
-  int status = 0;
-  while (::waitpid(pid, &status, 0) < 0 && errno == EINTR) {
-  }
-  if (!WIFEXITED(status) || WEXITSTATUS(status) != 0 || sent < script.size()) {
+  if (!child.started) png->fail("cannot start gnuplot: " + child.error);
+  if (!child.succeeded) {
+    std::string messages = child.messages;
     while (!messages.empty() && (messages.back() == '\n' || messages.back() == ' ')) messages.pop_back();
-    throw Error(Error::kIo, "gnuplot could not draw the plot" +
-                                (messages.empty() ? std::string() : ": " + messages));
+    png->fail("gnuplot could not draw the plot" + (messages.empty() ? std::string() : ": " + messages));
   }
-  std::error_code ec;
-  if (std::filesystem::file_size(png.temp_path(), ec) == 0 || ec)
-    throw Error(Error::kIo, "gnuplot wrote no plot");
-  png.commit();
-  return PlotOutcome::kWritten;
+  // gnuplot exits with success also when its own write failed.
+  platform::MappedFile bytes;
+  if (!bytes.open(png->temp_path())) png->fail_with_errno(errno);
+  std::string why;
+  if (!check_png(bytes.data(), bytes.size(), &why))
+    png->fail("gnuplot's PNG is not whole (" + why + ")");
+  png->finish();
+  *outcome = PlotOutcome::kWritten;
+  return png;
+}
+
+PlotOutcome write_plot(const std::string& png_path, const std::vector<TraceRow>& rows) {
+  PlotOutcome outcome;
+  std::unique_ptr<AtomicFile> png = draw_plot(png_path, rows, &outcome);
+  if (png) png->rename_into_place();
+  return outcome;
 }
 
 }  // namespace sim

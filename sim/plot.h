@@ -3,19 +3,27 @@
 // tracking error over time (log scale).
 #pragma once
 
+#include <memory>
 #include <string>
 #include <vector>
 
+#include "sim/atomic_file.h"
 #include "sim/trace.h"
 
 namespace sim {
 
 enum class PlotOutcome { kWritten, kNoGnuplot, kTooFewSamples };
 
-// Writes the plot to `png_path` (temporary file plus rename). gnuplot runs as a
-// child process without a shell, in the plot's directory, and reads its script
-// from a pipe; no path of the user's appears in the script. Throws an I/O
-// error when gnuplot fails; gives kNoGnuplot when it is not installed.
+// Draws the plot into a temporary beside `png_path` and checks it whole (its
+// PNG chunks): gives the finished temporary, waiting for its rename, with
+// kWritten; null with kNoGnuplot or kTooFewSamples. gnuplot runs as a child
+// process without a shell, in the plot's directory, and reads its script from
+// a pipe; no path of the user's appears in the script. Throws the I/O error
+// "cannot write PNG_PATH: REASON" when gnuplot fails or its PNG is not whole.
+std::unique_ptr<AtomicFile> draw_plot(const std::string& png_path, const std::vector<TraceRow>& rows,
+                                      PlotOutcome* outcome);
+
+// draw_plot, then the rename into place.
 PlotOutcome write_plot(const std::string& png_path, const std::vector<TraceRow>& rows);
 
 // The gnuplot script (exposed for tests): `data` and `output` are file names

@@ -6,6 +6,8 @@
 #include <cmath>
 #include <cstdlib>
 
+#include "sim/quoted_text.h"
+
 namespace sim {
 
 namespace {
@@ -34,13 +36,15 @@ bool parse_number(const std::string& text, bool allow_nan, double* value) {
   errno = 0;
   char* end = nullptr;
   const double v = std::strtod(text.c_str(), &end);
-  if (end != text.c_str() + text.size() || errno == ERANGE || !std::isfinite(v)) return false;
+  // Underflow (ERANGE with a finite result) gives the subnormal or zero the
+  // text rounds to, as every tool reads it; overflow is not finite.
+  if (end != text.c_str() + text.size() || !std::isfinite(v)) return false;
   *value = v;
   return true;
 }
 
 std::string not_a_finite_number(const std::string& name, const std::string& text) {
-  return name + ": '" + text + "' is not a finite number";
+  return name + ": " + quoted(text) + " is not a finite number";
 }
 
 bool parse_setting_number(const std::string& name, const std::string& text, double* value,
@@ -62,17 +66,17 @@ bool check_step(const std::string& name, double step, std::string* why) {
 bool parse_solver_setting(const std::string& name, const std::string& text, Solver* solver,
                           std::string* why) {
   if (parse_solver(text, solver)) return true;
-  return fail(why, name + ": '" + text + "' is not a solver (rk4 or euler)");
+  return fail(why, name + ": " + quoted(text) + " is not a solver (rk4 or euler)");
 }
 
 bool parse_start_pose(const std::string& name, const std::vector<std::string>& values,
                       const std::string& whole, Vec3* q0, std::string* why) {
   if (values.size() != 3)
     return fail(why, name + " takes three joint angles Q1,Q2,Q3; got " +
-                         std::to_string(values.size()) + " value(s) in '" + whole + "'");
+                         std::to_string(values.size()) + " value(s) in " + quoted(whole));
   for (size_t i = 0; i < 3; ++i)
     if (!parse_number(values[i], true, &(*q0)[i]))
-      return fail(why, name + ": '" + values[i] + "' is not a finite number (or nan)");
+      return fail(why, name + ": " + quoted(values[i]) + " is not a finite number (or nan)");
   return true;
 }
 

@@ -12,7 +12,8 @@
 
 namespace sim {
 
-// Reads a whole text as one number: no blanks, nothing after it, no overflow.
+// Reads a whole text as one number: no blanks, nothing after it, no overflow
+// (a number below the normal range is the subnormal or zero it rounds to).
 // NaN ("nan", any letter case) only when `allow_nan`; infinities never.
 bool parse_number(const std::string& text, bool allow_nan, double* value);
 

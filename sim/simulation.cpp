@@ -1,6 +1,7 @@
 // The fixed-step simulation: time grid, solvers and the run loop.
 #include "sim/simulation.h"
 
+#include <algorithm>
 #include <atomic>
 #include <cmath>
 #include <cstdio>
@@ -28,6 +29,7 @@ constexpr SolverName kSolverNames[] = {{Solver::kRk4, "rk4"}, {Solver::kEuler, "
 
 void request_stop() { g_stop_requested.store(true, std::memory_order_relaxed); }
 void clear_stop_request() { g_stop_requested.store(false, std::memory_order_relaxed); }
+bool stop_requested() { return g_stop_requested.load(std::memory_order_relaxed); }
 
 const char* solver_name(Solver solver) {
   for (const SolverName& s : kSolverNames)
@@ -61,20 +63,23 @@ bool plan_steps(const RunSettings& s, StepPlan* plan, std::string* why) {
     *why = text;
     return false;
   }
+  // In doubles until the count is known to be small enough for a long.
   const double steps = (s.stop_time - s.grid_origin) / s.step;
-  if (!(steps - static_cast<double>(s.first_step) <= static_cast<double>(kMaxSteps))) {
+  const double first = static_cast<double>(s.first_step);
+  const double last = std::max(std::floor(steps + kGridSnap), first);
+  const double last_time = s.grid_origin + last * s.step;
+  const bool shortened = s.stop_time - last_time > kGridSnap * s.step;
+  const double count = last - first + (shortened ? 1 : 0);
+  if (!(count <= static_cast<double>(kMaxSteps))) {
     char text[160];
-    std::snprintf(text, sizeof text, "the run would take %.3g steps; at most %ld are allowed",
-                  steps - static_cast<double>(s.first_step), kMaxSteps);
+    std::snprintf(text, sizeof text, "the run would take %.0f steps; at most %ld are allowed", count,
+                  kMaxSteps);
     *why = text;
     return false;
   }
-  long last = static_cast<long>(std::floor(steps + kGridSnap));
-  if (last < s.first_step) last = s.first_step;
   plan->first_step = s.first_step;
-  plan->last_grid_step = last;
-  const double last_time = s.grid_origin + static_cast<double>(last) * s.step;
-  plan->shortened_final_step = s.stop_time - last_time > kGridSnap * s.step;
+  plan->last_grid_step = static_cast<long>(last);
+  plan->shortened_final_step = shortened;
   return true;
 }
 

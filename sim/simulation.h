@@ -57,6 +57,7 @@ struct IntegratorState {
 // had stopped it (an interrupted error). Safe to call from a signal handler.
 void request_stop();
 void clear_stop_request();
+bool stop_requested();
 
 // Receives every sample of a run at its major time step, in order.
 class SampleSink {

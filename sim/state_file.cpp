@@ -127,20 +127,25 @@ StateSnapshot capture_state(Simulation* simulation, const ModelIdentity& identit
   return {std::move(format), std::move(model), std::move(integrator), std::move(blocks)};
 }
 
-void write_state(const std::string& path, const StateSnapshot& s) {
+std::unique_ptr<MatWriter> prepare_state(const std::string& path, const StateSnapshot& s) {
   MxDigest digest;
   digest.add(s.format.get());
   digest.add(s.model.get());
   digest.add(s.integrator.get());
   digest.add(s.blocks.get());
 
-  MatWriter writer(path);
-  writer.write(to_matvar("varnholt_state_format", s.format.get()));
-  writer.write(to_matvar("model", s.model.get()));
-  writer.write(to_matvar("integrator", s.integrator.get()));
-  writer.write(to_matvar("blocks", s.blocks.get()));
-  writer.write(mat_text("digest", digest.hex()));
-  writer.commit();
+  auto writer = std::make_unique<MatWriter>(path);
+  writer->write(to_matvar("varnholt_state_format", s.format.get()));
+  writer->write(to_matvar("model", s.model.get()));
+  writer->write(to_matvar("integrator", s.integrator.get()));
+  writer->write(to_matvar("blocks", s.blocks.get()));
+  writer->write(mat_text("digest", digest.hex()));
+  writer->finish();
+  return writer;
+}
+
+void write_state(const std::string& path, const StateSnapshot& s) {
+  prepare_state(path, s)->file().rename_into_place();
 }
 
 void save_state(const std::string& path, Simulation* simulation, const ModelIdentity& identity) {

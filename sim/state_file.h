@@ -10,9 +10,11 @@
 //   digest      FNV-1a of the four above, in that order
 #pragma once
 
+#include <memory>
 #include <string>
 #include <vector>
 
+#include "sim/mat_file.h"
 #include "sim/model_identity.h"
 #include "sim/saved_state.h"
 #include "sim/simulation.h"
@@ -27,7 +29,10 @@ struct StateSnapshot {
   MxPtr format, model, integrator, blocks;
 };
 StateSnapshot capture_state(Simulation* simulation, const ModelIdentity& identity);
-// Writes it (temporary file plus rename: nothing is overwritten when it fails).
+// Writes it, reads it back and finishes it, waiting for its rename: nothing is
+// overwritten when it fails.
+std::unique_ptr<MatWriter> prepare_state(const std::string& path, const StateSnapshot& snapshot);
+// The same, renamed into place.
 void write_state(const std::string& path, const StateSnapshot& snapshot);
 // Both at once. Throws on failure.
 void save_state(const std::string& path, Simulation* simulation, const ModelIdentity& identity);

@@ -1,11 +1,8 @@
 // Recording the samples and writing the CSV trace.
 #include "sim/trace.h"
 
-#include <cerrno>
 #include <cstdio>
 #include <cstring>
-
-#include "sim/error.h"
 
 namespace sim {
 
@@ -27,16 +24,17 @@ int format_csv_line(const TraceRow& r, char* buffer) {
 }
 
 CsvTraceWriter::CsvTraceWriter(const std::string& path) : file_(path) {
-  if (std::fprintf(file_.stream(), "%s\n", kTraceCsvHeader) < 0)
-    throw Error(Error::kIo, "cannot write " + file_.temp_path() + ": " + std::strerror(errno));
+  file_.write(kTraceCsvHeader, std::strlen(kTraceCsvHeader));
+  file_.write("\n", 1);
 }
 
 void CsvTraceWriter::record(const LoopSignals& s) {
   char line[kCsvLineMax];
   const int n = format_csv_line(row_of(s), line);
-  if (std::fwrite(line, 1, static_cast<size_t>(n), file_.stream()) != static_cast<size_t>(n))
-    throw Error(Error::kIo, "cannot write " + file_.temp_path() + ": " + std::strerror(errno));
+  file_.write(line, static_cast<size_t>(n));
 }
+
+void CsvTraceWriter::finish() { file_.finish(); }
 
 void CsvTraceWriter::commit() { file_.commit(); }
 

@@ -38,7 +38,9 @@ class CsvTraceWriter : public SampleSink {
  public:
   explicit CsvTraceWriter(const std::string& path);  // writes the header (throws I/O)
   void record(const LoopSignals& s) override;        // throws I/O
+  void finish();  // complete, waiting for its rename (AtomicFile::finish)
   void commit();
+  AtomicFile& file() { return file_; }
   const std::string& path() const { return file_.path(); }
 
  private:

@@ -1,7 +1,6 @@
 // Writing the trace's signals as named MAT-file variables.
 #include "sim/trace_mat.h"
 
-#include "sim/mat_file.h"
 
 namespace sim {
 
@@ -19,8 +18,9 @@ MatVarPtr signal(const char* name, const std::vector<TraceRow>& rows, size_t wid
 
 }  // namespace
 
-void write_trace_mat(const std::string& path, const std::vector<TraceRow>& rows) {
-  MatWriter w(path);
+std::unique_ptr<MatWriter> prepare_trace_mat(const std::string& path, const std::vector<TraceRow>& rows) {
+  auto writer = std::make_unique<MatWriter>(path);
+  MatWriter& w = *writer;
   w.write(signal("t", rows, 1, [](const TraceRow& r, size_t) { return r.t; }));
   w.write(signal("q", rows, 3, [](const TraceRow& r, size_t c) { return r.q[c]; }));
   w.write(signal("qdot", rows, 3, [](const TraceRow& r, size_t c) { return r.qdot[c]; }));
@@ -29,7 +29,12 @@ void write_trace_mat(const std::string& path, const std::vector<TraceRow>& rows)
   // Named as the CSV column is, and not "error": a variable of that name
   // would hide MATLAB's error function from whoever loads the file.
   w.write(signal("tracking_error", rows, 1, [](const TraceRow& r, size_t) { return r.error; }));
-  w.commit();
+  w.finish();
+  return writer;
+}
+
+void write_trace_mat(const std::string& path, const std::vector<TraceRow>& rows) {
+  prepare_trace_mat(path, rows)->file().rename_into_place();
 }
 
 }  // namespace sim

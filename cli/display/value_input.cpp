@@ -2,7 +2,10 @@
 #include "cli/display/value_input.h"
 
 #include <cerrno>
+#include <cmath>
 #include <cstdlib>
+
+#include "sim/quoted_text.h"
 
 namespace display {
 
@@ -32,6 +35,14 @@ bool parse_number(const std::string& text, double* value) {
   return true;
 }
 
+bool out_of_range(const std::string& text) {
+  double v = 0;
+  if (!parse_number(text, &v) || !std::isinf(v)) return false;
+  errno = 0;
+  std::strtod(text.c_str(), nullptr);
+  return errno == ERANGE;
+}
+
 std::vector<std::string> split_list(const std::string& text) {
   std::vector<std::string> pieces;
   std::string current;
@@ -49,26 +60,51 @@ std::vector<std::string> split_list(const std::string& text) {
 
 bool parse_number_list(const std::string& text, std::vector<double>* values, std::string* why) {
   values->clear();
-  for (const std::string& piece : split_list(text)) {
-    double v = 0;
-    if (!parse_number(piece, &v)) {
-      *why = "'" + piece + "' is not a number";
+  // Commas separate elements: each stretch between two commas (or a comma and
+  // an end of the text) holds at least one number.
+  std::size_t start = 0;
+  const bool has_comma = text.find(',') != std::string::npos;
+  for (;;) {
+    const std::size_t comma = text.find(',', start);
+    const std::string part = text.substr(start, comma == std::string::npos ? std::string::npos : comma - start);
+    const std::vector<std::string> pieces = split_list(part);
+    if (pieces.empty() && has_comma) {
+      *why = "element " + std::to_string(values->size() + 1) + " is empty (nothing between its commas)";
       return false;
     }
-    values->push_back(v);
+    for (const std::string& piece : pieces) {
+      double v = 0;
+      if (!parse_number(piece, &v)) {
+        *why = sim::quoted(piece) + " is not a number";
+        return false;
+      }
+      values->push_back(v);
+    }
+    if (comma == std::string::npos) break;
+    start = comma + 1;
   }
   return true;
 }
 
 bool parse_matrix(const std::string& text, Matrix* matrix, std::string* why) {
   const std::string body = trimmed(text);
+  // A value stored in a variable: a decimal beyond the range is refused
+  // rather than stored as an Inf it did not say.
+  std::string elements = body;
+  for (char& c : elements)
+    if (c == '[' || c == ']' || c == ';') c = ' ';
+  for (const std::string& piece : split_list(elements))
+    if (out_of_range(piece)) {
+      *why = sim::quoted(piece) + " is out of the range of a double (Inf is written Inf)";
+      return false;
+    }
   double scalar = 0;
   if (parse_number(body, &scalar)) {
     *matrix = Matrix{1, 1, {scalar}};
     return true;
   }
   if (body.size() < 2 || body.front() != '[' || body.back() != ']') {
-    *why = "'" + body + "' is neither a number nor a matrix such as [1 2 3] or [1 0;0 1]";
+    *why = sim::quoted(body) + " is neither a number nor a matrix such as [1 2 3] or [1 0;0 1]";
     return false;
   }
   std::vector<std::vector<double>> rows;

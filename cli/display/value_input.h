@@ -10,14 +10,20 @@
 namespace display {
 
 // The whole text is one number: a decimal, a hex float (0x1.8p1), or NaN, Inf,
-// -Inf in any letter case. No surrounding blanks.
+// -Inf in any letter case. No surrounding blanks. Beyond the range a decimal
+// still names a double: a number too small for a normal double is the
+// subnormal (or zero) it rounds to, one too large (1e400) is ±Inf.
 bool parse_number(const std::string& text, double* value);
+
+// A decimal too large for a double (1e400), as against the text Inf.
+bool out_of_range(const std::string& text);
 
 // Splits at blanks and commas; empty pieces are dropped.
 std::vector<std::string> split_list(const std::string& text);
 
-// Every piece of the list is a number; otherwise gives false and names the
-// first piece that is not.
+// Numbers separated by blanks or by commas; otherwise gives false and names
+// the first piece that is not a number, or the empty element between two
+// commas ("element 2 is empty").
 bool parse_number_list(const std::string& text, std::vector<double>* values, std::string* why);
 
 // A matrix of doubles, elements column-major.
@@ -27,7 +33,8 @@ struct Matrix {
 };
 
 // A number, or [ ... ] with rows separated by ';' and elements by blanks or
-// commas; every row must have the same length. [] is the 0x0 matrix.
+// commas; every row must have the same length. [] is the 0x0 matrix. A
+// decimal out of the range (1e400) is refused: Inf is written Inf.
 bool parse_matrix(const std::string& text, Matrix* matrix, std::string* why);
 
 }  // namespace display

@@ -1,0 +1,69 @@
+// What the simulator needs of the file system beyond standard C++: files made
+// durable and renamed into place, temporaries named after their writer, and
+// files mapped for reading. One body per platform (file_system_posix.cpp).
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <cstdio>
+#include <string>
+#include <vector>
+
+namespace sim::platform {
+
+// The system's text for an error number.
+std::string error_text(int error);
+
+// This process's id, as temporaries carry it.
+long process_id();
+
+// Creates a new empty file beside `path`, named ".NAME.tmp-PID-XXXXXX" (NAME the
+// last part of `path`, PID this process), open for writing. Null with errno set
+// when it cannot be made.
+std::FILE* create_temporary(const std::string& path, std::string* temporary_path);
+
+// The start of the names create_temporary gives beside `path`, up to the PID.
+std::string temporary_prefix(const std::string& name);
+
+// Makes the written contents of `stream` (already flushed) durable.
+// False with errno set.
+bool sync_stream(std::FILE* stream);
+// The same for a file known by its path.
+bool sync_path(const std::string& path);
+// Makes a directory's entries (a rename into it) durable; failures are ignored
+// where the system cannot sync directories.
+void sync_directory(const std::string& dir);
+
+// Gives `path` the permissions a newly created file gets (0666 less the umask).
+bool set_creation_mode(const std::string& path);
+
+// Renames `from` over `to`, replacing what `to` names (never writing through
+// it). False with errno set.
+bool replace_file(const std::string& from, const std::string& to);
+
+// Removes the file at `path`; false with errno set.
+bool remove_file(const std::string& path);
+
+// Removes the temporaries beside `dir/NAME`, for each of `names`, whose writer
+// process is gone (a killed run's leftovers); gives how many it removed.
+int remove_stale_temporaries(const std::string& dir, const std::vector<std::string>& names);
+
+// A file's bytes, mapped read-only for as long as the object lives.
+class MappedFile {
+ public:
+  MappedFile() = default;
+  ~MappedFile();
+  MappedFile(const MappedFile&) = delete;
+  MappedFile& operator=(const MappedFile&) = delete;
+  // False with errno set when the file cannot be opened or mapped.
+  bool open(const std::string& path);
+  const uint8_t* data() const { return data_; }
+  std::size_t size() const { return size_; }
+
+ private:
+  const uint8_t* data_ = nullptr;
+  std::size_t size_ = 0;
+  void* mapping_ = nullptr;
+};
+
+}  // namespace sim::platform

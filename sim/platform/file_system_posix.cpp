@@ -1,0 +1,159 @@
+// The file system functions on POSIX systems.
+#include "sim/platform/file_system.h"
+
+#include <dirent.h>
+#include <fcntl.h>
+#include <signal.h>
+#include <sys/mman.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+
+namespace sim::platform {
+
+namespace {
+
+std::string directory_of(const std::string& path) {
+  const std::string dir = std::filesystem::path(path).parent_path().string();
+  return dir.empty() ? "." : dir;
+}
+
+// A process of that id exists (EPERM: it exists but is another user's).
+bool process_alive(long pid) {
+  if (pid <= 0) return false;
+  return ::kill(static_cast<pid_t>(pid), 0) == 0 || errno == EPERM;
+}
+
+// The writer's id in a temporary's name "PREFIX" "PID-XXXXXX"; 0 when the
+// rest is not of that form.
+long writer_of(const std::string& rest) {
+  const std::size_t dash = rest.find('-');
+  if (dash == 0 || dash == std::string::npos || rest.size() - dash - 1 != 6) return 0;
+  long pid = 0;
+  for (std::size_t i = 0; i < dash; ++i) {
+    if (rest[i] < '0' || rest[i] > '9' || pid > 100000000) return 0;
+    pid = pid * 10 + (rest[i] - '0');
+  }
+  return pid;
+}
+
+}  // namespace
+
+std::string error_text(int error) { return std::strerror(error); }
+
+long process_id() { return static_cast<long>(::getpid()); }
+
+std::string temporary_prefix(const std::string& name) { return "." + name + ".tmp-"; }
+
+std::FILE* create_temporary(const std::string& path, std::string* temporary_path) {
+  const std::string name = std::filesystem::path(path).filename().string();
+  const std::string dir = std::filesystem::path(path).parent_path().string();
+  std::string pattern = temporary_prefix(name) + std::to_string(process_id()) + "-XXXXXX";
+  if (!dir.empty()) pattern = (std::filesystem::path(dir) / pattern).string();
+  std::vector<char> buffer(pattern.begin(), pattern.end());
+  buffer.push_back('\0');
+  const int fd = ::mkostemp(buffer.data(), O_CLOEXEC);
+  if (fd < 0) return nullptr;
+  std::FILE* stream = ::fdopen(fd, "w");
+  if (!stream) {
+    const int err = errno;
+    ::close(fd);
+    ::unlink(buffer.data());
+    errno = err;
+    return nullptr;
+  }
+  *temporary_path = buffer.data();
+  return stream;
+}
+
+bool sync_stream(std::FILE* stream) { return ::fsync(::fileno(stream)) == 0; }
+
+bool sync_path(const std::string& path) {
+  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) return false;
+  const int rc = ::fsync(fd);
+  const int err = errno;
+  ::close(fd);
+  errno = err;
+  return rc == 0;
+}
+
+void sync_directory(const std::string& dir) {
+  const int fd = ::open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (fd < 0) return;
+  (void)::fsync(fd);
+  ::close(fd);
+}
+
+bool set_creation_mode(const std::string& path) {
+  // The mode open(2) would give with 0666: the process's umask applied.
+  const mode_t mask = ::umask(0);
+  ::umask(mask);
+  return ::chmod(path.c_str(), 0666 & ~mask) == 0;
+}
+
+bool replace_file(const std::string& from, const std::string& to) {
+  if (::rename(from.c_str(), to.c_str()) != 0) return false;
+  sync_directory(directory_of(to));
+  return true;
+}
+
+bool remove_file(const std::string& path) { return ::unlink(path.c_str()) == 0; }
+
+int remove_stale_temporaries(const std::string& dir, const std::vector<std::string>& names) {
+  DIR* d = ::opendir(dir.c_str());
+  if (!d) return 0;
+  int removed = 0;
+  while (const dirent* entry = ::readdir(d)) {
+    const std::string file = entry->d_name;
+    for (const std::string& name : names) {
+      const std::string prefix = temporary_prefix(name);
+      if (file.compare(0, prefix.size(), prefix) != 0) continue;
+      const long writer = writer_of(file.substr(prefix.size()));
+      if (writer == 0 || process_alive(writer)) continue;
+      if (::unlinkat(::dirfd(d), file.c_str(), 0) == 0) ++removed;
+    }
+  }
+  ::closedir(d);
+  return removed;
+}
+
+MappedFile::~MappedFile() {
+  if (mapping_) ::munmap(mapping_, size_);
+}
+
+bool MappedFile::open(const std::string& path) {
+  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) return false;
+  struct stat st {};
+  if (::fstat(fd, &st) != 0) {
+    const int err = errno;
+    ::close(fd);
+    errno = err;
+    return false;
+  }
+  size_ = static_cast<std::size_t>(st.st_size);
+  if (size_ == 0) {
+    ::close(fd);
+    static const uint8_t kNothing = 0;
+    data_ = &kNothing;
+    return true;
+  }
+  void* m = ::mmap(nullptr, size_, PROT_READ, MAP_PRIVATE, fd, 0);
+  const int err = errno;
+  ::close(fd);
+  if (m == MAP_FAILED) {
+    size_ = 0;
+    errno = err;
+    return false;
+  }
+  mapping_ = m;
+  data_ = static_cast<const uint8_t*>(m);
+  return true;
+}
+
+}  // namespace sim::platform

@@ -1,0 +1,41 @@
+// The stop signals on POSIX systems (SIGHUP, SIGINT, SIGQUIT, SIGTERM), and
+// SIGXFSZ ignored.
+#include "sim/platform/stop_signals.h"
+
+#include <signal.h>
+
+#include <atomic>
+
+namespace sim::platform {
+
+namespace {
+
+constexpr int kStopSignals[] = {SIGHUP, SIGINT, SIGQUIT, SIGTERM};
+constexpr int kCount = sizeof kStopSignals / sizeof kStopSignals[0];
+
+std::atomic<void (*)()> g_on_stop{nullptr};
+struct sigaction g_previous[kCount];
+
+void on_signal(int) {
+  if (void (*f)() = g_on_stop.load()) f();
+}
+
+}  // namespace
+
+StopSignals::StopSignals(void (*on_stop)()) {
+  g_on_stop.store(on_stop);
+  struct sigaction action {};
+  action.sa_handler = on_signal;
+  action.sa_flags = SA_RESTART;
+  sigemptyset(&action.sa_mask);
+  for (int i = 0; i < kCount; ++i) sigaction(kStopSignals[i], &action, &g_previous[i]);
+}
+
+StopSignals::~StopSignals() {
+  for (int i = 0; i < kCount; ++i) sigaction(kStopSignals[i], &g_previous[i], nullptr);
+  g_on_stop.store(nullptr);
+}
+
+void fail_writes_beyond_file_size_limit() { ::signal(SIGXFSZ, SIG_IGN); }
+
+}  // namespace sim::platform
