@@ -15,7 +15,6 @@
 #include <string>
 #include <vector>
 
-#include "chart/chart_instance.h"
 #include "host/host_session.h"
 #include "host/mathutil.h"
 #include "bench/ratio_reporter.h"
@@ -76,12 +75,12 @@ const std::array<Pose, kPoses>& poses() {
 // The pseudo-inverses.
 
 void BM_Pinv(benchmark::State& state) {
-  ChartInstance instance{nullptr, {}, 2, 1, -1, 0, nullptr};
+  const CheckSite site{0, 2, 1};
   const auto& p = poses();
   double X[9];
   int i = 0;
   for (auto _ : state) {
-    pinv(&instance, p[i].J, X);
+    pinv(site, p[i].J, X);
     benchmark::DoNotOptimize(X);
     i = (i + 1) & (kPoses - 1);
   }
@@ -90,12 +89,12 @@ BENCHMARK(BM_Pinv);
 
 // The decomposition alone, for the share of the pseudo-inverse it takes.
 void BM_Svd(benchmark::State& state) {
-  ChartInstance instance{nullptr, {}, 2, 1, -1, 0, nullptr};
+  const CheckSite site{0, 2, 1};
   const auto& p = poses();
   double U[9], S[3], V[9];
   int i = 0;
   for (auto _ : state) {
-    eml_xgesvd(&instance, p[i].J, U, S, V);
+    eml_xgesvd(site, p[i].J, U, S, V);
     benchmark::DoNotOptimize(U);
     benchmark::DoNotOptimize(S);
     benchmark::DoNotOptimize(V);

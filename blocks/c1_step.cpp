@@ -2,8 +2,8 @@
 // joint angles u = (q1, q2, q3) to the end point (x, y, z).
 #include "blocks/blocks.h"
 #include "blocks/script_scope.h"
-#include "chart/chart_instance.h"
 #include "host/mathutil.h"
+#include "shared/chart_instance.h"
 
 // Every statement runs after the line hook of its line and reads its operands
 // from the registered variables, which the debugger may have changed during
@@ -29,7 +29,7 @@ void c1_Varnholt_step(ChartInstance* instance) {
       &q1, &q2,  &q3,  &a2,     &a3,      &L3, &L4, &s1, &c1, &s2,
       &c2, &s23, &c23, &nargin, &nargout, u,   &x,  &y,  &z};
   uint32_t scratch[kChart1ScriptVariableCount];
-  script_scope_push(instance, kChart1Script, addresses, scratch);
+  script_scope_push(instance, addresses, scratch);
   script_function_entry(instance);
 
   script_line(instance, 4);

@@ -4,9 +4,10 @@
 // and gives the joint rates y = pinv(J)·de.
 #include "blocks/blocks.h"
 #include "blocks/script_scope.h"
-#include "chart/chart_instance.h"
 #include "host/mathutil.h"
 #include "linalg/linalg.h"
+#include "shared/chart_instance.h"
+#include "shared/machine_globals.h"
 
 // Every statement runs after the line hook of its line and reads its operands
 // from the registered variables, which the debugger may have changed during
@@ -37,7 +38,7 @@ void c2_Varnholt_step(ChartInstance* instance) {
       &L4,  &s1,  &c1,  &s2,  &c2,     &s23,     &c23, &J11, &J21, &J12,
       &J22, &J32, &J13, &J23, &J33,    J,        &nargin, &nargout, u, y};
   uint32_t scratch[kChart2ScriptVariableCount];
-  script_scope_push(instance, kChart2Script, addresses, scratch);
+  script_scope_push(instance, addresses, scratch);
   script_function_entry(instance);
 
   script_line(instance, 4);
@@ -110,7 +111,9 @@ void c2_Varnholt_step(ChartInstance* instance) {
     double A[9];
     for (int k = 0; k < 9; ++k) A[k] = J[k];
     double P[9];
-    pinv(instance, A, P);  // raises on a non-finite J and does not return
+    // The numbers the linear algebra's checks report a refused index with.
+    const CheckSite site{machine_debug_number, instance->chart_number, instance->instance_number};
+    pinv(site, A, P);  // raises on a non-finite J and does not return
     double v[3];
     for (int k = 0; k < 3; ++k) v[k] = de[k];
     // Row i of P against v, each product rounded before it is added, every

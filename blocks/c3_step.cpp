@@ -1,8 +1,8 @@
 // Chart 3's block body: the reference trajectory (1.2 cos t, 1.2 sin t, sin 5t).
 #include "blocks/blocks.h"
 #include "blocks/script_scope.h"
-#include "chart/chart_instance.h"
 #include "host/mathutil.h"
+#include "shared/chart_instance.h"
 
 // As chart 1: each statement after its line hook, operands read from the
 // registered variables; the formulas use the literal radius 1.2.
@@ -24,7 +24,7 @@ void c3_Varnholt_step(ChartInstance* instance) {
 
   double* const addresses[kChart3ScriptVariableCount] = {&r, &nargin, &nargout, &t, &x, &y, &z};
   uint32_t scratch[kChart3ScriptVariableCount];
-  script_scope_push(instance, kChart3Script, addresses, scratch);
+  script_scope_push(instance, addresses, scratch);
   script_function_entry(instance);
 
   script_line(instance, 3);

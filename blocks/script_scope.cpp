@@ -2,8 +2,8 @@
 // coverage entry and line hooks.
 #include "blocks/script_scope.h"
 
-#include "chart/chart_instance.h"
-#include "machine/machine_globals.h"
+#include "shared/chart_instance.h"
+#include "shared/machine_globals.h"
 
 void script_chart_call(const ChartInstance* instance, int tag) {
   sfrt_debug_chart_call(machine_debug_number, instance->chart_number, instance->instance_number,
@@ -11,8 +11,9 @@ void script_chart_call(const ChartInstance* instance, int tag) {
                         0, chart_time, 1);
 }
 
-void script_scope_push(const ChartInstance* instance, const ScriptScope& scope,
-                       double* const* addresses, uint32_t* scratch) {
+void script_scope_push(const ChartInstance* instance, double* const* addresses,
+                       uint32_t* scratch) {
+  const ScriptScope& scope = instance->chart->script;
   sfrt_symbol_scope_push(0, scope.count, scope.count, scope.names, scratch);
   // The rows, their count and the marshallers are read once: the compiler
   // cannot know that the runtime's calls leave the constant tables alone, and

@@ -4,13 +4,14 @@
 //
 // A body keeps its script variables as local doubles (a vector or a matrix as
 // a local array of 3, 6 or 9 doubles) and lists their addresses in the order
-// of its chart's ScriptScope rows:
+// of its chart's script scope rows (ChartDescription::script, whose tables in
+// chart/cN/ are sized by the body's count below):
 //
 //   double* const addresses[kChart2ScriptVariableCount] = {&q1, &q2, ..., J, ..., y};
 //   uint32_t scratch[kChart2ScriptVariableCount];
 //   script_chart_call(instance, kScriptBodyStartTag);
 //   ... copy the input ...
-//   script_scope_push(instance, kChart2Script, addresses, scratch);
+//   script_scope_push(instance, addresses, scratch);
 //   script_function_entry(instance);
 //   script_line(instance, 4); q1 = u[0];
 //   ...
@@ -26,29 +27,15 @@
 
 #include <cstdint>
 
-#include "chart/chart_description.h"
-#include "chart/chart_instance.h"
 #include "host/sfrt.h"
-#include "machine/machine_globals.h"
+#include "shared/chart_description.h"
+#include "shared/chart_instance.h"
+#include "shared/machine_globals.h"
 
-struct ScriptVariable {
-  int index;  // the variable's number in the chart's name table
-  ValueShape shape;
-  bool writable;
-};
-
-struct ScriptScope {
-  const char* const* names;         // the chart's name table, by index
-  const ScriptVariable* variables;  // registered in this order
-  int count;                        // names and variables alike
-};
-
+// How many script variables each body has.
 constexpr int kChart1ScriptVariableCount = 19;
 constexpr int kChart2ScriptVariableCount = 30;
 constexpr int kChart3ScriptVariableCount = 7;
-extern const ScriptScope kChart1Script;
-extern const ScriptScope kChart2Script;
-extern const ScriptScope kChart3Script;
 
 // Tags of the body's chart notifications.
 constexpr int kScriptBodyStartTag = 3;
@@ -57,10 +44,11 @@ constexpr int kScriptBodyEndTag = 999;
 // A chart notification with the chart's object number, the instance's current
 // event and the model's chart time.
 void script_chart_call(const ChartInstance* instance, int tag);
-// Pushes the scope (names, `scratch` of scope.count entries owned by the call)
-// and registers the variables at `addresses`, row by row.
-void script_scope_push(const ChartInstance* instance, const ScriptScope& scope,
-                       double* const* addresses, uint32_t* scratch);
+// Pushes the chart's script scope (its names, `scratch` of one entry per
+// variable owned by the call) and registers the variables at `addresses`, row
+// by row.
+void script_scope_push(const ChartInstance* instance, double* const* addresses,
+                       uint32_t* scratch);
 // Coverage: entry into the script function "eML_blk_kernel".
 void script_function_entry(const ChartInstance* instance);
 // The line hook; the debugger may change writable variables before it returns.

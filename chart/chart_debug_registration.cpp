@@ -1,8 +1,9 @@
 // The chart template's registration of a block instance with the debugger and
 // the coverage tool: the chart (once), its data and where their values live.
+#include "chart/chart_marshallers.h"
 #include "chart/chart_template.h"
-#include "frame/simulation_mode.h"
-#include "machine/machine_globals.h"
+#include "shared/machine_globals.h"
+#include "shared/simulation_mode.h"
 
 namespace {
 

@@ -2,12 +2,13 @@
 // enable, disable, terminate, process parameters and the code-generation record.
 #include <cstdlib>
 
+#include "chart/chart_marshallers.h"
 #include "chart/chart_template.h"
-#include "frame/codegen_services.h"
-#include "frame/simulation_mode.h"
 #include "host/sfrt.h"
-#include "machine/machine.h"
-#include "machine/machine_globals.h"
+#include "shared/codegen_services.h"
+#include "shared/machine_globals.h"
+#include "shared/optimization_info.h"
+#include "shared/simulation_mode.h"
 
 namespace {
 

@@ -1,9 +1,9 @@
 // The chart template's set-work-widths method: how the block may be compiled
 // (code generation and external mode only) and the chart's checksum words.
 #include "chart/chart_template.h"
-#include "frame/codegen_services.h"
-#include "frame/simulation_mode.h"
-#include "machine/machine.h"
+#include "shared/codegen_services.h"
+#include "shared/optimization_info.h"
+#include "shared/simulation_mode.h"
 
 namespace {
 

@@ -2,8 +2,8 @@
 // and the thin per-chart entry points instantiated from it.
 #pragma once
 
-#include "chart/chart_description.h"
-#include "chart/chart_instance.h"
+#include "shared/chart_description.h"
+#include "shared/chart_instance.h"
 
 // --- the generic operations, each given the chart's values ---
 void chart_method_dispatcher(const ChartDescription& chart, SimBlock* block, int method);
@@ -20,8 +20,9 @@ void chart_debug_initialization(const ChartDescription& chart, SimBlock* block, 
 
 // --- the per-chart entry points ---
 // Each chart's operations exist as functions of their own (so the method table
-// and the machine's dispatch reach cN_Varnholt_start and not a shared start);
-// each forwards to the generic operation with its chart's values.
+// and the machine's dispatch reach chart N's own start and not a shared one);
+// each forwards to the generic operation with its chart's values. A chart's
+// description holds them (ChartDescription::entry).
 template <const ChartDescription& Chart>
 struct ChartTemplate {
   static void method_dispatcher(SimBlock* block, int method, void* /*data*/) {
@@ -36,10 +37,6 @@ struct ChartTemplate {
   static void terminate(ChartInstance* instance) { chart_terminate(instance); }
   static void rtw(SimBlock* block) { chart_rtw(block); }
   static void gateway(ChartInstance* instance) { chart_gateway(instance); }
-  static void debug_initialization(SimBlock* block, int full) {
-    chart_debug_initialization(Chart, block, full);
-  }
-  static const char* specialization() { return Chart.specialization; }
 
   static constexpr ChartEntryPoints entry_points{
       &method_dispatcher, &gateway, &initialize, &terminate, &enable,

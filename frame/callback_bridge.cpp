@@ -2,11 +2,12 @@
 // chart through the machine (before start) or the block's method table.
 #include "frame/callback_bridge.h"
 
-#include "frame/chart_method_table.h"
 #include "frame/host_method_names.h"
 #include "host/mex.h"
 #include "host/sfrt.h"
 #include "machine/machine.h"
+#include "shared/chart_method_table.h"
+#include "shared/optimization_info.h"
 
 namespace {
 

@@ -5,10 +5,10 @@
 #include <cstring>
 
 #include "frame/callback_bridge.h"
-#include "frame/number_conversion.h"
 #include "host/mex.h"
 #include "host/sfrt.h"
 #include "machine/machine.h"
+#include "shared/number_conversion.h"
 
 namespace {
 

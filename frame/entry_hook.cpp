@@ -2,7 +2,7 @@
 #include "frame/entry_hook.h"
 
 #include "frame/callback_bridge.h"
-#include "frame/number_conversion.h"
+#include "shared/number_conversion.h"
 
 bool read_host_method_call(int nlhs, mxArray* plhs[], int nrhs, const mxArray* prhs[],
                            HostMethodCall* call) {

@@ -6,7 +6,8 @@
 // Each kernel exists once per combination of operand extents among its
 // callers; the extent is the array type, and it is what the index checks test
 // against. n is the number of elements, ix0 and iy0 are 1-based start indices.
-// The instance only gives the checks their chart and instance numbers. Every
+// The check site only names the machine, chart and instance in the checks'
+// reports. Every
 // element access is checked, every counted loop's overflow flag computed and
 // checked first.
 //
@@ -23,32 +24,30 @@
 #include "linalg/run_time_checks.h"
 #include "linalg/scalar_math.h"
 
-struct ChartInstance;
-
 // Raises "Coder:toolbox:sqrt_domainError"; does not return.
-[[noreturn, gnu::cold, gnu::noinline]] void raise_sqrt_domain_error(const ChartInstance* instance);
+[[noreturn, gnu::cold, gnu::noinline]] void raise_sqrt_domain_error(const CheckSite& site);
 
 // Euclidean norm of x(ix0 … ix0+n−1), scaled against overflow and underflow:
-//   double eml_xnrm2(instance, n, x (9 or 3), ix0)
+//   double eml_xnrm2(site, n, x (9 or 3), ix0)
 // Σ x(ix0+k)·y(iy0+k), k = 0 … n−1, summed in ascending order from 0:
-//   double eml_xdotc(instance, n, x (9), ix0, y (9), iy0)
+//   double eml_xdotc(site, n, x (9), ix0, y (9), iy0)
 // x(ix0 … ix0+n−1) := a·x(…), with no shortcut for a = 0 or 1:
-//   void eml_xscal(instance, n, a, x (9 or 3), ix0)
+//   void eml_xscal(site, n, a, x (9 or 3), ix0)
 // y(iy0+k) := y(iy0+k) + a·x(ix0+k), k = 0 … n−1; nothing when a == 0:
-//   void eml_xaxpy(instance, n, a, x (9), ix0, iy0)         in place: x is y
-//   void eml_xaxpy(instance, n, a, x (9), ix0, y (3), iy0)  matrix to vector
-//   void eml_xaxpy(instance, n, a, x (3), ix0, y (9), iy0)  vector to matrix
+//   void eml_xaxpy(site, n, a, x (9), ix0, iy0)         in place: x is y
+//   void eml_xaxpy(site, n, a, x (9), ix0, y (3), iy0)  matrix to vector
+//   void eml_xaxpy(site, n, a, x (3), ix0, y (9), iy0)  vector to matrix
 // The plane rotation of (a, b): on return a holds r, and c·a + s·b = r,
 // −s·a + c·b = 0 for the values passed in; b receives drotg's z, unused:
-//   void eml_xrotg(instance, a, b, c, s)
+//   void eml_xrotg(site, a, b, c, s)
 // Columns at ix0 and iy0 (three elements each) rotated, or exchanged:
-//   void eml_xrot(instance, x (9), ix0, iy0, c, s)
-//   void eml_xswap(instance, x (9), ix0, iy0)
+//   void eml_xrot(site, x (9), ix0, iy0, c, s)
+//   void eml_xswap(site, x (9), ix0, iy0)
 // C := A(:, 1:k)·B(:, 1:k)ᵀ; a zero element of B contributes nothing:
-//   void eml_xgemm(instance, k, A (9), B (9), C (9))
+//   void eml_xgemm(site, k, A (9), B (9), C (9))
 // |x|; a / b, a plain IEEE division; x := √x, where a negative
 // x (not −0, not NaN) raises:
-//   double eml_scalar_abs(x), double eml_div(a, b), void eml_scalar_sqrt(instance, x)
+//   double eml_scalar_abs(x), double eml_div(a, b), void eml_scalar_sqrt(site, x)
 
 namespace kernels_detail {
 
@@ -56,17 +55,17 @@ namespace kernels_detail {
 constexpr double kRealMin = 2.2250738585072014e-308;
 
 template <int N>
-inline double xnrm2(const ChartInstance* in, int32_t n, const double (&x)[N], int32_t ix0) {
+inline double xnrm2(const CheckSite& site, int32_t n, const double (&x)[N], int32_t ix0) {
   double y = 0.0;
   if (n < 1) return y;
-  if (n == 1) return math_abs(at(in, x, ix0));
+  if (n == 1) return math_abs(at(site, x, ix0));
   // Starting from realmin rather than 0, a zero element adds 0 to ssq instead
   // of being skipped, and tiny elements are summed relative to realmin.
   double scale = kRealMin;
   const int32_t kend = range_last_index(ix0, n);
-  eml_int_forloop_overflow_check(in, ascending_loop_overflows(ix0, kend));
+  eml_int_forloop_overflow_check(site, ascending_loop_overflows(ix0, kend));
   for (int32_t k = ix0; k <= kend; ++k) {
-    const double absxk = math_abs(at(in, x, k));
+    const double absxk = math_abs(at(site, x, k));
     if (absxk > scale) {
       const double t = scale / absxk;
       y = 1.0 + ((y * t) * t);
@@ -81,11 +80,11 @@ inline double xnrm2(const ChartInstance* in, int32_t n, const double (&x)[N], in
 }
 
 template <int N>
-inline void xscal(const ChartInstance* in, int32_t n, double a, double (&x)[N], int32_t ix0) {
+inline void xscal(const CheckSite& site, int32_t n, double a, double (&x)[N], int32_t ix0) {
   const int32_t kend = range_last_index(ix0, n);
-  eml_int_forloop_overflow_check(in, ascending_loop_overflows(ix0, kend));
+  eml_int_forloop_overflow_check(site, ascending_loop_overflows(ix0, kend));
   for (int32_t k = ix0; k <= kend; ++k) {
-    double& xk = at(in, x, k);
+    double& xk = at(site, x, k);
     xk = a * xk;
   }
 }
@@ -93,60 +92,60 @@ inline void xscal(const ChartInstance* in, int32_t n, double a, double (&x)[N], 
 // x and y may be one array (the in-place variant); the callers then pass
 // ranges in different columns.
 template <int NX, int NY>
-inline void xaxpy(const ChartInstance* in, int32_t n, double a, const double (&x)[NX], int32_t ix0,
+inline void xaxpy(const CheckSite& site, int32_t n, double a, const double (&x)[NX], int32_t ix0,
                   double (&y)[NY], int32_t iy0) {
   // a == 0 is also true for −0; a NaN a is processed.
   if (n < 1 || a == 0.0) return;
-  eml_int_forloop_overflow_check(in, ascending_loop_overflows(1, n));
+  eml_int_forloop_overflow_check(site, ascending_loop_overflows(1, n));
   for (int32_t k = 0; k < n; ++k) {
-    const double product = a * at(in, x, ix0 + k);
-    double& yk = at(in, y, iy0 + k);
+    const double product = a * at(site, x, ix0 + k);
+    double& yk = at(site, y, iy0 + k);
     yk = yk + product;
   }
 }
 
 }  // namespace kernels_detail
 
-inline double eml_xnrm2(const ChartInstance* in, int32_t n, const double (&x)[9], int32_t ix0) {
-  return kernels_detail::xnrm2(in, n, x, ix0);
+inline double eml_xnrm2(const CheckSite& site, int32_t n, const double (&x)[9], int32_t ix0) {
+  return kernels_detail::xnrm2(site, n, x, ix0);
 }
-inline double eml_xnrm2(const ChartInstance* in, int32_t n, const double (&x)[3], int32_t ix0) {
-  return kernels_detail::xnrm2(in, n, x, ix0);
+inline double eml_xnrm2(const CheckSite& site, int32_t n, const double (&x)[3], int32_t ix0) {
+  return kernels_detail::xnrm2(site, n, x, ix0);
 }
 
-inline double eml_xdotc(const ChartInstance* in, int32_t n, const double (&x)[9], int32_t ix0,
+inline double eml_xdotc(const CheckSite& site, int32_t n, const double (&x)[9], int32_t ix0,
                         const double (&y)[9], int32_t iy0) {
   double d = 0.0;
   if (n < 1) return d;
-  eml_int_forloop_overflow_check(in, ascending_loop_overflows(1, n));
+  eml_int_forloop_overflow_check(site, ascending_loop_overflows(1, n));
   for (int32_t k = 0; k < n; ++k) {
-    const double product = at(in, x, ix0 + k) * at(in, y, iy0 + k);
+    const double product = at(site, x, ix0 + k) * at(site, y, iy0 + k);
     d = d + product;
   }
   return d;
 }
 
-inline void eml_xscal(const ChartInstance* in, int32_t n, double a, double (&x)[9], int32_t ix0) {
-  kernels_detail::xscal(in, n, a, x, ix0);
+inline void eml_xscal(const CheckSite& site, int32_t n, double a, double (&x)[9], int32_t ix0) {
+  kernels_detail::xscal(site, n, a, x, ix0);
 }
-inline void eml_xscal(const ChartInstance* in, int32_t n, double a, double (&x)[3], int32_t ix0) {
-  kernels_detail::xscal(in, n, a, x, ix0);
+inline void eml_xscal(const CheckSite& site, int32_t n, double a, double (&x)[3], int32_t ix0) {
+  kernels_detail::xscal(site, n, a, x, ix0);
 }
 
-inline void eml_xaxpy(const ChartInstance* in, int32_t n, double a, double (&x)[9], int32_t ix0,
+inline void eml_xaxpy(const CheckSite& site, int32_t n, double a, double (&x)[9], int32_t ix0,
                       int32_t iy0) {
-  kernels_detail::xaxpy(in, n, a, x, ix0, x, iy0);
+  kernels_detail::xaxpy(site, n, a, x, ix0, x, iy0);
 }
-inline void eml_xaxpy(const ChartInstance* in, int32_t n, double a, const double (&x)[9],
+inline void eml_xaxpy(const CheckSite& site, int32_t n, double a, const double (&x)[9],
                       int32_t ix0, double (&y)[3], int32_t iy0) {
-  kernels_detail::xaxpy(in, n, a, x, ix0, y, iy0);
+  kernels_detail::xaxpy(site, n, a, x, ix0, y, iy0);
 }
-inline void eml_xaxpy(const ChartInstance* in, int32_t n, double a, const double (&x)[3],
+inline void eml_xaxpy(const CheckSite& site, int32_t n, double a, const double (&x)[3],
                       int32_t ix0, double (&y)[9], int32_t iy0) {
-  kernels_detail::xaxpy(in, n, a, x, ix0, y, iy0);
+  kernels_detail::xaxpy(site, n, a, x, ix0, y, iy0);
 }
 
-inline void eml_xrotg(const ChartInstance*, double& a, double& b, double& c, double& s) {
+inline void eml_xrotg(const CheckSite&, double& a, double& b, double& c, double& s) {
   double a_local = a;
   double b_local = b;
   double c_local = 0.0;
@@ -158,34 +157,34 @@ inline void eml_xrotg(const ChartInstance*, double& a, double& b, double& c, dou
   s = s_local;
 }
 
-inline void eml_xrot(const ChartInstance* in, double (&x)[9], int32_t ix0, int32_t iy0, double c,
+inline void eml_xrot(const CheckSite& site, double (&x)[9], int32_t ix0, int32_t iy0, double c,
                      double s) {
-  eml_int_forloop_overflow_check(in, kFixedBoundsLoop);
+  eml_int_forloop_overflow_check(site, kFixedBoundsLoop);
   for (int32_t k = 0; k < 3; ++k) {
-    double& xk = at(in, x, ix0 + k);
-    double& yk = at(in, x, iy0 + k);
+    double& xk = at(site, x, ix0 + k);
+    double& yk = at(site, x, iy0 + k);
     const double temp = (c * xk) + (s * yk);
     yk = (c * yk) - (s * xk);
     xk = temp;
   }
 }
 
-inline void eml_xswap(const ChartInstance* in, double (&x)[9], int32_t ix0, int32_t iy0) {
-  eml_int_forloop_overflow_check(in, kFixedBoundsLoop);
+inline void eml_xswap(const CheckSite& site, double (&x)[9], int32_t ix0, int32_t iy0) {
+  eml_int_forloop_overflow_check(site, kFixedBoundsLoop);
   for (int32_t k = 0; k < 3; ++k) {
-    double& xk = at(in, x, ix0 + k);
-    double& yk = at(in, x, iy0 + k);
+    double& xk = at(site, x, ix0 + k);
+    double& yk = at(site, x, iy0 + k);
     const double temp = xk;
     xk = yk;
     yk = temp;
   }
 }
 
-inline void eml_xgemm(const ChartInstance* in, int32_t k, const double (&A)[9],
+inline void eml_xgemm(const CheckSite& site, int32_t k, const double (&A)[9],
                       const double (&B)[9], double (&C)[9]) {
   for (int32_t cr = 0; cr <= 6; cr += 3) {
-    eml_int_forloop_overflow_check(in, ascending_loop_overflows(cr + 1, cr + 3));
-    for (int32_t ic = cr + 1; ic <= cr + 3; ++ic) at(in, C, ic) = 0.0;
+    eml_int_forloop_overflow_check(site, ascending_loop_overflows(cr + 1, cr + 3));
+    for (int32_t ic = cr + 1; ic <= cr + 3; ++ic) at(site, C, ic) = 0.0;
   }
   // C(i, j) accumulates B(j, l)·A(i, l) over l = 1 … k in ascending order; a
   // zero B(j, l) is skipped, so it adds nothing, not even a NaN product.
@@ -194,14 +193,14 @@ inline void eml_xgemm(const ChartInstance* in, int32_t k, const double (&A)[9],
     const int32_t br = j;
     const int32_t last = saturated_int32(br + 3 * (static_cast<int64_t>(k) - 1));
     int32_t ar = 0;
-    eml_int_forloop_overflow_check(in, ascending_step3_loop_overflows(br, last));
+    eml_int_forloop_overflow_check(site, ascending_step3_loop_overflows(br, last));
     for (int32_t ib = br; ib <= last; ib += 3) {
-      const double temp = at(in, B, ib);
+      const double temp = at(site, B, ib);
       if (temp != 0.0) {
-        eml_int_forloop_overflow_check(in, ascending_loop_overflows(cr + 1, cr + 3));
+        eml_int_forloop_overflow_check(site, ascending_loop_overflows(cr + 1, cr + 3));
         for (int32_t i = 1; i <= 3; ++i) {
-          const double product = temp * at(in, A, ar + i);
-          double& c = at(in, C, cr + i);
+          const double product = temp * at(site, A, ar + i);
+          double& c = at(site, C, cr + i);
           c = c + product;
         }
       }
@@ -216,10 +215,10 @@ inline double eml_scalar_abs(double x) { return math_abs(x); }
 
 inline double eml_div(double a, double b) { return a / b; }
 
-inline void eml_scalar_sqrt(const ChartInstance* in, double& x) {
+inline void eml_scalar_sqrt(const CheckSite& site, double& x) {
   // False for −0 and for NaN: both go on to the square root.
   if (0.0 > x) [[unlikely]] {
-    raise_sqrt_domain_error(in);
+    raise_sqrt_domain_error(site);
   }
   x = math_sqrt(x);
 }

@@ -2,18 +2,18 @@
 // its singular value decomposition. Matrices are 9 doubles, column-major.
 #pragma once
 
-struct ChartInstance;
+#include "linalg/run_time_checks.h"
 
 // X := the Moore–Penrose pseudo-inverse of A. A matrix with an infinite or NaN
 // element raises "Coder:MATLAB:svd_matrixWithNaNInf"; a decomposition that
 // does not converge raises "Coder:MATLAB:svd_NoConvergence". Neither returns.
-void pinv(const ChartInstance* instance, const double (&A)[9], double (&X)[9]);
+void pinv(const CheckSite& site, const double (&A)[9], double (&X)[9]);
 
 // A = U·diag(S)·Vᵀ with U, V orthogonal and S(1) ≥ S(2) ≥ S(3) ≥ 0 (the
 // LINPACK decomposition: Householder bidiagonalization, then implicitly
 // shifted QR sweeps). A is not changed. 75 sweeps without a converged value
 // raise "Coder:MATLAB:svd_NoConvergence" and do not return.
-void eml_xgesvd(const ChartInstance* instance, const double (&A)[9], double (&U)[9],
+void eml_xgesvd(const CheckSite& site, const double (&A)[9], double (&U)[9],
                 double (&S)[3], double (&V)[9]);
 
 // What one decomposition did, pass by pass of its main loop.
@@ -27,5 +27,5 @@ struct SvdStats {
 
 // The same decomposition, counting into `stats` (for tests and measurements;
 // the computation is the same).
-void eml_xgesvd(const ChartInstance* instance, const double (&A)[9], double (&U)[9],
+void eml_xgesvd(const CheckSite& site, const double (&A)[9], double (&U)[9],
                 double (&S)[3], double (&V)[9], SvdStats& stats);

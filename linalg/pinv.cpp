@@ -16,58 +16,58 @@ constexpr double kDimension = 3.0;              // the larger of rows and column
 
 }  // namespace
 
-void pinv(const ChartInstance* in, const double (&A)[9], double (&X)[9]) {
-  eml_int_forloop_overflow_check(in, kFixedBoundsLoop);
-  for (int32_t k = 1; k <= 9; ++k) at(in, X, k) = 0.0;
+void pinv(const CheckSite& site, const double (&A)[9], double (&X)[9]) {
+  eml_int_forloop_overflow_check(site, kFixedBoundsLoop);
+  for (int32_t k = 1; k <= 9; ++k) at(site, X, k) = 0.0;
 
   // The first element that is not finite raises; the rest are not examined.
   // The platform's IsInf and IsNaN tests, as the inline IEEE tests they are
   // (scalar_math.h).
-  eml_int_forloop_overflow_check(in, kFixedBoundsLoop);
+  eml_int_forloop_overflow_check(site, kFixedBoundsLoop);
   for (int32_t k = 1; k <= 9; ++k) {
-    const double a = at(in, A, k);
-    if (math_is_inf(a) || math_is_nan(a)) eml_error(in, kSvdMatrixWithNaNInf);
+    const double a = at(site, A, k);
+    if (math_is_inf(a) || math_is_nan(a)) eml_error(site, kSvdMatrixWithNaNInf);
   }
 
   double copy[9];
-  eml_int_forloop_overflow_check(in, kFixedBoundsLoop);
-  for (int32_t k = 1; k <= 9; ++k) at(in, copy, k) = at(in, A, k);
+  eml_int_forloop_overflow_check(site, kFixedBoundsLoop);
+  for (int32_t k = 1; k <= 9; ++k) at(site, copy, k) = at(site, A, k);
   double U[9];
   double s[3];
   double V[9];
-  eml_xgesvd(in, copy, U, s, V);
+  eml_xgesvd(site, copy, U, s, V);
 
   double S[9];
-  eml_int_forloop_overflow_check(in, kFixedBoundsLoop);
-  for (int32_t k = 1; k <= 9; ++k) at(in, S, k) = 0.0;
-  eml_int_forloop_overflow_check(in, kFixedBoundsLoop);
-  for (int32_t k = 1; k <= 3; ++k) at(in, S, k, k) = at(in, s, k);
+  eml_int_forloop_overflow_check(site, kFixedBoundsLoop);
+  for (int32_t k = 1; k <= 9; ++k) at(site, S, k) = 0.0;
+  eml_int_forloop_overflow_check(site, kFixedBoundsLoop);
+  for (int32_t k = 1; k <= 3; ++k) at(site, S, k, k) = at(site, s, k);
 
   // Three units of 2^-52 relative to the largest singular value, multiplied
   // in this order.
-  const double tol = (kDimension * at(in, S, 1, 1)) * kEps;
+  const double tol = (kDimension * at(site, S, 1, 1)) * kEps;
 
   // s is sorted descending: count while above tol (strictly).
   int32_t r = 0;
-  eml_int_forloop_overflow_check(in, kFixedBoundsLoop);
+  eml_int_forloop_overflow_check(site, kFixedBoundsLoop);
   for (int32_t k = 1; k <= 3; ++k) {
-    if (!(at(in, S, k, k) > tol)) break;
+    if (!(at(site, S, k, k) > tol)) break;
     r = r + 1;
   }
   if (r == 0) return;  // the zero matrix: X stays zero
 
-  eml_int_forloop_overflow_check(in, ascending_loop_overflows(1, r));
+  eml_int_forloop_overflow_check(site, ascending_loop_overflows(1, r));
   for (int32_t j = 1; j <= r; ++j) {
-    const double z = 1.0 / at(in, S, j, j);
-    eml_xscal(in, 3, z, V, 3 * (j - 1) + 1);
+    const double z = 1.0 / at(site, S, j, j);
+    eml_xscal(site, 3, z, V, 3 * (j - 1) + 1);
   }
 
   double scaled_V[9];
   double U_copy[9];
-  eml_int_forloop_overflow_check(in, kFixedBoundsLoop);
+  eml_int_forloop_overflow_check(site, kFixedBoundsLoop);
   for (int32_t k = 1; k <= 9; ++k) {
-    at(in, scaled_V, k) = at(in, V, k);
-    at(in, U_copy, k) = at(in, U, k);
+    at(site, scaled_V, k) = at(site, V, k);
+    at(site, U_copy, k) = at(site, U, k);
   }
-  eml_xgemm(in, r, scaled_V, U_copy, X);
+  eml_xgemm(site, r, scaled_V, U_copy, X);
 }

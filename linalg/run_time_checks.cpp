@@ -8,9 +8,7 @@
 
 #include <cstring>
 
-#include "chart/chart_instance.h"
 #include "host/sfrt.h"
-#include "machine/machine_globals.h"
 
 namespace {
 
@@ -29,29 +27,27 @@ void create_chars(mxArray** slot, const char* text) {
 
 }  // namespace
 
-int32_t checked_index_rejected(const ChartInstance* instance, int32_t index, int32_t extent,
+int32_t checked_index_rejected(const CheckSite& site, int32_t index, int32_t extent,
                                int32_t dimension) {
   int32_t checked_index =
-      sfrt_integer_check(machine_debug_number, instance->chart_number,
-                         instance->instance_number, "", static_cast<double>(index));
-  checked_index = sfrt_array_bounds_check(machine_debug_number, instance->chart_number,
-                                          instance->instance_number, "", checked_index, 1,
-                                          extent, dimension, 0);
+      sfrt_integer_check(site.machine, site.chart, site.instance, "", static_cast<double>(index));
+  checked_index = sfrt_array_bounds_check(site.machine, site.chart, site.instance, "",
+                                          checked_index, 1, extent, dimension, 0);
   if (checked_index < 1 || checked_index > extent) {
     sfrt_raise_error(kIndexOutsideArray, checked_index, extent);
   }
   return checked_index;
 }
 
-void raise_loop_overflow(const ChartInstance* instance) {
-  eml_error(instance, kIntForloopOverflow, kIndexIntClass);
+void raise_loop_overflow(const CheckSite& site) {
+  eml_error(site, kIntForloopOverflow, kIndexIntClass);
 }
 
-void eml_error(const ChartInstance* instance, const char* identifier) {
-  eml_error(instance, identifier, nullptr);
+void eml_error(const CheckSite& site, const char* identifier) {
+  eml_error(site, identifier, nullptr);
 }
 
-void eml_error(const ChartInstance*, const char* identifier, const char* argument) {
+void eml_error(const CheckSite&, const char* identifier, const char* argument) {
   mxArray* identifier_slot = nullptr;
   mxArray* argument_slot = nullptr;
   mxArray* message = nullptr;

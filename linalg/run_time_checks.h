@@ -8,14 +8,20 @@
 
 #include <cstdint>
 
-struct ChartInstance;
+// Where a check sits, as the runtime's index checks report it: the debugger's
+// numbers of the machine, the chart and the instance whose step runs it.
+struct CheckSite {
+  uint32_t machine;
+  uint32_t chart;
+  uint32_t instance;
+};
 
 // ---------------------------------------------------------------------------
 // Raising a MATLAB error by its message identifier (with an optional second
 // message argument). The MATLAB "error" call raises; control goes to the
-// runtime's innermost trap and never returns here. The instance is not used.
-[[noreturn]] void eml_error(const ChartInstance* instance, const char* identifier);
-[[noreturn]] void eml_error(const ChartInstance* instance, const char* identifier,
+// runtime's innermost trap and never returns here. The site is not used.
+[[noreturn]] void eml_error(const CheckSite& site, const char* identifier);
+[[noreturn]] void eml_error(const CheckSite& site, const char* identifier,
                             const char* argument);
 
 // ---------------------------------------------------------------------------
@@ -26,42 +32,42 @@ struct ChartInstance;
 // The runtime's integer and bounds checks for an index the inline test
 // rejected: they report it and stop the step. Should a runtime let an index
 // through that lies outside the array, the access is refused all the same.
-[[gnu::cold, gnu::noinline]] int32_t checked_index_rejected(const ChartInstance* instance,
+[[gnu::cold, gnu::noinline]] int32_t checked_index_rejected(const CheckSite& site,
                                                             int32_t index, int32_t extent,
                                                             int32_t dimension);
 
 // The index checked against 1 … extent for `dimension` (1, or 2 for the column
 // subscript). The in-range test is exactly what the runtime's checks accept,
 // so the runtime is called only for an index it would refuse.
-inline int32_t checked(const ChartInstance* instance, int32_t index, int32_t extent,
+inline int32_t checked(const CheckSite& site, int32_t index, int32_t extent,
                        int32_t dimension = 1) {
   if (index >= 1 && index <= extent) [[likely]] {
     return index;
   }
-  return checked_index_rejected(instance, index, extent, dimension);
+  return checked_index_rejected(site, index, extent, dimension);
 }
 
 // x(k) of an array of N doubles.
 template <int N>
-inline double& at(const ChartInstance* instance, double (&x)[N], int32_t k) {
-  return x[checked(instance, k, N) - 1];
+inline double& at(const CheckSite& site, double (&x)[N], int32_t k) {
+  return x[checked(site, k, N) - 1];
 }
 template <int N>
-inline const double& at(const ChartInstance* instance, const double (&x)[N], int32_t k) {
-  return x[checked(instance, k, N) - 1];
+inline const double& at(const CheckSite& site, const double (&x)[N], int32_t k) {
+  return x[checked(site, k, N) - 1];
 }
 
 // M(i, j) of a column-major 3×3 matrix: row and column checked on their own,
 // then the linear index i + 3(j − 1).
-inline double& at(const ChartInstance* instance, double (&m)[9], int32_t i, int32_t j) {
-  const int32_t row = checked(instance, i, 3, 1);
-  const int32_t column = checked(instance, j, 3, 2);
+inline double& at(const CheckSite& site, double (&m)[9], int32_t i, int32_t j) {
+  const int32_t row = checked(site, i, 3, 1);
+  const int32_t column = checked(site, j, 3, 2);
   return m[(row + 3 * (column - 1)) - 1];
 }
-inline const double& at(const ChartInstance* instance, const double (&m)[9], int32_t i,
+inline const double& at(const CheckSite& site, const double (&m)[9], int32_t i,
                         int32_t j) {
-  const int32_t row = checked(instance, i, 3, 1);
-  const int32_t column = checked(instance, j, 3, 2);
+  const int32_t row = checked(site, i, 3, 1);
+  const int32_t column = checked(site, j, 3, 2);
   return m[(row + 3 * (column - 1)) - 1];
 }
 
@@ -98,11 +104,11 @@ constexpr int32_t range_last_index(int32_t first, int32_t count) {
 }
 
 // Raises "Coder:toolbox:int_forloop_overflow"; does not return.
-[[noreturn, gnu::cold, gnu::noinline]] void raise_loop_overflow(const ChartInstance* instance);
+[[noreturn, gnu::cold, gnu::noinline]] void raise_loop_overflow(const CheckSite& site);
 
 // Returns at once when the flag is false.
-inline void eml_int_forloop_overflow_check(const ChartInstance* instance, bool overflow) {
+inline void eml_int_forloop_overflow_check(const CheckSite& site, bool overflow) {
   if (overflow) [[unlikely]] {
-    raise_loop_overflow(instance);
+    raise_loop_overflow(site);
   }
 }

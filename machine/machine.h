@@ -1,12 +1,9 @@
 // The machine: the model-level registry of the library's three charts, their
-// dispatch, the once-per-simulation initialization and termination, and the
-// cached optimization information.
+// dispatch, and the once-per-simulation initialization and termination.
 #pragma once
 
-#include "host/mx.h"
 #include "host/simblock.h"
-
-constexpr char kMachineName[] = "Varnholt";
+#include "shared/machine_globals.h"
 
 // 1 when `machine_name` is exactly "Varnholt" and the chart handled the call.
 unsigned Varnholt_dispatch_by_machine_name(SimBlock* block, const char* machine_name,
@@ -19,7 +16,3 @@ unsigned Varnholt_dispatch_by_chart(SimBlock* block, int chart_number,
 void Varnholt_machine_initialize(SimBlock* block);  // first start of a simulation
 void Varnholt_machine_terminate();                  // first terminate of a simulation
 void Varnholt_register_with_debugger();
-
-// The persistent optimization-info array, loaded through MATLAB on first use.
-mxArray* Varnholt_optimization_info();
-void Varnholt_release_optimization_info();

@@ -2,15 +2,15 @@
 // registration with the debugger.
 #include <cstdint>
 
-#include "frame/simulation_mode.h"
+#include "chart/charts.h"
 #include "host/sfrt.h"
 #include "machine/machine.h"
-#include "machine/machine_globals.h"
+#include "shared/machine_globals.h"
+#include "shared/simulation_mode.h"
 
 namespace {
 
 constexpr char kDebuggerTarget[] = "sfun";
-constexpr int kChartCount = 3;
 
 // Never both 1: between the first start and the first terminate of a
 // simulation, init is 0 and terminate is 1.

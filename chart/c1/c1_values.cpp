@@ -1,10 +1,13 @@
 // Chart 1's values of the chart template: forward kinematics (joint angles in,
 // end point out).
+#include <iterator>
+
 #include "blocks/blocks.h"
 #include "blocks/script_scope.h"
-#include "chart/chart_entry_points.h"
 #include "chart/chart_marshallers.h"
 #include "chart/chart_metadata.h"
+#include "chart/chart_template.h"
+#include "chart/charts.h"
 
 namespace {
 
@@ -16,25 +19,27 @@ constexpr ChartDataItem kData[] = {
 };
 
 constexpr ChartMarshallers kMarshallers = {
-    {c1_Varnholt_scalar_to_mx, c1_Varnholt_vector3_to_mx, nullptr, nullptr},
-    {c1_Varnholt_scalar_from_mx, nullptr, nullptr, nullptr},
+    {shape_to_mx<ValueShape::kScalar>, shape_to_mx<ValueShape::kVector3>, nullptr, nullptr},
+    {shape_from_mx<ValueShape::kScalar>, nullptr, nullptr, nullptr},
 };
 
-constexpr const char* kScriptNames[kChart1ScriptVariableCount] = {
+constexpr const char* kScriptNames[] = {
     "q1", "q2", "q3",  "a2",  "a3",     "L3",      "L4", "s1", "c1", "s2",
     "c2", "s23", "c23", "nargin", "nargout", "u", "x",  "y",  "z"};
 
 constexpr ValueShape kS = ValueShape::kScalar;
-constexpr ScriptVariable kScriptVariables[kChart1ScriptVariableCount] = {
+constexpr ScriptVariable kScriptVariables[] = {
     {0, kS, true},   {1, kS, true},   {2, kS, true},   {3, kS, false},  {4, kS, false},
     {5, kS, false},  {6, kS, false},  {7, kS, true},   {8, kS, true},   {9, kS, true},
     {10, kS, true},  {11, kS, true},  {12, kS, true},  {13, kS, true},  {14, kS, true},
     {15, ValueShape::kVector3, false}, {16, kS, true}, {17, kS, true},  {18, kS, true},
 };
 
-}  // namespace
+// The body lists the addresses of its script variables in this order.
+static_assert(std::size(kScriptNames) == kChart1ScriptVariableCount);
+static_assert(std::size(kScriptVariables) == kChart1ScriptVariableCount);
 
-const ScriptScope kChart1Script = {kScriptNames, kScriptVariables, kChart1ScriptVariableCount};
+}  // namespace
 
 const ChartDescription kChart1Description = {
     .number = 1,
@@ -49,8 +54,9 @@ const ChartDescription kChart1Description = {
     .data = kData,
     .data_count = 4,
     .marshallers = &kMarshallers,
+    .script = {kScriptNames, kScriptVariables, kChart1ScriptVariableCount},
     .step = c1_Varnholt_step,
     .sim_state = {c1_Varnholt_get_sim_state, c1_Varnholt_sim_state_info,
                   c1_Varnholt_set_sim_state},
-    .entry = Chart1::entry_points,
+    .entry = ChartTemplate<kChart1Description>::entry_points,
 };

@@ -1,10 +1,13 @@
 // Chart 2's values of the chart template: the resolved-rate block (joint
 // angles and desired end-point velocity in, joint rates out).
+#include <iterator>
+
 #include "blocks/blocks.h"
 #include "blocks/script_scope.h"
-#include "chart/chart_entry_points.h"
 #include "chart/chart_marshallers.h"
 #include "chart/chart_metadata.h"
+#include "chart/chart_template.h"
+#include "chart/charts.h"
 
 namespace {
 
@@ -14,19 +17,19 @@ constexpr ChartDataItem kData[] = {
 };
 
 constexpr ChartMarshallers kMarshallers = {
-    {c2_Varnholt_scalar_to_mx, c2_Varnholt_vector3_to_mx, c2_Varnholt_vector6_to_mx,
-     c2_Varnholt_matrix3x3_to_mx},
-    {c2_Varnholt_scalar_from_mx, c2_Varnholt_vector3_from_mx, nullptr,
-     c2_Varnholt_matrix3x3_from_mx},
+    {shape_to_mx<ValueShape::kScalar>, shape_to_mx<ValueShape::kVector3>,
+     shape_to_mx<ValueShape::kVector6>, shape_to_mx<ValueShape::kMatrix3x3>},
+    {shape_from_mx<ValueShape::kScalar>, shape_from_mx<ValueShape::kVector3>, nullptr,
+     shape_from_mx<ValueShape::kMatrix3x3>},
 };
 
-constexpr const char* kScriptNames[kChart2ScriptVariableCount] = {
+constexpr const char* kScriptNames[] = {
     "q1",  "q2",  "q3",  "dx1", "dx2", "dx3", "de",  "a2",  "a3",     "L3",
     "L4",  "s1",  "c1",  "s2",  "c2",  "s23", "c23", "J11", "J21",    "J12",
     "J22", "J32", "J13", "J23", "J33", "J",   "nargin", "nargout", "u", "y"};
 
 constexpr ValueShape kS = ValueShape::kScalar;
-constexpr ScriptVariable kScriptVariables[kChart2ScriptVariableCount] = {
+constexpr ScriptVariable kScriptVariables[] = {
     {0, kS, true},   {1, kS, true},   {2, kS, true},   {3, kS, true},   {4, kS, true},
     {5, kS, true},   {6, ValueShape::kVector3, true},  {7, kS, false},  {8, kS, false},
     {9, kS, false},  {10, kS, false}, {11, kS, true},  {12, kS, true},  {13, kS, true},
@@ -36,9 +39,11 @@ constexpr ScriptVariable kScriptVariables[kChart2ScriptVariableCount] = {
     {28, ValueShape::kVector6, false}, {29, ValueShape::kVector3, true},
 };
 
-}  // namespace
+// The body lists the addresses of its script variables in this order.
+static_assert(std::size(kScriptNames) == kChart2ScriptVariableCount);
+static_assert(std::size(kScriptVariables) == kChart2ScriptVariableCount);
 
-const ScriptScope kChart2Script = {kScriptNames, kScriptVariables, kChart2ScriptVariableCount};
+}  // namespace
 
 const ChartDescription kChart2Description = {
     .number = 2,
@@ -53,8 +58,9 @@ const ChartDescription kChart2Description = {
     .data = kData,
     .data_count = 2,
     .marshallers = &kMarshallers,
+    .script = {kScriptNames, kScriptVariables, kChart2ScriptVariableCount},
     .step = c2_Varnholt_step,
     .sim_state = {c2_Varnholt_get_sim_state, c2_Varnholt_sim_state_info,
                   c2_Varnholt_set_sim_state},
-    .entry = Chart2::entry_points,
+    .entry = ChartTemplate<kChart2Description>::entry_points,
 };

@@ -1,10 +1,13 @@
 // Chart 3's values of the chart template: the reference trajectory (t in, the
 // reference point out).
+#include <iterator>
+
 #include "blocks/blocks.h"
 #include "blocks/script_scope.h"
-#include "chart/chart_entry_points.h"
 #include "chart/chart_marshallers.h"
 #include "chart/chart_metadata.h"
+#include "chart/chart_template.h"
+#include "chart/charts.h"
 
 namespace {
 
@@ -16,22 +19,24 @@ constexpr ChartDataItem kData[] = {
 };
 
 constexpr ChartMarshallers kMarshallers = {
-    {c3_Varnholt_scalar_to_mx, nullptr, nullptr, nullptr},
-    {c3_Varnholt_scalar_from_mx, nullptr, nullptr, nullptr},
+    {shape_to_mx<ValueShape::kScalar>, nullptr, nullptr, nullptr},
+    {shape_from_mx<ValueShape::kScalar>, nullptr, nullptr, nullptr},
 };
 
-constexpr const char* kScriptNames[kChart3ScriptVariableCount] = {"r", "nargin", "nargout", "t",
+constexpr const char* kScriptNames[] = {"r", "nargin", "nargout", "t",
                                                                    "x", "y",      "z"};
 
 constexpr ValueShape kS = ValueShape::kScalar;
-constexpr ScriptVariable kScriptVariables[kChart3ScriptVariableCount] = {
+constexpr ScriptVariable kScriptVariables[] = {
     {0, kS, false}, {1, kS, true}, {2, kS, true}, {3, kS, false},
     {4, kS, true},  {5, kS, true}, {6, kS, true},
 };
 
-}  // namespace
+// The body lists the addresses of its script variables in this order.
+static_assert(std::size(kScriptNames) == kChart3ScriptVariableCount);
+static_assert(std::size(kScriptVariables) == kChart3ScriptVariableCount);
 
-const ScriptScope kChart3Script = {kScriptNames, kScriptVariables, kChart3ScriptVariableCount};
+}  // namespace
 
 const ChartDescription kChart3Description = {
     .number = 3,
@@ -46,8 +51,9 @@ const ChartDescription kChart3Description = {
     .data = kData,
     .data_count = 4,
     .marshallers = &kMarshallers,
+    .script = {kScriptNames, kScriptVariables, kChart3ScriptVariableCount},
     .step = c3_Varnholt_step,
     .sim_state = {c3_Varnholt_get_sim_state, c3_Varnholt_sim_state_info,
                   c3_Varnholt_set_sim_state},
-    .entry = Chart3::entry_points,
+    .entry = ChartTemplate<kChart3Description>::entry_points,
 };

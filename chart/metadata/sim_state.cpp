@@ -9,9 +9,9 @@
 
 #include <cstdint>
 
-#include "chart/chart_instance.h"
 #include "chart/metadata/chart_metadata_values.h"
 #include "host/sfrt.h"
+#include "shared/chart_instance.h"
 
 namespace {
 

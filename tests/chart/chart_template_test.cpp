@@ -7,18 +7,17 @@
 #include <set>
 #include <string>
 
-#include "blocks/script_scope.h"
-#include "chart/chart_entry_points.h"
 #include "chart/chart_marshallers.h"
+#include "chart/charts.h"
 #include "host/host_session.h"
 #include "machine/machine.h"
-#include "machine/machine_globals.h"
+#include "shared/chart_instance.h"
+#include "shared/machine_globals.h"
+#include "shared/optimization_info.h"
 
 namespace {
 
-const ChartDescription* const kCharts[] = {&kChart1Description, &kChart2Description,
-                                           &kChart3Description};
-const ScriptScope* const kScripts[] = {&kChart1Script, &kChart2Script, &kChart3Script};
+const ChartEntryPoints& kChart1 = kChart1Description.entry;
 
 class ChartTemplateTest : public ::testing::Test {
  protected:
@@ -45,15 +44,15 @@ TEST_F(ChartTemplateTest, EachDispatcherRefusesOtherMethodsInItsOwnName) {
   host::BlockSpec block_spec;
   auto block = host::make_block(block_spec);
   struct Case {
-    void (*dispatcher)(SimBlock*, int, void*);
+    const ChartDescription& chart;
     const char* name;
   };
-  const Case cases[] = {{c1_Varnholt_method_dispatcher, "c1_Varnholt_method_dispatcher"},
-                        {c2_Varnholt_method_dispatcher, "c2_Varnholt_method_dispatcher"},
-                        {c3_Varnholt_method_dispatcher, "c3_Varnholt_method_dispatcher"}};
+  const Case cases[] = {{kChart1Description, "c1_Varnholt_method_dispatcher"},
+                        {kChart2Description, "c2_Varnholt_method_dispatcher"},
+                        {kChart3Description, "c3_Varnholt_method_dispatcher"}};
   for (const Case& c : cases) {
     for (int method : {112, 104, 0}) {
-      EXPECT_EQ(error_of([&] { c.dispatcher(block.get(), method, nullptr); }),
+      EXPECT_EQ(error_of([&] { c.chart.entry.method_dispatcher(block.get(), method, nullptr); }),
                 std::string("Stateflow Internal Error:\nError calling ") + c.name +
                     ".\nCan't handle method " + std::to_string(method) + ".\n");
     }
@@ -85,8 +84,8 @@ TEST_F(ChartTemplateTest, TheMachineDispatchesOnlyItsOwnCharts) {
 // The tables agree with themselves: data in number order, every shape a chart
 // uses has its marshallers, script rows in index order under their names.
 TEST_F(ChartTemplateTest, EveryChartHasTheMarshallersItsTablesNeed) {
-  for (int n = 0; n < 3; ++n) {
-    const ChartDescription& chart = *kCharts[n];
+  for (int n = 0; n < kChartCount; ++n) {
+    const ChartDescription& chart = *kChartDescriptions[n];
     SCOPED_TRACE(chart.number);
     EXPECT_EQ(chart.number, n + 1);
     for (int d = 0; d < chart.data_count; ++d) {
@@ -98,7 +97,7 @@ TEST_F(ChartTemplateTest, EveryChartHasTheMarshallersItsTablesNeed) {
         EXPECT_NE(chart.marshallers->write[shape], nullptr) << item.name;
       }
     }
-    const ScriptScope& script = *kScripts[n];
+    const ScriptScope& script = chart.script;
     std::set<std::string> names;
     for (int k = 0; k < script.count; ++k) {
       const ScriptVariable& v = script.variables[k];
@@ -112,16 +111,6 @@ TEST_F(ChartTemplateTest, EveryChartHasTheMarshallersItsTablesNeed) {
     }
     EXPECT_EQ(names.size(), static_cast<std::size_t>(script.count)) << "names are distinct";
   }
-  EXPECT_EQ(kChart2Script.count, 30);
-  EXPECT_STREQ(kChart2Script.names[25], "J");
-  EXPECT_EQ(kChart2Script.variables[25].shape, ValueShape::kMatrix3x3);
-}
-
-TEST_F(ChartTemplateTest, EachChartHasMarshallersOfItsOwn) {
-  EXPECT_NE(reinterpret_cast<void*>(&c1_Varnholt_scalar_to_mx),
-            reinterpret_cast<void*>(&c3_Varnholt_scalar_to_mx));
-  EXPECT_NE(reinterpret_cast<void*>(&c1_Varnholt_vector3_to_mx),
-            reinterpret_cast<void*>(&c2_Varnholt_vector3_to_mx));
 }
 
 TEST_F(ChartTemplateTest, ReadMarshallersCopyTheValueInItsShape) {
@@ -130,10 +119,10 @@ TEST_F(ChartTemplateTest, ReadMarshallersCopyTheValueInItsShape) {
     SfrtReadMarshaller read;
     std::size_t rows, columns;
   };
-  const Case cases[] = {{c1_Varnholt_scalar_to_mx, 1, 1},
-                        {c2_Varnholt_vector3_to_mx, 3, 1},
-                        {c2_Varnholt_vector6_to_mx, 6, 1},
-                        {c2_Varnholt_matrix3x3_to_mx, 3, 3}};
+  const Case cases[] = {{shape_to_mx<ValueShape::kScalar>, 1, 1},
+                        {shape_to_mx<ValueShape::kVector3>, 3, 1},
+                        {shape_to_mx<ValueShape::kVector6>, 6, 1},
+                        {shape_to_mx<ValueShape::kMatrix3x3>, 3, 3}};
   for (const Case& c : cases) {
     mxArray* a = c.read(nullptr, nine);  // the caller's array
     ASSERT_NE(a, nullptr);
@@ -155,18 +144,18 @@ TEST_F(ChartTemplateTest, WriteMarshallersImportWithTheirChecks) {
     bool accepted;
   };
   const Case cases[] = {
-      {"scalar", c1_Varnholt_scalar_from_mx, [] { return mxCreateDoubleScalar(7); }, true},
-      {"3-vector", c2_Varnholt_vector3_from_mx,
+      {"scalar", shape_from_mx<ValueShape::kScalar>, [] { return mxCreateDoubleScalar(7); }, true},
+      {"3-vector", shape_from_mx<ValueShape::kVector3>,
        [] { return mxCreateDoubleMatrix_730(1, 3, mxREAL); }, true},
-      {"3-vector given 1x1", c2_Varnholt_vector3_from_mx, [] { return mxCreateDoubleScalar(7); },
+      {"3-vector given 1x1", shape_from_mx<ValueShape::kVector3>, [] { return mxCreateDoubleScalar(7); },
        false},
-      {"matrix", c2_Varnholt_matrix3x3_from_mx,
+      {"matrix", shape_from_mx<ValueShape::kMatrix3x3>,
        [] { return mxCreateDoubleMatrix_730(3, 3, mxREAL); }, true},
-      {"matrix given 9x2", c2_Varnholt_matrix3x3_from_mx,
+      {"matrix given 9x2", shape_from_mx<ValueShape::kMatrix3x3>,
        [] { return mxCreateDoubleMatrix_730(9, 2, mxREAL); }, false},
-      {"scalar given single", c3_Varnholt_scalar_from_mx,
+      {"scalar given single", shape_from_mx<ValueShape::kScalar>,
        [] { return mxCreateNumericMatrix_730(1, 1, mxSINGLE_CLASS, mxREAL); }, false},
-      {"scalar given complex", c3_Varnholt_scalar_from_mx,
+      {"scalar given complex", shape_from_mx<ValueShape::kScalar>,
        [] { return mxCreateDoubleMatrix_730(1, 1, mxCOMPLEX); }, false},
   };
   for (const Case& c : cases) {
@@ -200,37 +189,37 @@ TEST_F(ChartTemplateTest, TerminateWithoutAnInstanceStillReleasesTheCache) {
   const long persistent = host::persistent_arrays();
   EXPECT_EQ(error_of([] { Varnholt_optimization_info(); }), "");
   EXPECT_EQ(host::persistent_arrays(), persistent + 1);
-  c1_Varnholt_terminate(nullptr);
+  kChart1.terminate(nullptr);
   EXPECT_EQ(host::persistent_arrays(), persistent);
 }
 
 TEST_F(ChartTemplateTest, InitializeClearsWhatARestoreSetAndEnableOnlyReadsTheTime) {
   host::BlockSpec block_spec;
   auto block = host::make_block(block_spec);
-  EXPECT_EQ(error_of([&] { c1_Varnholt_start(block.get()); }), "");
+  EXPECT_EQ(error_of([&] { kChart1.start(block.get()); }), "");
   ChartInstance* instance = chart_instance_of(block.get());
   ASSERT_NE(instance, nullptr);
   EXPECT_EQ(instance->chart, &kChart1Description);
   EXPECT_EQ(instance->methods.instance, instance);
-  EXPECT_EQ(instance->methods.gateway, &c1_Varnholt_gateway);
+  EXPECT_EQ(instance->methods.gateway, kChart1.gateway);
   EXPECT_EQ(instance->methods.run_every_call, 1u);
   EXPECT_EQ(instance->methods.step_prologue, nullptr);
   instance->is_active = 1;
   instance->current_event = 7;
   block->t = 2.5;
-  c1_Varnholt_initialize(instance);
+  kChart1.initialize(instance);
   EXPECT_EQ(instance->is_active, 0);
   EXPECT_EQ(instance->current_event, -1);
   EXPECT_EQ(chart_time, 2.5);
   block->t = 3.5;
   instance->current_event = 4;
-  c1_Varnholt_enable(instance);
+  kChart1.enable(instance);
   EXPECT_EQ(chart_time, 3.5);
   block->t = 4.5;
-  c1_Varnholt_disable(instance);
+  kChart1.disable(instance);
   EXPECT_EQ(chart_time, 4.5);
   EXPECT_EQ(instance->current_event, 4) << "enable and disable change nothing else";
-  c1_Varnholt_terminate(instance);
+  kChart1.terminate(instance);
   EXPECT_EQ(block->user_data, nullptr);
 }
 

@@ -4,10 +4,10 @@
 #include <cmath>
 #include <limits>
 
-#include "frame/chart_method_table.h"
 #include "host/default_functions.h"
 #include "host/mex.h"
 #include "host/sfrt.h"
+#include "shared/chart_method_table.h"
 #include "tests/e2e/model_fixture.h"
 
 namespace e2e {

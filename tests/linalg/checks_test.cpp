@@ -55,13 +55,13 @@ TEST(LoopOverflowFlags, TrueExactlyWhenTheLastIndexIsTheExtremeOfItsDirection) {
 
 TEST_F(ChecksTest, AClearOverflowFlagReturnsWithoutAnyMatlabCall) {
   host::faults::arm(1, host::faults::kFail, true);  // any MATLAB call would fail
-  EXPECT_EQ(trapped([&] { eml_int_forloop_overflow_check(in(), false); }), kReturned);
+  EXPECT_EQ(trapped([&] { eml_int_forloop_overflow_check(site(), false); }), kReturned);
   EXPECT_EQ(host::faults::calls(), 0);
   host::faults::disarm();
 }
 
 TEST_F(ChecksTest, ASetOverflowFlagRaisesTheLoopErrorWithTheIndexClass) {
-  const std::string text = trapped([&] { eml_int_forloop_overflow_check(in(), true); });
+  const std::string text = trapped([&] { eml_int_forloop_overflow_check(site(), true); });
   EXPECT_TRUE(raised_identifier(text, "Coder:toolbox:int_forloop_overflow")) << text;
   EXPECT_NE(text.find("coder.internal.indexInt"), std::string::npos) << text;
 }
@@ -76,7 +76,7 @@ TEST_F(ChecksTest, CheckedSquareRootRefusesOnlyNegativeArguments) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.x);
     double x = c.x;
-    const std::string text = trapped([&] { eml_scalar_sqrt(in(), x); });
+    const std::string text = trapped([&] { eml_scalar_sqrt(site(), x); });
     if (c.raises) {
       EXPECT_TRUE(raised_identifier(text, "Coder:toolbox:sqrt_domainError")) << text;
       EXPECT_EQ(x, c.x) << "the argument is left as it was";
@@ -106,7 +106,7 @@ TEST_F(ChecksTest, AnIndexOutsideItsArrayStopsTheStepAndIsReportedToTheDebugger)
   const Case cases[] = {{0, 9, 1}, {10, 9, 1}, {4, 3, 2}, {-2147483647 - 1, 5, 1}};
   for (const Case& c : cases) {
     SCOPED_TRACE(::testing::Message() << c.index << " in 1.." << c.extent);
-    EXPECT_EQ(trapped([&] { checked(in(), c.index, c.extent, c.dimension); }),
+    EXPECT_EQ(trapped([&] { checked(site(), c.index, c.extent, c.dimension); }),
               "Simulation stopped due to out of bounds error.");
   }
   host::debugger::set_observer(nullptr);
@@ -117,9 +117,9 @@ TEST_F(ChecksTest, AnIndexOutsideItsArrayStopsTheStepAndIsReportedToTheDebugger)
     EXPECT_EQ(e.instance, 1u);
   }
   // In range, the index itself comes back.
-  EXPECT_EQ(checked(in(), 1, 9), 1);
-  EXPECT_EQ(checked(in(), 9, 9), 9);
-  EXPECT_EQ(checked(in(), 3, 3, 2), 3);
+  EXPECT_EQ(checked(site(), 1, 9), 1);
+  EXPECT_EQ(checked(site(), 9, 9), 9);
+  EXPECT_EQ(checked(site(), 3, 3, 2), 3);
 }
 
 // The raise goes through "message" then "error"; whatever fails on the way
@@ -144,14 +144,14 @@ TEST_F(ChecksTest, RaisingSurvivesAFailingOrSilentMessageFunction) {
     o.kind = c.kind;
     host::set_override(c.function, "", o);
     const std::string text =
-        trapped([&] { eml_error(in(), "Coder:MATLAB:svd_NoConvergence"); });
+        trapped([&] { eml_error(site(), "Coder:MATLAB:svd_NoConvergence"); });
     host::clear_overrides();
     EXPECT_EQ(text.rfind(c.expected_start, 0), 0u) << text;
     EXPECT_EQ(host::live_arrays(), arrays);
   }
   // And with the host's own functions, the catalogue's text follows the
   // identifier.
-  const std::string text = trapped([&] { eml_error(in(), "Coder:MATLAB:svd_NoConvergence"); });
+  const std::string text = trapped([&] { eml_error(site(), "Coder:MATLAB:svd_NoConvergence"); });
   EXPECT_TRUE(raised_identifier(text, "Coder:MATLAB:svd_NoConvergence")) << text;
   EXPECT_GT(text.size(), std::string("Coder:MATLAB:svd_NoConvergence: ").size()) << text;
 }
@@ -169,16 +169,16 @@ TEST_F(ChecksTest, KernelsCheckTheirLoopBeforeTheyTouchAnElement) {
     std::function<void()> call;
   };
   const Case cases[] = {
-      {"xnrm2 matrix", [&] { eml_xnrm2(in(), kMax, m, 1); }},
-      {"xnrm2 vector", [&] { eml_xnrm2(in(), kMax, v, 1); }},
-      {"xdotc", [&] { eml_xdotc(in(), kMax, m, 1, m, 1); }},
-      {"xscal matrix", [&] { eml_xscal(in(), kMax, 2.0, m, 1); }},
-      {"xscal vector, saturated last index", [&] { eml_xscal(in(), kMax - 1, 2.0, v, 3); }},
-      {"xaxpy in place", [&] { eml_xaxpy(in(), kMax, 2.0, m, 1, 4); }},
-      {"xaxpy matrix to vector", [&] { eml_xaxpy(in(), kMax, 2.0, m, 1, v, 1); }},
-      {"xaxpy vector to matrix", [&] { eml_xaxpy(in(), kMax, 2.0, v, 1, m, 1); }},
+      {"xnrm2 matrix", [&] { eml_xnrm2(site(), kMax, m, 1); }},
+      {"xnrm2 vector", [&] { eml_xnrm2(site(), kMax, v, 1); }},
+      {"xdotc", [&] { eml_xdotc(site(), kMax, m, 1, m, 1); }},
+      {"xscal matrix", [&] { eml_xscal(site(), kMax, 2.0, m, 1); }},
+      {"xscal vector, saturated last index", [&] { eml_xscal(site(), kMax - 1, 2.0, v, 3); }},
+      {"xaxpy in place", [&] { eml_xaxpy(site(), kMax, 2.0, m, 1, 4); }},
+      {"xaxpy matrix to vector", [&] { eml_xaxpy(site(), kMax, 2.0, m, 1, v, 1); }},
+      {"xaxpy vector to matrix", [&] { eml_xaxpy(site(), kMax, 2.0, v, 1, m, 1); }},
       // The product clears its result first (fixed bounds), then checks its walk.
-      {"xgemm", [&] { eml_xgemm(in(), kMax, m, m, c); }},
+      {"xgemm", [&] { eml_xgemm(site(), kMax, m, m, c); }},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.kernel);

@@ -73,7 +73,7 @@ TEST_F(LapackCrossCheck, AgreesWithDgesvdOnThousandsOfMatrices) {
     SCOPED_TRACE(::testing::Message() << "sample " << sample);
     const Reference ref = lapack_reference(a);
     double u[9], s[3], v[9], x[9];
-    eml_xgesvd(in(), raw(a), u, s, v);
+    eml_xgesvd(site(), raw(a), u, s, v);
     for (int k = 0; k < 3; ++k) {
       const double d = std::fabs(s[k] - ref.s[k]) / (kEps * ref.s[0]);
       worst_s = std::max(worst_s, d);
@@ -85,7 +85,7 @@ TEST_F(LapackCrossCheck, AgreesWithDgesvdOnThousandsOfMatrices) {
     ASSERT_EQ(rank, ref.rank);
     if (rank < 3) ++rank_deficient;
 
-    pinv(in(), raw(a), x);
+    pinv(site(), raw(a), x);
     // The pseudo-inverse moves with the conditioning of its retained part; the
     // bound covers the errors of both (dgesvd's assembled inverse is off by up
     // to 70 eps on some well-conditioned samples where ours is within 7).

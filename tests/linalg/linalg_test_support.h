@@ -1,5 +1,4 @@
-// Shared helpers of the linear-algebra tests: a chart 2 instance for the
-// checks, running code that raises under a trap, matrices by rows, and the
+// Shared helpers of the linear-algebra tests: a check site for the checks, running code that raises under a trap, matrices by rows, and the
 // measures the tests compare with.
 #pragma once
 
@@ -13,9 +12,9 @@
 #include <random>
 #include <string>
 
-#include "chart/chart_instance.h"
 #include "host/host_session.h"
 #include "host/sfrt.h"
+#include "linalg/run_time_checks.h"
 
 namespace linalg_test {
 
@@ -130,8 +129,7 @@ inline Matrix arm_jacobian(double q1, double q2, double q3) {
               0.0, (0.5 * s23 - c2) - 0.2 * c23, 0.5 * s23 - 0.2 * c23);
 }
 
-// The base of the linear-algebra tests: a chart 2 instance as the checks see
-// it, a clean host, and no MATLAB array left behind.
+// The base of the linear-algebra tests: a check site of chart 2, a clean host, and no MATLAB array left behind.
 class LinalgTest : public ::testing::Test {
  protected:
   void SetUp() override {
@@ -151,10 +149,11 @@ class LinalgTest : public ::testing::Test {
     return test_support::run_trapped_body(body);
   }
 
-  ChartInstance instance_{nullptr, {}, 2, 1, -1, 0, nullptr};
-  const ChartInstance* in() const { return &instance_; }
+  // Machine 0, chart 2, instance 1: what the checks report a refused index with.
+  const CheckSite& site() const { return site_; }
 
  private:
+  CheckSite site_{0, 2, 1};
   long arrays_at_start_ = 0;
 };
 

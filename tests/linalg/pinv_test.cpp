@@ -20,7 +20,7 @@ class PinvTest : public LinalgTest {
   Matrix pinv_of(const Matrix& a) {
     Matrix x;
     x.fill(99);
-    pinv(in(), raw(a), raw(x));
+    pinv(site(), raw(a), raw(x));
     return x;
   }
 };
@@ -97,7 +97,7 @@ TEST_F(PinvTest, NonFiniteInputIsRefusedBeforeAnyDecomposition) {
     // The decomposition would raise on a NaN only after 75 sweeps; the
     // identifier shows which check stopped the step.
     host::faults::disarm();  // restarts the count of MATLAB calls
-    const std::string text = trapped([&] { pinv(in(), raw(a), raw(x)); });
+    const std::string text = trapped([&] { pinv(site(), raw(a), raw(x)); });
     EXPECT_TRUE(raised_identifier(text, "Coder:MATLAB:svd_matrixWithNaNInf")) << text;
     EXPECT_EQ(host::faults::calls(), 2) << "one \"message\" and one \"error\": raised once";
     EXPECT_EQ(x, Matrix{}) << "X was cleared and nothing more";
@@ -112,7 +112,7 @@ TEST_F(PinvTest, PenroseConditionsHoldOnRandomMatricesRelativeToTheirConditionin
   for (int sample = 0; sample < 2000; ++sample) {
     const Matrix a = random_matrix(rng);
     double u[9], s[3], v[9];
-    eml_xgesvd(in(), raw(a), u, s, v);
+    eml_xgesvd(site(), raw(a), u, s, v);
     const double condition = s[0] / s[2];
     const Matrix x = pinv_of(a);
     const double axa = max_abs(difference(product(product(a, x), a), a)) / max_abs(a);
@@ -130,7 +130,7 @@ TEST_F(PinvTest, PenroseConditionsHoldOnRandomMatricesRelativeToTheirConditionin
 TEST_F(PinvTest, TheArmsSingularPoseHasRankTwo) {
   const Matrix j = arm_jacobian(0, 0, -std::atan(2.5));
   double u[9], s[3], v[9];
-  eml_xgesvd(in(), raw(j), u, s, v);
+  eml_xgesvd(site(), raw(j), u, s, v);
   const double tol = (3.0 * s[0]) * kEps;
   EXPECT_GT(s[1], tol);
   EXPECT_LE(s[2], tol);

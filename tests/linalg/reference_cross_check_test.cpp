@@ -246,7 +246,7 @@ class ReferenceCrossCheck : public LinalgTest {
     const reference::Svd want = reference::svd(a.data());
     double u[9], s[3], v[9];
     SvdStats stats;
-    const std::string text = trapped([&] { eml_xgesvd(in(), raw(a), u, s, v, stats); });
+    const std::string text = trapped([&] { eml_xgesvd(site(), raw(a), u, s, v, stats); });
     std::string d;
     if (!want.converged) {
       if (!raised_identifier(text, "Coder:MATLAB:svd_NoConvergence")) {
@@ -274,7 +274,7 @@ class ReferenceCrossCheck : public LinalgTest {
   std::string compare_pinv(const Matrix& a) {
     const reference::Pinv want = reference::pinv(a.data());
     double x[9];
-    const std::string text = trapped([&] { pinv(in(), raw(a), x); });
+    const std::string text = trapped([&] { pinv(site(), raw(a), x); });
     switch (want.outcome) {
       case reference::PinvOutcome::kNotFinite:
         return raised_identifier(text, "Coder:MATLAB:svd_matrixWithNaNInf")

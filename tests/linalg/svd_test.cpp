@@ -28,7 +28,7 @@ class SvdTest : public LinalgTest {
     Decomposition d;
     double s[3];
     const Matrix before = a;
-    eml_xgesvd(in(), raw(a), raw(d.u), s, raw(d.v), d.stats);
+    eml_xgesvd(site(), raw(a), raw(d.u), s, raw(d.v), d.stats);
     EXPECT_EQ(a, before) << "the input is left unchanged";
     d.s = {s[0], s[1], s[2]};
     return d;
@@ -219,7 +219,7 @@ TEST_F(SvdTest, ANaNInsideNeverConvergesAndHitsTheSweepLimit) {
     Decomposition d;
     double s[3];
     const std::string text =
-        trapped([&] { eml_xgesvd(in(), raw(a), raw(d.u), s, raw(d.v), d.stats); });
+        trapped([&] { eml_xgesvd(site(), raw(a), raw(d.u), s, raw(d.v), d.stats); });
     if (position < 3) {
       EXPECT_EQ(text, kReturned);
       EXPECT_TRUE(std::isfinite(s[0]) && std::isfinite(s[1]) && std::isfinite(s[2]));

@@ -21,13 +21,11 @@
 #include <utility>
 #include <vector>
 
-#include "chart/chart_instance.h"
 #include "host/host_session.h"
 #include "host/sfrt.h"
 #include "linalg/kernels.h"
 #include "linalg/linalg.h"
 #include "linalg/run_time_checks.h"
-#include "machine/machine_globals.h"
 
 namespace {
 
@@ -153,12 +151,9 @@ class RaisingCallsTest : public ::testing::Test {
   void SetUp() override {
     host::reset_host_state();
     arrays_ = host::live_arrays();
-    saved_machine_ = machine_debug_number;
-    machine_debug_number = kMachine;
     recorded().clear();
   }
   void TearDown() override {
-    machine_debug_number = saved_machine_;
     host::reset_host_state();
     EXPECT_EQ(host::live_arrays(), arrays_) << "MATLAB arrays left alive";
   }
@@ -174,12 +169,12 @@ class RaisingCallsTest : public ::testing::Test {
     sfrt_install_trap(previous);
     return raised ? std::string(sfrt_error_text()) : std::string();
   }
-  ChartInstance instance_{nullptr, {}, 2, 3, -1, 0, nullptr};
-  const ChartInstance* in() const { return &instance_; }
+  // Chart 2, instance 3 of the machine kMachine.
+  const CheckSite& site() const { return site_; }
 
  private:
+  CheckSite site_{kMachine, 2, 3};
   long arrays_ = 0;
-  uint32_t saved_machine_ = 0;
 };
 
 // The character array of `text`, as a raise creates it: element name "y",
@@ -205,20 +200,20 @@ TEST_F(RaisingCallsTest, EachErrorIsRaisedThroughMessageAndErrorWithItsCharacter
       {"Coder:MATLAB:svd_matrixWithNaNInf", nullptr,
        [&] {
          a[4] = kNaN;
-         pinv(in(), a, x);
+         pinv(site(), a, x);
        }},
       {"Coder:MATLAB:svd_NoConvergence", nullptr,
        [&] {
          a[4] = kNaN;
-         eml_xgesvd(in(), a, u, s, v);
+         eml_xgesvd(site(), a, u, s, v);
        }},
       {"Coder:toolbox:sqrt_domainError", nullptr,
        [&] {
          double negative = -1.0;
-         eml_scalar_sqrt(in(), negative);
+         eml_scalar_sqrt(site(), negative);
        }},
       {"Coder:toolbox:int_forloop_overflow", "coder.internal.indexInt",
-       [&] { eml_xscal(in(), std::numeric_limits<int32_t>::max(), 2.0, m, 1); }},
+       [&] { eml_xscal(site(), std::numeric_limits<int32_t>::max(), 2.0, m, 1); }},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.identifier);
@@ -262,7 +257,7 @@ TEST_F(RaisingCallsTest, ARefusedIndexReachesBothRuntimeChecksWithItsBounds) {
   for (const Case& c : cases) {
     SCOPED_TRACE(::testing::Message() << c.index << " against 1.." << c.extent);
     recorded().clear();
-    EXPECT_EQ(trapped([&] { checked(in(), c.index, c.extent, c.dimension); }),
+    EXPECT_EQ(trapped([&] { checked(site(), c.index, c.extent, c.dimension); }),
               "Simulation stopped due to out of bounds error.");
     ASSERT_EQ(recorded().size(), 2u);
     EXPECT_EQ(recorded()[0].op, "integer_check");
@@ -282,8 +277,8 @@ TEST_F(RaisingCallsTest, InRangeAccessesNeverReachTheRuntime) {
   const double a[9] = {0.3, -1.2, 0.7, 2.0, 0.1, -0.4, 1.5, 0.9, -2.2};
   double u[9], s[3], v[9], x[9];
   EXPECT_EQ(trapped([&] {
-              eml_xgesvd(in(), a, u, s, v);
-              pinv(in(), a, x);
+              eml_xgesvd(site(), a, u, s, v);
+              pinv(site(), a, x);
             }),
             "");
   EXPECT_TRUE(recorded().empty()) << recorded().size() << " runtime calls, the first "

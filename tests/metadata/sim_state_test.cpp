@@ -5,7 +5,7 @@
 #include <cstring>
 #include <limits>
 
-#include "chart/chart_instance.h"
+#include "shared/chart_instance.h"
 #include "tests/metadata/metadata_test_support.h"
 
 namespace metadata_test {

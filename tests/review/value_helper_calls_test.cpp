@@ -16,10 +16,10 @@
 #include <string>
 #include <vector>
 
-#include "chart/chart_instance.h"
-#include "chart/chart_marshallers.h"
 #include "chart/chart_metadata.h"
+#include "chart/charts.h"
 #include "host/host_session.h"
+#include "shared/chart_instance.h"
 
 namespace {
 
@@ -232,37 +232,41 @@ TEST_F(ValueHelperCallsTest, RawStatesAreCreatedAndImportedWithTheirShapes) {
 
 struct MarshallerCase {
   const char* what;
-  SfrtReadMarshaller read;
-  SfrtWriteMarshaller write;  // null: read only
+  const ChartDescription& chart;  // whose marshallers of `value_shape` are called
+  ValueShape value_shape;
   int elements;
   std::vector<int> shape;  // flag_a, flag_b, ndims, dims
 };
 
 TEST_F(ValueHelperCallsTest, MarshallersCreateAsYAndImportUnderTheGivenName) {
   const MarshallerCase cases[] = {
-      {"c1 scalar", c1_Varnholt_scalar_to_mx, c1_Varnholt_scalar_from_mx, 1, {0, 0, 0}},
-      {"c1 vector3", c1_Varnholt_vector3_to_mx, nullptr, 3, {1, 0, 1, 3}},
-      {"c2 scalar", c2_Varnholt_scalar_to_mx, c2_Varnholt_scalar_from_mx, 1, {0, 0, 0}},
-      {"c2 vector3", c2_Varnholt_vector3_to_mx, c2_Varnholt_vector3_from_mx, 3, {1, 0, 1, 3}},
-      {"c2 vector6", c2_Varnholt_vector6_to_mx, nullptr, 6, {1, 0, 1, 6}},
-      {"c2 matrix", c2_Varnholt_matrix3x3_to_mx, c2_Varnholt_matrix3x3_from_mx, 9, {1, 0, 2, 3, 3}},
-      {"c3 scalar", c3_Varnholt_scalar_to_mx, c3_Varnholt_scalar_from_mx, 1, {0, 0, 0}},
+      {"c1 scalar", kChart1Description, ValueShape::kScalar, 1, {0, 0, 0}},
+      {"c1 vector3", kChart1Description, ValueShape::kVector3, 3, {1, 0, 1, 3}},
+      {"c2 scalar", kChart2Description, ValueShape::kScalar, 1, {0, 0, 0}},
+      {"c2 vector3", kChart2Description, ValueShape::kVector3, 3, {1, 0, 1, 3}},
+      {"c2 vector6", kChart2Description, ValueShape::kVector6, 6, {1, 0, 1, 6}},
+      {"c2 matrix", kChart2Description, ValueShape::kMatrix3x3, 9, {1, 0, 2, 3, 3}},
+      {"c3 scalar", kChart3Description, ValueShape::kScalar, 1, {0, 0, 0}},
   };
   for (const MarshallerCase& c : cases) {
     SCOPED_TRACE(c.what);
+    const SfrtReadMarshaller read = c.chart.marshallers->read[static_cast<int>(c.value_shape)];
+    // Null: the chart has the value read only.
+    const SfrtWriteMarshaller write = c.chart.marshallers->write[static_cast<int>(c.value_shape)];
+    ASSERT_NE(read, nullptr);
     double value[9] = {1, 2, 3, 4, 5, 6, 7, 8, 9};
     recorded().clear();
     mxArray* array = nullptr;
-    run([&] { array = c.read(nullptr, value); });
+    run([&] { array = read(nullptr, value); });
     std::vector<int> created = {kDouble, 0};
     created.insert(created.end(), c.shape.begin(), c.shape.end());
     EXPECT_EQ(recorded(), (std::vector<HelperCall>{{"create", "y", created}}));
-    if (c.write == nullptr) {
+    if (write == nullptr) {
       mxDestroyArray(array);
       continue;
     }
     recorded().clear();
-    run([&] { c.write(nullptr, array, "q2", value); });
+    run([&] { write(nullptr, array, "q2", value); });
     std::vector<int> imported = {1, kDouble, 0};
     imported.insert(imported.end(), c.shape.begin(), c.shape.end());
     EXPECT_EQ(recorded(), (std::vector<HelperCall>{{"import", "q2", imported}}));

@@ -4,11 +4,11 @@
 #include <cstdint>
 #include <cstring>
 
-#include "frame/codegen_services.h"
-#include "frame/number_conversion.h"
-#include "frame/simulation_mode.h"
 #include "host/mex.h"
 #include "host/sfrt.h"
+#include "shared/codegen_services.h"
+#include "shared/number_conversion.h"
+#include "shared/simulation_mode.h"
 
 namespace {
 

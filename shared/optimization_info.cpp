@@ -1,8 +1,9 @@
-// The model's optimization-info array, loaded once through MATLAB and shared
-// by the charts while code is generated or the model runs in external mode.
+// The model's optimization-info array: its load through MATLAB and its release.
+#include "shared/optimization_info.h"
+
 #include "host/mex.h"
 #include "host/sfrt.h"
-#include "machine/machine.h"
+#include "shared/machine_globals.h"
 
 namespace {
 

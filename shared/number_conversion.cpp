@@ -1,5 +1,5 @@
 // Truncating conversions of MATLAB numbers.
-#include "frame/number_conversion.h"
+#include "shared/number_conversion.h"
 
 #include <climits>
 #include <cmath>

@@ -1,12 +1,14 @@
 // The per-chart values of the chart template: everything in which the three
 // charts differ, gathered in one table per chart (chart/cN/cN_values.cpp).
+// The record is shared: the template reads all of it, a block body its script
+// scope, object number and marshallers.
 #pragma once
 
 #include <cstdint>
 
-#include "frame/chart_method_table.h"
 #include "host/sfrt.h"
 #include "host/simblock.h"
+#include "shared/chart_method_table.h"
 
 struct ChartInstance;
 
@@ -34,6 +36,22 @@ struct ChartDataItem {
   DataScope scope;
   int port;
   ValueShape shape;
+};
+
+// One script variable of a block body, in the order the body lists its
+// addresses: its number in the chart's name table, its shape, and whether the
+// debugger may change it.
+struct ScriptVariable {
+  int index;
+  ValueShape shape;
+  bool writable;
+};
+
+// The symbol scope of a block body's script variables.
+struct ScriptScope {
+  const char* const* names;         // the chart's name table, by index
+  const ScriptVariable* variables;  // registered in this order
+  int count;                        // names and variables alike
 };
 
 // The three simulation-state operations of a chart (built with its metadata).
@@ -71,16 +89,8 @@ struct ChartDescription {
   const ChartDataItem* data;           // in data-number order
   int data_count;
   const ChartMarshallers* marshallers;
+  ScriptScope script;                  // the body's script variables
   ChartInstanceMethod step;            // the block body
   ChartSimStateOperations sim_state;
   ChartEntryPoints entry;
 };
-
-extern const ChartDescription kChart1Description;
-extern const ChartDescription kChart2Description;
-extern const ChartDescription kChart3Description;
-
-// Number of doubles and the dimension list the debugger is given for a shape.
-int shape_element_count(ValueShape shape);
-int shape_dimension_count(ValueShape shape);
-const int* shape_dimensions(ValueShape shape);  // null for a scalar

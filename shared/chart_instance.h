@@ -4,7 +4,7 @@
 
 #include <cstdint>
 
-#include "frame/chart_method_table.h"
+#include "shared/chart_method_table.h"
 
 struct ChartDescription;
 
