@@ -10,7 +10,8 @@ set -euo pipefail
 root=${1:-"$(dirname "$0")/.."}
 cd "$root"
 
-# The model, top to bottom: each layer may include the layers after it.
+# The model, top to bottom: each layer may include the layers after it. An
+# entry is a folder, or one header that a folder may include alone.
 model=(frame machine chart blocks linalg shared)
 declare -A allowed=(
   [frame]="machine chart blocks linalg shared host"
@@ -24,7 +25,9 @@ declare -A allowed=(
   [sim]="host"
   [fmu]="sim host"
   [python]="sim host"
-  [cli]="fmu sim host"
+  # The scripts' text is plain data beside each chart's tables, read by the
+  # debugger and never run.
+  [cli]="fmu sim host chart/script_text.h"
   [cmake]=""
   # Tests, benchmarks and fuzz targets may reach into any layer.
   [tests]="*"
@@ -72,7 +75,7 @@ while IFS= read -r match; do
   permitted=" ${allowed[$from]} "
   [ "$permitted" = " * " ] && continue
   case $permitted in
-    *" $to "*) ;;
+    *" $to "* | *" $included "*) ;;
     *) refuse "$file:$line: $from/ may not include $to/ (\"$included\")" ;;
   esac
 done < <(grep -rnE --include='*.cpp' --include='*.h' --include='*.hpp' --include='*.c' \

@@ -11,6 +11,8 @@ cases=(
   'frame/a.cpp|#include "shared/chart_instance.h"|pass'
   'chart/c1/a.cpp|#include "chart/charts.h"|pass'
   'cli/a.cpp|#include "fmu/fmu.h"|pass'
+  'cli/a.cpp|#include "chart/script_text.h"|pass'
+  'cli/a.cpp|#include "chart/charts.h"|cli/ may not include chart/'
   'tests/host/a.cpp|#include "frame/callback_bridge.h"|pass'
   'newfolder/a.cpp|#include "host/mx.h"|pass'
   'machine/a.cpp|#include "frame/callback_bridge.h"|machine/ may not include frame/'
