@@ -316,6 +316,23 @@ void print_line(const ScriptBlock& block, int number, bool marked) {
   std::printf("%s%*d  %s\n", marked ? "=> " : "   ", width, number, source_of(block, number));
 }
 
+// unwatch and undisplay: the items named or numbered by the words, or all.
+template <typename T>
+void delete_items(Numbered<T>* items, const std::vector<std::string>& words, const char* noun) {
+  if (words.empty()) {
+    items->clear();
+    std::printf("Deleted every %s\n", noun);
+    return;
+  }
+  for (const std::string& w : words) {
+    if (items->remove(w) == 0) {
+      refuse(std::string("no ") + noun + " " + w);
+      continue;
+    }
+    std::printf("Deleted %s %s\n", noun, w.c_str());
+  }
+}
+
 }  // namespace
 
 void Debugger::show_source() const {
@@ -414,18 +431,7 @@ void Debugger::cmd_watch(const std::vector<std::string>& words) {
 }
 
 void Debugger::cmd_unwatch(const std::vector<std::string>& words) {
-  if (words.empty()) {
-    watches_.clear();
-    std::printf("Deleted every watchpoint\n");
-    return;
-  }
-  for (const std::string& w : words) {
-    if (watches_.remove(w) == 0) {
-      refuse("no watchpoint " + w);
-      continue;
-    }
-    std::printf("Deleted watchpoint %s\n", w.c_str());
-  }
+  delete_items(&watches_, words, "watchpoint");
 }
 
 void Debugger::show_display(const Display& d) const {
@@ -459,18 +465,7 @@ void Debugger::cmd_display(const std::vector<std::string>& words) {
 }
 
 void Debugger::cmd_undisplay(const std::vector<std::string>& words) {
-  if (words.empty()) {
-    displays_.clear();
-    std::printf("Deleted every display\n");
-    return;
-  }
-  for (const std::string& w : words) {
-    if (displays_.remove(w) == 0) {
-      refuse("no display " + w);
-      continue;
-    }
-    std::printf("Deleted display %s\n", w.c_str());
-  }
+  delete_items(&displays_, words, "display");
 }
 
 }  // namespace debug
