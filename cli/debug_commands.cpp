@@ -49,10 +49,13 @@ constexpr const char* kHelp =
     "  coverage               which lines of each script ran, and how often\n"
     "  coverage --lcov FILE   the same as an lcov tracefile, with the scripts c1.m,\n"
     "                         c2.m, c3.m beside it: genhtml FILE -o DIR renders it\n"
-    "A stop at a line comes before the line runs: what set changes there is what\n"
-    "the line computes with. With rk4 every block also runs three times between\n"
-    "samples, in minor time steps (t + h/2 twice, then t + h); a stop there says\n"
-    "\"(minor time step)\" after its time.\n";
+    "A stop at a line comes before the line runs and shows it: what set changes\n"
+    "there is what the line computes with. A watchpoint stops at the line after\n"
+    "the one that changed its variable, and starts afresh with each step (+0 to\n"
+    "-0 is a change, as they print differently; what set changes is none).\n"
+    "With rk4 every block also runs three times between samples, in minor time\n"
+    "steps (t + h/2 twice, then t + h); a stop there says \"(minor time step)\"\n"
+    "after its time.\n";
 
 void refuse(const std::string& message) {
   std::fflush(stdout);
