@@ -28,9 +28,11 @@ CsvTraceWriter::CsvTraceWriter(const std::string& path) : file_(path) {
   file_.write("\n", 1);
 }
 
-void CsvTraceWriter::record(const LoopSignals& s) {
+void CsvTraceWriter::record(const LoopSignals& s) { write(row_of(s)); }
+
+void CsvTraceWriter::write(const TraceRow& row) {
   char line[kCsvLineMax];
-  const int n = format_csv_line(row_of(s), line);
+  const int n = format_csv_line(row, line);
   file_.write(line, static_cast<size_t>(n));
 }
 

@@ -38,6 +38,7 @@ class CsvTraceWriter : public SampleSink {
  public:
   explicit CsvTraceWriter(const std::string& path);  // writes the header (throws I/O)
   void record(const LoopSignals& s) override;        // throws I/O
+  void write(const TraceRow& row);                   // the same for a recorded row
   void finish();  // complete, waiting for its rename (AtomicFile::finish)
   void commit();
   AtomicFile& file() { return file_; }

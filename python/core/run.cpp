@@ -1,0 +1,250 @@
+// varnholt.Simulation and varnholt.Result over the simulator engine.
+#include "python/core/run.h"
+
+#include <pybind11/numpy.h>
+#include <pybind11/stl.h>
+#include <stdlib.h>
+#include <unistd.h>
+
+#include <cmath>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <sstream>
+
+#include "python/core/engine.h"
+#include "python/core/settings.h"
+#include "sim/error.h"
+#include "sim/model_identity.h"
+#include "sim/setting_checks.h"
+#include "sim/state_file.h"
+#include "sim/trace_mat.h"
+
+namespace pyvarnholt {
+
+namespace {
+
+constexpr double kDefaultStopTime = sim::RunSettings{}.stop_time;
+
+py::array_t<double> column(const std::vector<sim::TraceRow>& rows, double sim::TraceRow::*field) {
+  py::array_t<double> a(static_cast<py::ssize_t>(rows.size()));
+  auto out = a.mutable_unchecked<1>();
+  for (size_t i = 0; i < rows.size(); ++i) out(static_cast<py::ssize_t>(i)) = rows[i].*field;
+  return a;
+}
+
+py::array_t<double> vectors(const std::vector<sim::TraceRow>& rows, sim::Vec3 sim::TraceRow::*field) {
+  py::array_t<double> a({static_cast<py::ssize_t>(rows.size()), py::ssize_t{3}});
+  auto out = a.mutable_unchecked<2>();
+  for (size_t i = 0; i < rows.size(); ++i)
+    for (int k = 0; k < 3; ++k) out(static_cast<py::ssize_t>(i), k) = (rows[i].*field)[k];
+  return a;
+}
+
+// A figure that the run did not reach is NaN.
+double when(bool reached, double value) { return reached ? value : NAN; }
+
+py::dict summary_of(const sim::TrackingStats& s) {
+  const bool any = s.samples() > 0;
+  py::dict d;
+  d["samples"] = s.samples();
+  d["initial_error"] = when(any, s.initial_error());
+  d["final_error"] = when(any, s.final_error());
+  d["final_time"] = when(any, s.final_time());
+  d["locked_on"] = s.locked_on();
+  d["lock_on_time"] = when(s.locked_on(), s.lock_on_time());
+  d["worst_after_lock_on"] = when(s.locked_on(), s.worst_after_lock_on());
+  d["worst_steady_error"] = when(s.locked_on() && s.settled(), s.worst_steady());
+  return d;
+}
+
+// The model's checksums, asked once: every state is saved and checked with them.
+const sim::ModelIdentity& identity() {
+  static std::optional<sim::ModelIdentity> known;
+  if (!known) known = sim::query_model_identity(entry());
+  return *known;
+}
+
+// A private directory for the state file on its way to and from bytes (the
+// MAT file library reads and writes files by name only); removed with it.
+class ScratchDir {
+ public:
+  ScratchDir() {
+    std::string pattern = (std::filesystem::temp_directory_path() / "varnholt-state-XXXXXX").string();
+    if (::mkdtemp(pattern.data()) == nullptr)
+      throw sim::Error(sim::Error::kIo, "cannot make a temporary directory in " +
+                                            std::filesystem::temp_directory_path().string());
+    path_ = pattern;
+  }
+  ~ScratchDir() {
+    std::error_code ec;
+    std::filesystem::remove_all(path_, ec);
+  }
+  std::string file(const char* name) const { return path_ + "/" + name; }
+
+ private:
+  std::string path_;
+};
+
+std::string read_bytes(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::ostringstream bytes;
+  bytes << in.rdbuf();
+  if (!in) throw sim::Error(sim::Error::kIo, "cannot read back the saved state " + path);
+  return bytes.str();
+}
+
+void write_bytes(const std::string& path, const std::string& bytes) {
+  std::ofstream out(path, std::ios::binary);
+  out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+  out.close();
+  if (!out) throw sim::Error(sim::Error::kIo, "cannot write the saved state to " + path);
+}
+
+long planned_samples(const sim::RunSettings& settings) {
+  sim::StepPlan plan;
+  std::string why;
+  if (!sim::plan_steps(settings, &plan, &why)) throw sim::Error(sim::Error::kInput, why);
+  return plan.sample_count();
+}
+
+}  // namespace
+
+// --- Result ------------------------------------------------------------------
+
+Result::Result(std::vector<sim::TraceRow> rows, const sim::TrackingStats& stats)
+    : rows_(std::move(rows)) {
+  t = column(rows_, &sim::TraceRow::t);
+  q = vectors(rows_, &sim::TraceRow::q);
+  qdot = vectors(rows_, &sim::TraceRow::qdot);
+  p = vectors(rows_, &sim::TraceRow::p);
+  p_ref = vectors(rows_, &sim::TraceRow::p_ref);
+  tracking_error = column(rows_, &sim::TraceRow::error);
+  summary = summary_of(stats);
+}
+
+void Result::to_csv(const std::string& path) const {
+  py::gil_scoped_release release;
+  sim::CsvTraceWriter csv(path);
+  for (const sim::TraceRow& row : rows_) csv.write(row);
+  csv.commit();
+}
+
+void Result::to_mat(const std::string& path) const {
+  // The MAT writer builds its variables as host arrays: the host is the engine's.
+  with_engine([&] { sim::write_trace_mat(path, rows_); });
+}
+
+// --- Run ---------------------------------------------------------------------
+
+Run::Run(const sim::RunSettings& settings, const sim::SavedState* resume)
+    : trace_(planned_samples(settings)), stats_(settings.gain), sinks_{&trace_, &stats_} {
+  with_engine([&] {
+    simulation_ = std::make_unique<sim::Simulation>(entry(), settings);
+    simulation_->set_up();
+    if (resume) sim::restore_blocks(simulation_.get(), *resume);
+  });
+}
+
+Run::~Run() {
+  // Under the GIL (a destructor of a Python object): the lock's holders never
+  // wait for the GIL, so waiting for the lock here is safe.
+  std::lock_guard<std::mutex> lock(engine_lock());
+  simulation_.reset();
+}
+
+void Run::check_not_failed() const {
+  if (failure_) raise_error(*failure_);
+}
+
+void Run::advance_to(double t) {
+  check_not_failed();
+  try {
+    with_engine([&] { simulation_->run(&sinks_, t); });
+  } catch (const sim::Error& e) {
+    if (e.kind() == sim::Error::kSimulation || e.kind() == sim::Error::kInterrupted) failure_ = e;
+    throw;
+  }
+}
+
+Result Run::result() const { return Result(trace_.rows(), stats_); }
+
+double Run::time() const { return trace_.rows().empty() ? NAN : trace_.rows().back().t; }
+
+py::bytes Run::save_state() {
+  check_not_failed();
+  if (trace_.rows().empty()) throw py::value_error("save_state: no sample has been run yet");
+  std::string bytes = with_engine([&] {
+    ScratchDir dir;
+    const std::string path = dir.file("state.mat");
+    sim::save_state(path, simulation_.get(), identity());
+    return read_bytes(path);
+  });
+  return py::bytes(bytes);
+}
+
+std::unique_ptr<Run> Run::from_state(const std::string& bytes, double stop_time) {
+  std::unique_ptr<sim::SavedState> saved;
+  with_engine([&] {
+    ScratchDir dir;
+    const std::string path = dir.file("state.mat");
+    write_bytes(path, bytes);
+    try {
+      saved = std::make_unique<sim::SavedState>(sim::load_state(path, identity()));
+    } catch (const sim::Error& e) {
+      // The file was ours: the message speaks of the bytes.
+      std::string text = e.what();
+      const std::string prefix = "state file " + path + ": ";
+      if (text.rfind(prefix, 0) == 0) text = "saved state: " + text.substr(prefix.size());
+      throw sim::Error(e.kind(), text);
+    }
+  });
+  return std::make_unique<Run>(sim::resume_settings(*saved, stop_time), saved.get());
+}
+
+// --- bindings ----------------------------------------------------------------
+
+void bind_run(py::module_& m) {
+  py::class_<Result>(m, "Result", "The samples of a run as NumPy arrays, and its tracking figures.")
+      .def_readonly("t", &Result::t, "sample times, shape (N,)")
+      .def_readonly("q", &Result::q, "joint angles, shape (N, 3)")
+      .def_readonly("qdot", &Result::qdot, "joint rates, shape (N, 3)")
+      .def_readonly("p", &Result::p, "end point, shape (N, 3)")
+      .def_readonly("p_ref", &Result::p_ref, "reference point, shape (N, 3)")
+      .def_readonly("tracking_error", &Result::tracking_error, "|p_ref - p|, shape (N,)")
+      .def_readonly("summary", &Result::summary,
+                    "initial, final and worst steady error, lock-on time (NaN where not reached)")
+      .def("to_csv", &Result::to_csv, py::arg("path"), "writes the trace CSV varnholt simulate writes")
+      .def("to_mat", &Result::to_mat, py::arg("path"), "writes the MAT file varnholt simulate writes")
+      .def("__len__", &Result::size);
+
+  py::class_<Run>(m, "Simulation", "A run of the arm's tracking loop that can be advanced in pieces.")
+      .def(py::init([](py::handle stop_time, py::handle step, py::handle solver, py::handle gain,
+                       py::handle q0) {
+             return std::make_unique<Run>(run_settings(stop_time, step, solver, gain, q0));
+           }),
+           py::kw_only(), py::arg("stop_time") = kDefaultStopTime, py::arg("step") = 1e-3,
+           py::arg("solver") = "rk4", py::arg("gain") = 20.0,
+           py::arg("q0") = py::make_tuple(0.0, 0.0, 0.0))
+      .def("advance_to", [](Run& r, py::handle t) { r.advance_to(time_number(t, "advance_to")); },
+           py::arg("t"))
+      .def("result", &Run::result)
+      .def("save_state", &Run::save_state)
+      .def_static("from_state",
+                  [](py::bytes state, py::handle stop_time) {
+                    const double stop = finite_number(stop_time, "stop_time");
+                    std::string why;
+                    if (!sim::check_stop_time("stop_time", stop, &why)) throw py::value_error(why);
+                    return Run::from_state(state.cast<std::string>(), stop);
+                  },
+                  py::arg("state"), py::kw_only(), py::arg("stop_time") = kDefaultStopTime)
+      .def_property_readonly("time", &Run::time)
+      .def_property_readonly("finished", &Run::finished)
+      .def_property_readonly("stop_time", [](const Run& r) { return r.settings().stop_time; })
+      .def_property_readonly("step", [](const Run& r) { return r.settings().step; })
+      .def_property_readonly("gain", [](const Run& r) { return r.settings().gain; })
+      .def_property_readonly("solver",
+                             [](const Run& r) { return std::string(sim::solver_name(r.settings().solver)); });
+}
+
+}  // namespace pyvarnholt

@@ -1,0 +1,72 @@
+// A simulation driven from Python (varnholt.Simulation) and its recorded
+// samples as NumPy arrays (varnholt.Result). The loop, the solvers, the trace
+// and the saved state are the simulator engine's; this adds the Python objects.
+#pragma once
+
+#include <pybind11/pybind11.h>
+
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "sim/error.h"
+#include "sim/saved_state.h"
+#include "sim/simulation.h"
+#include "sim/trace.h"
+#include "sim/tracking_stats.h"
+
+namespace pyvarnholt {
+
+namespace py = pybind11;
+
+// The samples of a run, as arrays, with the figures of its tracking.
+class Result {
+ public:
+  Result(std::vector<sim::TraceRow> rows, const sim::TrackingStats& stats);
+  py::object t, q, qdot, p, p_ref, tracking_error;
+  py::dict summary;
+  // The files `varnholt simulate` writes, by its own writers.
+  void to_csv(const std::string& path) const;
+  void to_mat(const std::string& path) const;
+  std::size_t size() const { return rows_.size(); }
+
+ private:
+  std::vector<sim::TraceRow> rows_;
+};
+
+class Run {
+ public:
+  explicit Run(const sim::RunSettings& settings, const sim::SavedState* resume = nullptr);
+  ~Run();
+  Run(const Run&) = delete;
+  Run& operator=(const Run&) = delete;
+
+  // Runs every sample up to time t (the grid sample at or before it; all of
+  // them from the stop time on). A block error raises varnholt.BlockError; the
+  // samples finished before it stay in result().
+  void advance_to(double t);
+  Result result() const;
+  // The state after the last sample, as the bytes of the program's state file.
+  py::bytes save_state();
+  // A run that continues from such bytes (a state file's contents) to `stop_time`.
+  static std::unique_ptr<Run> from_state(const std::string& bytes, double stop_time);
+
+  double time() const;  // of the last sample (NaN before the first)
+  bool finished() const { return simulation_->finished(); }
+  const sim::RunSettings& settings() const { return simulation_->settings(); }
+
+ private:
+  // Throws the error that stopped the run, if one did.
+  void check_not_failed() const;
+
+  std::unique_ptr<sim::Simulation> simulation_;
+  sim::Trace trace_;
+  sim::TrackingStats stats_;
+  sim::SampleFanout sinks_;
+  std::optional<sim::Error> failure_;
+};
+
+void bind_run(py::module_& m);
+
+}  // namespace pyvarnholt

@@ -1,0 +1,120 @@
+// Checking a run's settings given from Python.
+#include "python/core/settings.h"
+
+#include <cmath>
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "sim/setting_checks.h"
+
+namespace pyvarnholt {
+
+namespace {
+
+std::string text_of(py::handle v) { return py::str(v).cast<std::string>(); }
+
+std::string exact_text(double v) {
+  if (std::isnan(v)) return "nan";
+  char text[32];
+  std::snprintf(text, sizeof text, "%.17g", v);
+  return text;
+}
+
+[[noreturn]] void refuse(const std::string& why) { throw py::value_error(why); }
+
+bool is_real(py::handle v) { return is_real_number(v); }
+
+}  // namespace
+
+bool is_real_number(py::handle v) {
+  if (PyBool_Check(v.ptr()) || PyUnicode_Check(v.ptr()) || PyBytes_Check(v.ptr())) return false;
+  return PyFloat_Check(v.ptr()) || PyLong_Check(v.ptr()) || py::hasattr(v, "__float__");
+}
+
+double time_number(py::handle value, const char* name) {
+  if (!is_real(value)) throw py::type_error(std::string(name) + ": '" + text_of(value) + "' is not a number");
+  const double v = value.cast<double>();
+  if (std::isnan(v)) refuse(std::string(name) + ": the time is NaN");
+  return v;
+}
+
+double finite_number(py::handle value, const char* name) {
+  if (!is_real(value)) throw py::type_error(sim::not_a_finite_number(name, text_of(value)));
+  const double v = value.cast<double>();
+  if (!std::isfinite(v)) refuse(sim::not_a_finite_number(name, text_of(value)));
+  return v;
+}
+
+sim::RunSettings run_settings(py::handle stop_time, py::handle step, py::handle solver,
+                              py::handle gain, py::handle q0) {
+  sim::RunSettings s;
+  std::string why;
+  s.stop_time = finite_number(stop_time, "stop_time");
+  if (!sim::check_stop_time("stop_time", s.stop_time, &why)) refuse(why);
+  s.step = finite_number(step, "step");
+  if (!sim::check_step("step", s.step, &why)) refuse(why);
+  s.gain = finite_number(gain, "gain");
+
+  if (!PyUnicode_Check(solver.ptr()))
+    throw py::type_error("solver: '" + text_of(solver) + "' is not a solver (rk4 or euler)");
+  if (!sim::parse_solver_setting("solver", solver.cast<std::string>(), &s.solver, &why)) refuse(why);
+
+  // The angles go to the shared check as exact texts; an element that is no
+  // number keeps its own text, and its refusal is a TypeError.
+  std::vector<std::string> angles;
+  bool wrong_type = false;
+  if (PySequence_Check(q0.ptr()) && !PyUnicode_Check(q0.ptr()) && !PyBytes_Check(q0.ptr())) {
+    for (py::handle a : py::reinterpret_borrow<py::sequence>(q0)) {
+      if (is_real(a)) {
+        angles.push_back(exact_text(a.cast<double>()));
+      } else {
+        angles.push_back(text_of(a));
+        wrong_type = true;
+      }
+    }
+  } else {
+    angles.push_back(text_of(q0));
+    wrong_type = true;
+  }
+  if (!sim::parse_start_pose("q0", angles, text_of(q0), &s.q0, &why)) {
+    if (wrong_type) throw py::type_error(why);
+    refuse(why);
+  }
+
+  sim::StepPlan plan;
+  if (!sim::plan_steps(s, &plan, &why)) refuse(why);
+  return s;
+}
+
+}  // namespace pyvarnholt
+
+namespace pyvarnholt {
+
+void bind_settings(py::module_& m) {
+  m.def("check_settings",
+        [](py::handle stop_time, py::handle step, py::handle solver, py::handle gain, py::handle q0) {
+          run_settings(stop_time, step, solver, gain, q0);
+        },
+        py::kw_only(), py::arg("stop_time"), py::arg("step"), py::arg("solver"), py::arg("gain"),
+        py::arg("q0"), "Refuses settings as Simulation() would, without running anything.");
+  // The command line's readings of a value, for the sweep's own command line.
+  m.def("parse_number",
+        [](const std::string& name, const std::string& text) {
+          double v = 0;
+          std::string why;
+          if (!sim::parse_setting_number(name, text, &v, &why)) throw py::value_error(why);
+          return v;
+        },
+        py::arg("name"), py::arg("text"), "TEXT as one finite number, refused as the program refuses it.");
+  m.def("parse_start_pose",
+        [](const std::string& name, const std::string& text) {
+          sim::Vec3 q{};
+          std::string why;
+          if (!sim::parse_start_pose_list(name, text, &q, &why)) throw py::value_error(why);
+          return py::make_tuple(q[0], q[1], q[2]);
+        },
+        py::arg("name"), py::arg("text"), "Q1,Q2,Q3 as three joint angles, refused as the program refuses them.");
+}
+
+}  // namespace pyvarnholt

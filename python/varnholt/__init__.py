@@ -1,0 +1,41 @@
+"""The Varnholt arm model from Python.
+
+Runs the arm's closed tracking loop through the model library, exactly as the
+``varnholt`` program runs it, and gives the samples as NumPy arrays::
+
+    import varnholt
+    r = varnholt.simulate(stop_time=1.0, gain=20.0, q0=(0.3, -1.2, 2.0))
+    r.t, r.q, r.tracking_error, r.summary
+
+``sweep`` runs many such simulations as tasks on a Dask cluster.
+"""
+
+import math
+
+from varnholt._errors import BlockError
+from varnholt._core import Result, Simulation, eval_block, query
+
+__all__ = ["BlockError", "Result", "Simulation", "eval_block", "query", "simulate", "sweep"]
+
+
+def simulate(stop_time=2 * math.pi, step=1e-3, solver="rk4", gain=20.0, q0=(0.0, 0.0, 0.0)):
+    """Runs the tracking loop from t = 0 to ``stop_time`` and gives its Result.
+
+    The settings are those of ``varnholt simulate`` (its --stop-time, --step,
+    --solver, --gain, --q0), refused with its texts. A block error raises
+    BlockError, whose ``result`` holds the samples finished before it.
+    """
+    run = Simulation(stop_time=stop_time, step=step, solver=solver, gain=gain, q0=q0)
+    try:
+        run.advance_to(math.inf)
+    except BlockError as error:
+        error.result = run.result()
+        raise
+    return run.result()
+
+
+def sweep(grid, client=None, keep_traces=None, progress=True):
+    """Runs ``simulate`` for every point of ``grid`` on a Dask cluster; see varnholt.sweep."""
+    from varnholt import sweep as sweeping
+
+    return sweeping.sweep(grid, client=client, keep_traces=keep_traces, progress=progress)
