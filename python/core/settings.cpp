@@ -100,13 +100,26 @@ void bind_settings(py::module_& m) {
         py::arg("q0"), "Refuses settings as Simulation() would, without running anything.");
   // The command line's readings of a value, for the sweep's own command line.
   m.def("parse_number",
-        [](const std::string& name, const std::string& text) {
+        [](const std::string& name, const std::string& text, const std::string& setting) {
           double v = 0;
           std::string why;
-          if (!sim::parse_setting_number(name, text, &v, &why)) throw py::value_error(why);
+          bool ok = sim::parse_setting_number(name, text, &v, &why);
+          if (ok && setting == "stop_time") ok = sim::check_stop_time(name, v, &why);
+          if (ok && setting == "step") ok = sim::check_step(name, v, &why);
+          if (!ok) throw py::value_error(why);
           return v;
         },
-        py::arg("name"), py::arg("text"), "TEXT as one finite number, refused as the program refuses it.");
+        py::arg("name"), py::arg("text"), py::arg("setting") = "",
+        "TEXT as one finite number, refused as the program refuses it (and, for the setting\n"
+        "stop_time or step, checked as the program checks it).");
+  m.def("parse_solver",
+        [](const std::string& name, const std::string& text) {
+          sim::Solver solver;
+          std::string why;
+          if (!sim::parse_solver_setting(name, text, &solver, &why)) throw py::value_error(why);
+          return std::string(sim::solver_name(solver));
+        },
+        py::arg("name"), py::arg("text"), "A solver's name, refused as the program refuses it.");
   m.def("parse_start_pose",
         [](const std::string& name, const std::string& text) {
           sim::Vec3 q{};

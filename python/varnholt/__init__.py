@@ -34,8 +34,11 @@ def simulate(stop_time=2 * math.pi, step=1e-3, solver="rk4", gain=20.0, q0=(0.0,
     return run.result()
 
 
-def sweep(grid, client=None, keep_traces=None, progress=True):
-    """Runs ``simulate`` for every point of ``grid`` on a Dask cluster; see varnholt.sweep."""
-    from varnholt import sweep as sweeping
+def __getattr__(name):
+    # varnholt.sweep, the module that is also the function, is imported when
+    # first asked for: `python3 -m varnholt.sweep` finds it not yet imported.
+    if name == "sweep":
+        import importlib
 
-    return sweeping.sweep(grid, client=client, keep_traces=keep_traces, progress=progress)
+        return importlib.import_module("varnholt.sweep")
+    raise AttributeError(f"module 'varnholt' has no attribute '{name}'")
