@@ -101,6 +101,11 @@ void write_bytes(const std::string& path, const std::string& bytes) {
   if (!out) throw sim::Error(sim::Error::kIo, "cannot write the saved state to " + path);
 }
 
+// A str or an os.PathLike, as Python's own file functions take it.
+std::string path_argument(py::handle path) {
+  return py::module_::import("os").attr("fspath")(path).cast<std::string>();
+}
+
 long planned_samples(const sim::RunSettings& settings) {
   sim::StepPlan plan;
   std::string why;
@@ -214,8 +219,10 @@ void bind_run(py::module_& m) {
       .def_readonly("tracking_error", &Result::tracking_error, "|p_ref - p|, shape (N,)")
       .def_readonly("summary", &Result::summary,
                     "initial, final and worst steady error, lock-on time (NaN where not reached)")
-      .def("to_csv", &Result::to_csv, py::arg("path"), "writes the trace CSV varnholt simulate writes")
-      .def("to_mat", &Result::to_mat, py::arg("path"), "writes the MAT file varnholt simulate writes")
+      .def("to_csv", [](const Result& r, py::handle path) { r.to_csv(path_argument(path)); },
+           py::arg("path"), "writes the trace CSV varnholt simulate writes")
+      .def("to_mat", [](const Result& r, py::handle path) { r.to_mat(path_argument(path)); },
+           py::arg("path"), "writes the MAT file varnholt simulate writes")
       .def("__len__", &Result::size);
 
   py::class_<Run>(m, "Simulation", "A run of the arm's tracking loop that can be advanced in pieces.")

@@ -1,0 +1,161 @@
+"""varnholt.simulate and varnholt.Simulation against the varnholt program:
+the same samples bit for bit, the same files, the same saved states."""
+
+import math
+import threading
+import time
+
+import numpy as np
+import pytest
+
+import varnholt
+from conftest import assert_result_is_trace, read_trace, run_program, same_bits
+
+# (Python settings, the same as the program's options). Each exercises a
+# different path: the default off-grid stop time 2*pi (its shortened final
+# step), Euler, a coarse step, and a start pose far from the reference.
+SETTINGS = [
+    ({}, []),
+    ({"solver": "euler", "stop_time": 0.5, "q0": (0.3, -1.2, 2.0)},
+     ["--solver", "euler", "--stop-time", "0.5", "--q0", "0.3,-1.2,2"]),
+    ({"step": 0.01, "gain": 5.0, "stop_time": 3.0001}, ["--step", "0.01", "--gain", "5", "--stop-time", "3.0001"]),
+    ({"gain": 0.0, "stop_time": 1.0, "q0": (-2.5, 0.1, -0.2)},
+     ["--gain", "0", "--stop-time", "1", "--q0", "-2.5,0.1,-0.2"]),
+]
+
+
+@pytest.mark.parametrize("settings,options", SETTINGS)
+def test_simulate_equals_the_program(tmp_path, settings, options):
+    ran = run_program("simulate", "--no-plot", "--out", tmp_path / "program", *options)
+    assert ran.returncode == 0, ran.stderr
+    result = varnholt.simulate(**settings)
+    assert_result_is_trace(result, read_trace(tmp_path / "program" / "trace.csv"))
+    assert len(result) == result.summary["samples"] == len(result.t)
+
+    # The files are the program's, written by its writers: the CSV byte for
+    # byte, the MAT file apart from the creation time in its 116-byte header.
+    result.to_csv(tmp_path / "trace.csv")
+    result.to_mat(tmp_path / "trace.mat")
+    assert (tmp_path / "trace.csv").read_bytes() == (tmp_path / "program" / "trace.csv").read_bytes()
+    assert (tmp_path / "trace.mat").read_bytes()[116:] == (tmp_path / "program" / "trace.mat").read_bytes()[116:]
+
+
+def test_summary_tells_the_lock_on_and_the_steady_error():
+    summary = varnholt.simulate().summary
+    # The program's report of the default run: locked on at t = 0.664 s, worst
+    # steady error 2.15e-10, final 9.01e-11.
+    assert summary["locked_on"] is True
+    assert summary["lock_on_time"] == pytest.approx(0.664, abs=5e-4)
+    assert f"{summary['worst_steady_error']:.3g}" == "2.15e-10"
+    assert f"{summary['final_error']:.3g}" == "9.01e-11"
+    assert f"{summary['initial_error']:.3g}" == "0.583"
+    # A run that never locks on has no lock-on time and no steady error.
+    never = varnholt.simulate(gain=0.0, stop_time=0.2).summary
+    assert never["locked_on"] is False
+    assert math.isnan(never["lock_on_time"]) and math.isnan(never["worst_steady_error"])
+
+
+def test_a_run_in_pieces_equals_the_run_in_one_go():
+    whole = varnholt.simulate(q0=(0.3, -1.2, 2.0))
+    run = varnholt.Simulation(q0=(0.3, -1.2, 2.0))
+    ends = [0.25, 0.3, 0.3, 1.0, 4.0]  # 0.3 twice: the second piece is empty
+    lengths = []
+    for end in ends:
+        run.advance_to(end)
+        lengths.append(len(run.result()))
+    assert lengths == [251, 301, 301, 1001, 4001]
+    assert run.time == 4.0 and not run.finished
+    run.advance_to(math.inf)
+    assert run.finished
+    assert_result_is_trace(run.result(), {name: getattr(whole, name) for name in ("t", "q", "qdot", "p", "p_ref", "tracking_error")})
+
+
+def test_a_saved_state_resumes_as_the_program_resumes(tmp_path):
+    """Python's saved state is the program's state file: either face resumes
+    either's state, and the resumed trace starts again at the saved sample."""
+    whole = varnholt.simulate(solver="euler", gain=10.0)
+    run = varnholt.Simulation(solver="euler", gain=10.0)
+    run.advance_to(1.5)
+    state = run.save_state()
+    first = run.result()
+    assert first.t[-1] == 1.5
+
+    resumed = varnholt.Simulation.from_state(state)
+    assert (resumed.solver, resumed.gain, resumed.step) == ("euler", 10.0, 1e-3)
+    resumed.advance_to(math.inf)
+    rest = resumed.result()
+    assert rest.t[0] == 1.5
+    for name in ("t", "q", "qdot", "p", "p_ref", "tracking_error"):
+        joined = np.concatenate([getattr(first, name), getattr(rest, name)[1:]])
+        assert same_bits(joined, getattr(whole, name)), name
+
+    # The program resumes Python's state ...
+    (tmp_path / "python.state").write_bytes(state)
+    ran = run_program("simulate", "--no-plot", "--resume", tmp_path / "python.state", "--out", tmp_path / "a")
+    assert ran.returncode == 0, ran.stderr
+    assert_result_is_trace(rest, read_trace(tmp_path / "a" / "trace.csv"))
+    # ... and Python the program's.
+    ran = run_program("simulate", "--no-plot", "--solver", "euler", "--gain", "10", "--stop-time", "1.5",
+                      "--save-state", tmp_path / "program.state", "--out", tmp_path / "b")
+    assert ran.returncode == 0, ran.stderr
+    again = varnholt.Simulation.from_state((tmp_path / "program.state").read_bytes())
+    again.advance_to(math.inf)
+    assert_result_is_trace(again.result(), read_trace(tmp_path / "a" / "trace.csv"))
+
+
+def test_a_damaged_or_foreign_state_is_refused():
+    run = varnholt.Simulation(stop_time=0.01)
+    run.advance_to(math.inf)
+    state = run.save_state()
+    flipped = bytearray(state)
+    flipped[len(state) // 2] ^= 0x01
+    cases = [
+        (b"", "saved state: not a readable MAT file"),
+        (state[: len(state) // 2], "saved state: not a readable MAT file"),
+        (bytes(flipped), "saved state: "),
+    ]
+    for bad, text in cases:
+        with pytest.raises(ValueError) as refused:
+            varnholt.Simulation.from_state(bad)
+        assert str(refused.value).startswith(text), str(refused.value)
+    with pytest.raises(ValueError, match="is before the first sample"):
+        varnholt.Simulation.from_state(state, stop_time=0.001)
+
+
+def test_the_gil_is_released_while_a_run_runs():
+    """Other threads run meanwhile; two simulating threads each get their own
+    run's samples (the engine serves them one at a time)."""
+    running = threading.Event()
+    done = threading.Event()
+    ticks_while_running = 0
+
+    def count():
+        nonlocal ticks_while_running
+        running.wait()
+        while not done.is_set():
+            ticks_while_running += 1
+            time.sleep(0)
+
+    counter = threading.Thread(target=count)
+    counter.start()
+    run = varnholt.Simulation(stop_time=60.0)
+    running.set()
+    run.advance_to(math.inf)  # some 60,000 samples, in C++ without the GIL
+    done.set()
+    counter.join()
+    assert ticks_while_running > 0
+
+    settings = [{"q0": (0.3, -1.2, 2.0)}, {"solver": "euler", "gain": 7.0}]
+    alone = [varnholt.simulate(**s) for s in settings]
+    together = [None, None]
+
+    def simulate(i):
+        together[i] = varnholt.simulate(**settings[i])
+
+    threads = [threading.Thread(target=simulate, args=(i,)) for i in range(2)]
+    for t in threads:
+        t.start()
+    for t in threads:
+        t.join()
+    for a, b in zip(alone, together):
+        assert same_bits(a.q, b.q) and same_bits(a.tracking_error, b.tracking_error)

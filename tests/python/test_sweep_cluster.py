@@ -1,0 +1,121 @@
+"""varnholt.sweep on a scheduler and two workers started as their own
+processes (dask-scheduler, dask-worker) on 127.0.0.1, over real TCP; and a
+worker killed in the middle of a sweep."""
+
+import math
+import os
+import shutil
+import signal
+import socket
+import subprocess
+import threading
+import time
+
+import pytest
+from distributed import Client, get_task_stream
+
+import varnholt
+from varnholt import sweep as sweeping
+from test_sweep_local import assert_rows_are_serial_runs
+
+START_TIMEOUT = 60  # seconds for the processes to come up on a loaded machine
+
+
+def free_port():
+    with socket.socket() as s:
+        s.bind(("127.0.0.1", 0))
+        return s.getsockname()[1]
+
+
+def start(argv):
+    """A process of its own session, so that teardown ends it and its children."""
+    return subprocess.Popen(argv, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL,
+                            start_new_session=True, env=os.environ.copy())
+
+
+def stop(process):
+    if process.poll() is None:
+        os.killpg(process.pid, signal.SIGKILL)
+    process.wait(timeout=30)
+
+
+class Cluster:
+    def __init__(self):
+        self.port = free_port()
+        self.address = f"tcp://127.0.0.1:{self.port}"
+        self.scheduler = None
+        self.workers = []
+
+    def start(self, workers):
+        self.scheduler = start([shutil.which("dask-scheduler"), "--host", "127.0.0.1", "--port",
+                                str(self.port), "--no-dashboard", "--no-show"])
+        for i in range(workers):
+            # No nanny: a killed worker stays dead, and the sweep must get by without it.
+            self.workers.append(start([shutil.which("dask-worker"), self.address, "--nthreads", "1",
+                                       "--no-nanny", "--no-dashboard", "--host", "127.0.0.1",
+                                       "--name", f"worker-{i}"]))
+
+    def client(self, workers):
+        client = Client(self.address, timeout=START_TIMEOUT)
+        client.wait_for_workers(workers, timeout=START_TIMEOUT)
+        return client
+
+    def stop(self):
+        for process in [*self.workers, self.scheduler]:
+            if process is not None:
+                stop(process)
+
+
+@pytest.fixture
+def cluster():
+    c = Cluster()
+    c.start(workers=2)
+    yield c
+    c.stop()
+
+
+def test_a_sweep_on_a_scheduler_and_two_worker_processes(cluster, tmp_path):
+    client = cluster.client(workers=2)
+    try:
+        grid = {"gain": [5.0, 20.0], "q0": [(0.0, 0.0, 0.0), (math.nan, 1.0, 0.0)],
+                "solver": ["rk4", "euler"], "stop_time": [0.3, 0.7]}
+        with get_task_stream(client) as tasks:
+            table = varnholt.sweep(grid, client=client, keep_traces=str(tmp_path), progress=False)
+        assert_rows_are_serial_runs(table, sweeping.points(grid), keep_traces=str(tmp_path))
+        # Both workers took points.
+        assert len({task["worker"] for task in tasks.data}) == 2
+    finally:
+        client.close()
+
+
+def test_a_worker_killed_mid_sweep_leaves_every_point_once(cluster, tmp_path):
+    client = cluster.client(workers=2)
+    grid = {"gain": [float(k) for k in range(5, 45)], "stop_time": [2 * math.pi]}
+    traces = tmp_path / "traces"
+    outcome = {}
+
+    def run():
+        try:
+            outcome["table"] = varnholt.sweep(grid, client=client, keep_traces=str(traces), progress=False)
+        except BaseException as failure:  # reported by the test below
+            outcome["failure"] = failure
+
+    sweeping_thread = threading.Thread(target=run)
+    try:
+        sweeping_thread.start()
+        # Kill the first worker once some points have finished, not all.
+        deadline = time.monotonic() + START_TIMEOUT
+        while time.monotonic() < deadline and (not traces.exists() or len(os.listdir(traces)) < 3):
+            time.sleep(0.01)
+        finished_at_kill = len(os.listdir(traces))
+        stop(cluster.workers[0])
+        sweeping_thread.join(timeout=120)
+        assert not sweeping_thread.is_alive()
+    finally:
+        client.close()
+    assert "failure" not in outcome, outcome.get("failure")
+    assert 3 <= finished_at_kill < 40
+    table = outcome["table"]
+    assert list(table["gain"]) == grid["gain"]  # every point once, in order
+    assert set(table["status"]) == {"ok"}
+    assert_rows_are_serial_runs(table, sweeping.points(grid), keep_traces=str(traces))

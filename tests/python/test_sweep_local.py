@@ -1,0 +1,131 @@
+"""varnholt.sweep on a LocalCluster of worker processes, and the sweep's
+command line: every row is the serial run of its point."""
+
+import csv
+import math
+import os
+import subprocess
+import sys
+
+import pandas
+import pytest
+from distributed import Client, LocalCluster
+
+import varnholt
+from varnholt import sweep as sweeping
+
+NAN_POSE = "Coder:MATLAB:svd_matrixWithNaNInf: SVD of a matrix containing NaN or Inf is not supported."
+
+
+def same_value(a, b):
+    if isinstance(a, tuple) and isinstance(b, tuple):
+        return len(a) == len(b) and all(same_value(x, y) for x, y in zip(a, b))
+    if isinstance(a, float) and isinstance(b, float):
+        return (math.isnan(a) and math.isnan(b)) or a == b
+    return a == b
+
+
+def assert_rows_are_serial_runs(table, grid_points, keep_traces=None):
+    assert len(table) == len(grid_points)
+    for index, (row, point) in enumerate(zip(table.to_dict("records"), grid_points)):
+        serial = sweeping.run_point(index, point)
+        for name, value in serial.items():
+            if name == "point":
+                continue
+            assert same_value(row[name], value), (index, name, row[name], value)
+        if keep_traces is not None:
+            assert row["trace"] == os.path.join(keep_traces, sweeping.trace_name(index))
+
+
+@pytest.fixture(scope="module")
+def client():
+    cluster = LocalCluster(n_workers=4, threads_per_worker=1, processes=True, host="127.0.0.1",
+                           dashboard_address=None)
+    c = Client(cluster)
+    yield c
+    c.close()
+    cluster.close()
+
+
+def test_a_sweep_of_48_points_equals_the_serial_runs(client, tmp_path):
+    grid = {
+        "gain": [0.0, 5.0, 20.0, 40.0],
+        "solver": ["rk4", "euler"],
+        "q0": [(0.0, 0.0, 0.0), (0.3, -1.2, 2.0), (math.nan, 0.0, 0.0)],
+        "stop_time": [0.4, 1.0],
+    }
+    traces = str(tmp_path / "traces")
+    table = varnholt.sweep(grid, client=client, keep_traces=traces, progress=False)
+    grid_points = sweeping.points(grid)
+    assert len(grid_points) == 48
+    # Grid order: the last parameter changes fastest.
+    assert list(table["stop_time"][:2]) == [0.4, 1.0] and list(table["gain"][:12]) == [0.0] * 12
+    assert_rows_are_serial_runs(table, grid_points, keep_traces=traces)
+    # The NaN start pose reports the block's error in its row; the others ran.
+    nan_rows = table[[math.isnan(q[0]) for q in table["q0"]]]
+    assert len(nan_rows) == 16 and set(nan_rows["status"]) == {NAN_POSE}
+    assert set(table["status"]) == {"ok", NAN_POSE}
+    # A kept trace is the trace of that point, as simulate writes it.
+    row = table.iloc[7]
+    varnholt.simulate(**{k: row[k] for k in sweeping.PARAMETERS}).to_csv(tmp_path / "again.csv")
+    assert (tmp_path / "again.csv").read_bytes() == open(row["trace"], "rb").read()
+
+
+def test_a_list_of_points_keeps_its_order(client):
+    grid = [{"gain": 40.0, "stop_time": 0.2}, {"step": 0.002, "stop_time": 0.3}, {"stop_time": 0.1}]
+    table = varnholt.sweep(grid, client=client, progress=False)
+    assert list(table["stop_time"]) == [0.2, 0.3, 0.1]
+    assert_rows_are_serial_runs(table, sweeping.points(grid))
+
+
+@pytest.mark.parametrize("grid,error,text", [
+    ({"gains": [1.0]}, ValueError, "point 0: unknown parameter 'gains' (stop_time, step, solver, gain, q0)"),
+    ({"gain": [1.0, "x"]}, TypeError, "point 1: gain: 'x' is not a finite number"),
+    ({"step": [0.0]}, ValueError, "point 0: step must be greater than zero"),
+    ({"gain": 20.0}, TypeError, "grid: gain takes a list of values, not 20.0"),
+    ([{"q0": (1, 2)}], ValueError, "point 0: q0 takes three joint angles Q1,Q2,Q3; got 2 value(s) in '(1, 2)'"),
+    ("gain", TypeError, "grid: a dict of parameter lists or a list of dicts"),
+])
+def test_a_bad_grid_is_refused_before_anything_runs(grid, error, text):
+    with pytest.raises(error) as refused:
+        varnholt.sweep(grid, client="no client is reached", progress=False)
+    assert str(refused.value) == text
+
+
+def sweep_command(*args, cwd=None):
+    return subprocess.run([sys.executable, "-m", "varnholt.sweep", *map(str, args)], cwd=cwd,
+                          capture_output=True, text=True, timeout=120)
+
+
+def test_the_command_line_writes_results_csv(tmp_path):
+    ran = sweep_command("--gain", "5,40", "--q0", "0,0,0", "--q0", "nan,0,0", "--stop-time", "0.5",
+                        "--workers", "2", "--keep-traces", "--out", tmp_path / "out")
+    assert ran.returncode == 3, ran.stderr  # a point stopped with a block's error
+    assert "4/4 points done (2 with an error)" in ran.stderr
+    with open(tmp_path / "out" / "results.csv", newline="") as f:
+        rows = list(csv.DictReader(f))
+    assert [(r["gain"], r["q0"], r["status"]) for r in rows] == [
+        ("5.0", "0.0,0.0,0.0", "ok"), ("5.0", "nan,0.0,0.0", NAN_POSE),
+        ("40.0", "0.0,0.0,0.0", "ok"), ("40.0", "nan,0.0,0.0", NAN_POSE)]
+    serial = sweeping.run_point(2, sweeping.points({"gain": [40.0], "stop_time": [0.5]})[0])
+    for name in ("samples", "initial_error", "final_error", "lock_on_time", "worst_after_lock_on"):
+        assert float(rows[2][name]) == serial[name], name  # written as Python writes floats: exactly
+    assert sorted(os.listdir(tmp_path / "out" / "traces")) == [sweeping.trace_name(i) for i in range(4)]
+    assert not [n for n in os.listdir(tmp_path / "out") if n.startswith(".results-")]
+
+
+@pytest.mark.parametrize("args,text", [
+    (["--step", "0", "--out", "x"], "--step must be greater than zero"),
+    (["--stop-time", "1,-2", "--out", "x"], "--stop-time must not be negative"),
+    (["--gain", "abc", "--out", "x"], "--gain: 'abc' is not a finite number"),
+    (["--solver", "rk4,rk5", "--out", "x"], "--solver: 'rk5' is not a solver (rk4 or euler)"),
+    (["--q0", "1,2", "--out", "x"], "--q0 takes three joint angles Q1,Q2,Q3; got 2 value(s) in '1,2'"),
+    (["--gain", "1"], "--out DIR is needed: results.csv goes there"),
+    (["--frobnicate", "--out", "x"], "unknown option '--frobnicate'"),
+    (["--workers", "0", "--out", "x"], "--workers: '0' is not a worker count (1 or more)"),
+])
+def test_the_command_line_refuses_with_the_programs_texts(tmp_path, args, text):
+    ran = sweep_command(*args, cwd=tmp_path)
+    assert ran.returncode == 2
+    assert ran.stderr.splitlines()[0] == f"varnholt sweep: {text}"
+    assert not os.path.exists(tmp_path / "x")
