@@ -4,7 +4,10 @@
 set -euo pipefail
 packages=(build-essential cmake pkg-config libgtest-dev libbenchmark-dev libmatio-dev
           libeigen3-dev liblapack-dev libreadline-dev gnuplot-nox valgrind tmux
-          clang-14 lcov)
+          clang-14 lcov
+          # the Python package, its sweeps and their tests (for /usr/bin/python3)
+          pybind11-dev python3-dev python3-numpy python3-pandas python3-dask
+          python3-distributed python3-matplotlib python3-pytest)
 missing=()
 for p in "${packages[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
