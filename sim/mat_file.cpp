@@ -290,6 +290,88 @@ MxPtr in_of_mat(const matvar_t* v, const std::string& what, int depth, Budget* b
   }
 }
 
+// ---------------------------------------------------------------------------
+// A digest of a matio variable as written and as read back: FNV-1a over its
+// class, flags, sizes, field names and element values (text by character
+// code, whatever width the file stores it in).
+
+class VarDigest {
+ public:
+  uint64_t value() const { return hash_; }
+  void add(const matvar_t* v, int depth) {
+    if (!v || depth > kMaxDepth) {
+      word(~0ull);
+      return;
+    }
+    word(static_cast<uint64_t>(v->class_type));
+    word((v->isComplex ? 1u : 0u) | (v->isLogical ? 2u : 0u));
+    word(static_cast<uint64_t>(v->rank));
+    size_t n = 1;
+    for (int i = 0; i < v->rank; ++i) {
+      word(v->dims[i]);
+      n *= v->dims[i];
+    }
+    if (v->class_type == MAT_C_STRUCT) {
+      const unsigned nfields = Mat_VarGetNumberOfFields(const_cast<matvar_t*>(v));
+      char* const* names = Mat_VarGetStructFieldnames(v);
+      word(nfields);
+      for (unsigned f = 0; f < nfields; ++f) text(names ? names[f] : nullptr);
+      matvar_t* const* items = static_cast<matvar_t* const*>(v->data);
+      const size_t count = items ? v->nbytes / sizeof(matvar_t*) : 0;
+      word(count);
+      for (size_t i = 0; i < count; ++i) add(items[i], depth + 1);
+      return;
+    }
+    if (v->class_type == MAT_C_CELL) {
+      matvar_t* const* items = static_cast<matvar_t* const*>(v->data);
+      const size_t count = items ? v->nbytes / sizeof(matvar_t*) : 0;
+      word(count);
+      for (size_t i = 0; i < count; ++i) add(items[i], depth + 1);
+      return;
+    }
+    if (n == 0 || !v->data) {
+      word(0);
+      return;
+    }
+    if (v->class_type == MAT_C_CHAR) {
+      for (size_t i = 0; i < n; ++i)
+        word(v->data_size == 2 ? static_cast<const uint16_t*>(v->data)[i]
+                               : static_cast<const uint8_t*>(v->data)[i]);
+      return;
+    }
+    word(v->nbytes);
+    if (v->isComplex) {
+      const mat_complex_split_t* z = static_cast<const mat_complex_split_t*>(v->data);
+      bytes(z->Re, v->nbytes);
+      bytes(z->Im, v->nbytes);
+    } else {
+      bytes(v->data, v->nbytes);
+    }
+  }
+  void text(const char* t) {
+    const size_t n = t ? std::strlen(t) : 0;
+    word(n);
+    bytes(t, n);
+  }
+
+ private:
+  void bytes(const void* p, size_t n) {
+    const unsigned char* c = static_cast<const unsigned char*>(p);
+    for (size_t i = 0; i < n; ++i) {
+      hash_ ^= c[i];
+      hash_ *= 1099511628211ull;
+    }
+  }
+  void word(uint64_t w) { bytes(&w, sizeof w); }
+  uint64_t hash_ = 14695981039346656037ull;
+};
+
+uint64_t digest_of(const matvar_t* v) {
+  VarDigest d;
+  d.add(v, 0);
+  return d.value();
+}
+
 }  // namespace
 
 MatVarPtr to_matvar(const char* name, const mxArray* value) { return out_of_mx(name, value, 0); }
@@ -368,9 +450,10 @@ MatWriter::~MatWriter() {
 void MatWriter::write(MatVarPtr var) {
   if (!mat_) file_.fail("the file is already closed");
   const std::string name = var->name ? var->name : "";
+  const uint64_t digest = digest_of(var.get());
   if (Mat_VarWrite(mat_, var.get(), MAT_COMPRESSION_NONE) != 0)
     file_.fail("libmatio cannot write the variable " + name);
-  written_.push_back({name, var->class_type, std::vector<size_t>(var->dims, var->dims + var->rank)});
+  written_.push_back({name, digest});
 }
 
 void MatWriter::read_back() {
@@ -383,17 +466,17 @@ void MatWriter::read_back() {
   if (!mat) file_.fail("the written file cannot be read back");
   std::string problem;
   size_t index = 0;
+  // One variable in memory at a time.
   while (problem.empty()) {
-    MatVarPtr var(Mat_VarReadNextInfo(mat));
+    MatVarPtr var(Mat_VarReadNext(mat));
     if (!var) break;
     if (index >= written_.size()) {
       problem = "it holds more variables than were written";
       break;
     }
     const Written& w = written_[index++];
-    const std::vector<size_t> dims(var->dims, var->dims + var->rank);
-    if (!var->name || w.name != var->name || var->class_type != w.class_type || dims != w.dims)
-      problem = "the variable " + w.name + " reads back with another name, class or size";
+    if (!var->name || w.name != var->name || digest_of(var.get()) != w.digest)
+      problem = "the variable " + w.name + " reads back other than it was written";
   }
   Mat_Close(mat);
   if (problem.empty() && index < written_.size())

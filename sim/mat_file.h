@@ -7,6 +7,7 @@
 
 #include <matio.h>
 
+#include <cstdint>
 #include <memory>
 #include <string>
 #include <vector>
@@ -46,7 +47,8 @@ std::string mat_text_of(const matvar_t* var, const std::string& what);  // a 1xN
 // Writes a level-5 MAT file that appears only when complete (AtomicFile).
 // libmatio does not report every failed write, so the finished file is read
 // back before it may replace anything: its structure checked whole, then each
-// variable's name, class and size against what was written.
+// variable read in full and compared with what was written (name, class,
+// size and a digest of every value it holds).
 class MatWriter {
  public:
   explicit MatWriter(const std::string& path);  // throws an I/O error
@@ -64,8 +66,7 @@ class MatWriter {
  private:
   struct Written {
     std::string name;
-    matio_classes class_type;
-    std::vector<size_t> dims;
+    uint64_t digest;  // class, sizes, field names and data
   };
   void read_back();
 

@@ -36,11 +36,16 @@ int input_file(const std::string& input) {
 }  // namespace
 
 ProgramResult run_varnholt(const std::vector<std::string>& args, const std::string& input) {
+  std::vector<std::string> argv{VARNHOLT_CLI_PATH};
+  argv.insert(argv.end(), args.begin(), args.end());
+  return run_command(argv, input);
+}
+
+ProgramResult run_command(const std::vector<std::string>& argv_in, const std::string& input) {
   const int in = input_file(input);
   int out[2], err[2];
   if (pipe(out) != 0 || pipe(err) != 0) throw std::runtime_error("pipe failed");
-  std::vector<std::string> argv_text{VARNHOLT_CLI_PATH};
-  argv_text.insert(argv_text.end(), args.begin(), args.end());
+  std::vector<std::string> argv_text = argv_in;
   std::vector<char*> argv;
   for (std::string& a : argv_text) argv.push_back(a.data());
   argv.push_back(nullptr);
@@ -53,7 +58,7 @@ ProgramResult run_varnholt(const std::vector<std::string>& args, const std::stri
     dup2(err[1], STDERR_FILENO);
     close(in);
     close(out[0]), close(out[1]), close(err[0]), close(err[1]);
-    execv(argv[0], argv.data());
+    execvp(argv[0], argv.data());
     _exit(127);
   }
   close(in);

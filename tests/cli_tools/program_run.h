@@ -14,6 +14,8 @@ struct ProgramResult {
 
 // Runs varnholt with `args`, `input` on its standard input (not a terminal).
 ProgramResult run_varnholt(const std::vector<std::string>& args, const std::string& input = "");
+// Runs any program (found in PATH) the same way.
+ProgramResult run_command(const std::vector<std::string>& argv, const std::string& input = "");
 
 // The lines of a text, without their newlines.
 std::vector<std::string> lines_of(const std::string& text);

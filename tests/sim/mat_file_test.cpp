@@ -10,6 +10,7 @@
 #include "sim/mat_file.h"
 #include "sim/mx_digest.h"
 #include "sim/trace_mat.h"
+#include "tests/sim/octave_check.h"
 #include "tests/sim/sim_support.h"
 
 namespace {
@@ -64,9 +65,11 @@ TEST(TraceMat, SignalsReadBackWithTheirNamesSizesAndValues) {
   }
 }
 
+// Octave is one of the test dependencies (scripts/install-deps.sh): a test
+// that needs it fails without it rather than pass unseen.
 TEST(TraceMat, OctaveLoadsIt) {
-  const char* octave = simtest::on_path("octave-cli") ? "octave-cli" : simtest::on_path("octave") ? "octave" : nullptr;
-  if (!octave) GTEST_SKIP() << "Octave is not installed";
+  const std::string octave = simtest::octave_program();
+  ASSERT_FALSE(octave.empty()) << "Octave is not installed (scripts/install-deps.sh installs it)";
   simtest::ScratchDir dir;
   const std::vector<sim::TraceRow> rows = synthetic_rows(100);
   sim::write_trace_mat(dir / "trace.mat", rows);
@@ -83,6 +86,42 @@ TEST(TraceMat, OctaveLoadsIt) {
   char expected[128];
   std::snprintf(expected, sizeof expected, "100 3 100 1 %.17g %.17g 1", rows[99].q[2], rows[36].p_ref[1]);
   EXPECT_NE(run.out.find(expected), std::string::npos) << run.out << run.err << "\nexpected " << expected;
+}
+
+// Every MAT file the tools write, loaded by Octave: the trace (its values equal
+// to the CSV's), the saved state, and a query's answer.
+TEST(Octave, LoadsEveryMatFileTheToolsWrite) {
+  simtest::ScratchDir dir;
+  ASSERT_EQ(simtest::run_program({"simulate", "--stop-time", "0.05", "--no-plot", "--out", dir / "out",
+                                  "--save-state", dir / "state.mat"})
+                .exit_code,
+            0);
+  EXPECT_EQ(simtest::octave_trace_disagreement(dir / "out", dir / "state.mat"), "");
+
+  const simtest::ProgramRun json = simtest::run_program({"query", "--json", "sf_get_check_sum"});
+  ASSERT_EQ(simtest::run_program({"query", "--mat", dir / "ans.mat", "sf_get_check_sum"}).exit_code, 0);
+  const simtest::ProgramRun octave = simtest::run_argv(
+      {simtest::octave_program(), "--no-gui", "--norc", "--quiet", "--eval",
+       "a = load('" + (dir / "ans.mat") + "'); printf('%s %d %d [%.17g,%.17g,%.17g,%.17g]\\n', "
+       "class(a.ans), size(a.ans), a.ans);"});
+  ASSERT_EQ(octave.exit_code, 0) << octave.err;
+  // The JSON answer, its numbers read back, as Octave prints them.
+  std::vector<double> values;
+  for (const char* p = json.out.c_str(); *p;) {
+    char* end;
+    const double v = std::strtod(p, &end);
+    if (end == p) {
+      ++p;
+      continue;
+    }
+    values.push_back(v);
+    p = end;
+  }
+  ASSERT_EQ(values.size(), 4u) << json.out;
+  char expected[160];
+  std::snprintf(expected, sizeof expected, "double 1 4 [%.17g,%.17g,%.17g,%.17g]", values[0], values[1],
+                values[2], values[3]);
+  EXPECT_NE(octave.out.find(expected), std::string::npos) << octave.out << "\nexpected " << expected;
 }
 
 // A value of every class the conversion handles, nested.

@@ -6,6 +6,7 @@
 #include <filesystem>
 
 #include "sim/plot.h"
+#include "sim/png_check.h"
 #include "tests/sim/sim_support.h"
 
 namespace {
@@ -40,6 +41,43 @@ TEST(Plot, DrawsAPngInADirectoryWithAnAwkwardName) {
   EXPECT_EQ(left, std::vector<std::string>{"plot.png"});
   EXPECT_FALSE(simtest::exists(scratch / "pwned"));
   EXPECT_FALSE(simtest::exists("pwned"));
+}
+
+// gnuplot exits with success when its write fails: its PNG is checked whole.
+TEST(Plot, OnlyAWholePngPassesTheCheck) {
+  ASSERT_TRUE(simtest::on_path("gnuplot")) << "gnuplot is not installed (scripts/install-deps.sh installs it)";
+  simtest::ScratchDir dir;
+  std::vector<sim::TraceRow> rows(50);
+  for (size_t i = 0; i < rows.size(); ++i) rows[i] = {0.01 * static_cast<double>(i), {}, {}, {1, 0, 0}, {1, 0.1, 0}, 0.1};
+  ASSERT_EQ(sim::write_plot(dir / "plot.png", rows), sim::PlotOutcome::kWritten);
+  const std::string png = simtest::read_file(dir / "plot.png");
+  const size_t idat = png.find("IDAT");
+  ASSERT_NE(idat, std::string::npos);
+  std::string flipped = png;
+  flipped[idat + 10] = static_cast<char>(flipped[idat + 10] ^ 1);
+  const struct {
+    const char* name;
+    std::string bytes;
+    const char* why;
+  } cases[] = {
+      {"whole", png, nullptr},
+      {"empty", "", "no PNG signature"},
+      {"the signature only", png.substr(0, 8), "no IEND chunk"},
+      {"cut inside a chunk", png.substr(0, png.size() / 2), "a chunk longer than the file"},
+      {"cut before IEND", png.substr(0, png.size() - 12), "no IEND chunk"},
+      {"cut inside IEND", png.substr(0, png.size() - 3), "a chunk cut short"},
+      {"a damaged byte", flipped, "a damaged IDAT chunk (CRC)"},
+      {"bytes after IEND", png + "x", "bytes after the IEND chunk"},
+      {"another signature", "\x89PNX" + png.substr(4), "no PNG signature"},
+  };
+  for (const auto& c : cases) {
+    std::string why;
+    const bool whole = sim::check_png(reinterpret_cast<const uint8_t*>(c.bytes.data()), c.bytes.size(), &why);
+    EXPECT_EQ(whole, c.why == nullptr) << c.name << ": " << why;
+    if (c.why) {
+      EXPECT_NE(why.find(c.why), std::string::npos) << c.name << ": " << why;
+    }
+  }
 }
 
 TEST(Plot, NeedsTwoSamples) {

@@ -30,6 +30,18 @@ ProgramRun run_program(const std::vector<std::string>& args, const std::string& 
 // Any program, found in PATH when its name has no '/'.
 ProgramRun run_argv(const std::vector<std::string>& argv, const std::string& cwd = "");
 
+// The varnholt program under a file-size limit of `max_file_bytes` (setrlimit
+// RLIMIT_FSIZE, SIGXFSZ ignored: a write past it fails with EFBIG), its
+// standard output and error read through pipes (no limit applies to them),
+// or its standard output written to `stdout_file` when one is given (the
+// limit then applies to it). Standard input comes from `stdin_file`, or is
+// empty.
+ProgramRun run_program_limited(const std::vector<std::string>& args, long max_file_bytes,
+                               const std::string& stdout_file = "", const std::string& stdin_file = "");
+
+// The names in `dir` that begin with a dot: temporaries left behind.
+std::vector<std::string> hidden_entries(const std::string& dir);
+
 // A fresh empty directory, removed when the object goes.
 class ScratchDir {
  public:
