@@ -1,0 +1,20 @@
+// Sine and cosine of a double, correctly rounded (to nearest, ties to even) for
+// every finite argument, from IEEE double and integer arithmetic only: the same
+// bits on every platform, whatever its C library.
+#pragma once
+
+#include <cstdint>
+
+namespace varnholt {
+
+// sin and cos in radians. NaN for NaN (the same NaN, made quiet) and for ±Inf
+// (the NaN with its sign bit set, 0xfff8000000000000); sin keeps the sign of
+// zero.
+double correctly_rounded_sin(double x);
+double correctly_rounded_cos(double x);
+
+// How many calls, since the process began, the fast path could not round and
+// the exact multi-word evaluation finished instead (a few in 10^5 at random).
+std::uint64_t sin_cos_slow_path_count();
+
+}  // namespace varnholt

@@ -1,0 +1,18 @@
+// The two evaluations behind correctly_rounded_sin/cos, for tests and benchmarks
+// that check one against the other.
+#pragma once
+
+namespace varnholt::sincos {
+
+enum class Function { kSin, kCos };
+
+// The double-double evaluation: true and the correctly rounded result in
+// *result when its error bound decides the rounding, false otherwise (then
+// *result is untouched). Finite x only.
+bool fast_sin_cos(double x, Function f, double* result);
+
+// The exact multi-word evaluation (256-bit fixed point, 512 bits if that cannot
+// decide). Finite x with |x| >= 2^-26 only.
+double exact_sin_cos(double x, Function f);
+
+}  // namespace varnholt::sincos
