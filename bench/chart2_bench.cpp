@@ -43,8 +43,9 @@ struct Pose {
 
 // The block's Jacobian formulas, in the block's order of operations.
 void jacobian(double q1, double q2, double q3, double (&J)[9]) {
-  const double s1 = std::sin(q1), c1 = std::cos(q1), s2 = std::sin(q2), c2 = std::cos(q2);
-  const double s23 = std::sin(q2 + q3), c23 = std::cos(q2 + q3);
+  const double s1 = muDoubleScalarSin(q1), c1 = muDoubleScalarCos(q1);
+  const double s2 = muDoubleScalarSin(q2), c2 = muDoubleScalarCos(q2);
+  const double s23 = muDoubleScalarSin(q2 + q3), c23 = muDoubleScalarCos(q2 + q3);
   J[0] = (((-s1) * c2 - 0.3 * c1) + (0.5 * s1) * s23) - (0.2 * s1) * c23;
   J[1] = ((-0.3 * s1 + c1 * c2) - (0.5 * c1) * s23) + (0.2 * c1) * c23;
   J[2] = 0.0;

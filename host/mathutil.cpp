@@ -1,12 +1,17 @@
-// Scalar math as plain IEEE operations, and the reference-BLAS plane rotation.
+// Scalar math as plain IEEE operations and our own sin and cos, and the
+// reference-BLAS plane rotation.
 #include "host/mathutil.h"
 
 #include <cmath>
 
+#include "host/sin_cos.h"
+
 extern "C" {
 
-double muDoubleScalarSin(double x) { return std::sin(x); }
-double muDoubleScalarCos(double x) { return std::cos(x); }
+// Ours, correctly rounded, rather than the C library's: the same bits on every
+// platform.
+double muDoubleScalarSin(double x) { return varnholt::correctly_rounded_sin(x); }
+double muDoubleScalarCos(double x) { return varnholt::correctly_rounded_cos(x); }
 double muDoubleScalarSqrt(double x) { return std::sqrt(x); }
 double muDoubleScalarAbs(double x) { return std::fabs(x); }
 

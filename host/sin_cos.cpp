@@ -12,11 +12,11 @@
 //     sin x or cos x is ±sin(a + z) or ±cos(a + z); the table holds sin a and
 //     cos a to 2^-79, and sin(a+z) = S + C·z + S·(cos z - 1) + C·(sin z - z),
 //     cos(a+z) = C - S·z + C·(cos z - 1) - S·(sin z - z): the first two terms
-//     in double-double, the corrections (under 2^-19 of the result) in double.
+//     in double-double, the corrections (under 2^-18 of the result) in double.
 //  3. Error of hi + lo against the exact value, relative: the corrections'
-//     roundings (3 roundings of S·(cos z - 1) <= 2^-20.7·S, against a result of
+//     roundings (3 roundings of S·(cos z - 1) <= 2^-19.7·S, against a result of
 //     at least S/2) give at most 2^-70.1; the table's 2^-79 doubled, z's
-//     absolute error against a result of at least 2^-10.4, the dropped Taylor
+//     absolute error against a result of at least 2^-9.4, the dropped Taylor
 //     terms and the double-double sums add under 2^-72. Where the result is
 //     near z itself (a = 0, sin type, N != 0), z's error is relative only for
 //     |z| >= 2^-24: smaller z go to the exact path. The rounding test takes
@@ -25,7 +25,8 @@
 #include "host/sin_cos.h"
 
 #include <atomic>
-#include <cstring>
+#include <bit>
+#include <cstdint>
 
 #include "host/sin_cos_internal.h"
 #include "host/sin_cos_reduction.h"
@@ -38,17 +39,8 @@ namespace {
 
 constexpr std::uint64_t kSignBit = 0x8000000000000000u;
 
-std::uint64_t bits_of(double x) {
-  std::uint64_t u;
-  std::memcpy(&u, &x, sizeof u);
-  return u;
-}
-
-double double_of(std::uint64_t u) {
-  double x;
-  std::memcpy(&x, &u, sizeof x);
-  return x;
-}
+std::uint64_t bits_of(double x) { return std::bit_cast<std::uint64_t>(x); }
+double double_of(std::uint64_t u) { return std::bit_cast<double>(u); }
 
 double magnitude(double x) { return double_of(bits_of(x) & ~kSignBit); }
 
@@ -179,10 +171,10 @@ constexpr double kFastPathBound = 0x1p-67;  // relative error allowed for the ro
   return distance < half_gap;
 }
 
-// sin(a + z) (use_cos false) or cos(a + z), a = i·π/1024, 0 <= i < 512, as an
-// unnormalised... no: as a double-double hi + lo with |lo| <= ulp(hi)/2 and
-// hi >= 0. No branch on the data: at random, sin or cos and the signs are coin
-// tosses that a branch predictor would lose.
+// sin(a + z) (use_cos 0) or cos(a + z) (use_cos 1), a = i·π/1024 for
+// i = N mod 512, as a double-double hi + lo with |lo| <= ulp(hi)/2; hi < 0 only
+// for sin z with z < 0. No branch on the data: at random, sin or cos and the
+// signs are coin tosses that a branch predictor would lose.
 [[gnu::always_inline]] inline DoubleDouble sin_or_cos_of_reduced(const Reduced& r, int use_cos) {
   const double* e = &kSinCosTable[r.steps & 511].sin_hi;  // {sin hi, sin lo, cos hi, cos lo}
   const double zh = r.hi;
@@ -278,11 +270,9 @@ constexpr std::uint64_t kNegativeQuietNaN = 0xfff8000000000000u;
 
 // NaN for NaN (made quiet, payload kept) and ±Inf.
 double not_a_number(double x) {
-  std::uint64_t u;
-  std::memcpy(&u, &x, sizeof u);
-  u = (u & 0x000fffffffffffffu) != 0 ? u | 0x0008000000000000u : kNegativeQuietNaN;
-  std::memcpy(&x, &u, sizeof x);
-  return x;
+  const auto u = std::bit_cast<std::uint64_t>(x);
+  return std::bit_cast<double>((u & 0x000fffffffffffffu) != 0 ? u | 0x0008000000000000u
+                                                              : kNegativeQuietNaN);
 }
 
 [[gnu::noinline]] double exact(double x, sincos::Function f) {
@@ -290,39 +280,33 @@ double not_a_number(double x) {
   return sincos::exact_sin_cos(x, f);
 }
 
-constexpr std::uint64_t kMagnitudeBits = 0x7fffffffffffffffu;
-constexpr std::uint64_t kInfinityBits = 0x7ff0000000000000u;
+// |x| < 2^-26: sin x = x(1 - x²/6 + ...) is within 2^-53.6·|x| of x, nearer
+// than the neighbouring doubles' midpoints (at 2^-54·|x| and more).
+// |x| < 2^-27: 1 - cos x < 2^-55, less than the 2^-54 to the midpoint below 1.
+template <sincos::Function f>
+double sin_or_cos(double x) {
+  constexpr std::uint64_t kMagnitudeBits = 0x7fffffffffffffffu;
+  constexpr std::uint64_t kInfinityBits = 0x7ff0000000000000u;
+  constexpr std::uint64_t kTinyBits = f == sincos::Function::kSin ? 0x3e50000000000000u   // 2^-26
+                                                                  : 0x3e40000000000000u;  // 2^-27
+  const std::uint64_t magnitude = std::bit_cast<std::uint64_t>(x) & kMagnitudeBits;
+  // One unsigned compare sends both the tiny and the non-finite x aside.
+  if (magnitude - kTinyBits >= kInfinityBits - kTinyBits) {
+    if (magnitude >= kInfinityBits) return not_a_number(x);
+    return f == sincos::Function::kSin ? x : 1.0;
+  }
+  const double y = sincos::fast_or_nan(x, f);
+  return y == y ? y : exact(x, f);
+}
 
 }  // namespace
 
-// One unsigned compare sends both the tiny and the non-finite x aside.
-double correctly_rounded_sin(double x) {
-  constexpr std::uint64_t kTiny = 0x3e50000000000000u;  // 2^-26
-  std::uint64_t u;
-  std::memcpy(&u, &x, sizeof u);
-  if ((u & kMagnitudeBits) - kTiny >= kInfinityBits - kTiny) {
-    if ((u & kMagnitudeBits) >= kInfinityBits) return not_a_number(x);
-    // |x| < 2^-26: sin x = x(1 - x²/6 + ...) is within 2^-53.6·|x| of x,
-    // nearer than the neighbouring doubles' midpoints (at 2^-54·|x| and more).
-    return x;
-  }
-  const double y = sincos::fast_or_nan(x, sincos::Function::kSin);
-  return y == y ? y : exact(x, sincos::Function::kSin);
-}
+double correctly_rounded_sin(double x) { return sin_or_cos<sincos::Function::kSin>(x); }
 
-double correctly_rounded_cos(double x) {
-  constexpr std::uint64_t kTiny = 0x3e40000000000000u;  // 2^-27
-  std::uint64_t u;
-  std::memcpy(&u, &x, sizeof u);
-  if ((u & kMagnitudeBits) - kTiny >= kInfinityBits - kTiny) {
-    if ((u & kMagnitudeBits) >= kInfinityBits) return not_a_number(x);
-    // |x| < 2^-27: 1 - cos x < 2^-55, less than the 2^-54 to the midpoint below 1.
-    return 1.0;
-  }
-  const double y = sincos::fast_or_nan(x, sincos::Function::kCos);
-  return y == y ? y : exact(x, sincos::Function::kCos);
-}
+double correctly_rounded_cos(double x) { return sin_or_cos<sincos::Function::kCos>(x); }
 
-std::uint64_t sin_cos_slow_path_count() { return slow_path_entries.load(std::memory_order_relaxed); }
+std::uint64_t sin_cos_slow_path_count() {
+  return slow_path_entries.load(std::memory_order_relaxed);
+}
 
 }  // namespace varnholt

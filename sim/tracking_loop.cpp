@@ -3,6 +3,8 @@
 
 #include <cmath>
 
+#include "host/sin_cos.h"
+
 namespace sim {
 
 const char* const kReferencePath = "Varnholt/Reference";
@@ -15,9 +17,11 @@ constexpr double kReferenceHeightFrequency = 5.0;
 }  // namespace
 
 Vec3 reference_velocity(double t) {
-  // d/dt (1.2 cos t, 1.2 sin t, sin 5t)
-  return {-kReferenceRadius * std::sin(t), kReferenceRadius * std::cos(t),
-          kReferenceHeightFrequency * std::cos(kReferenceHeightFrequency * t)};
+  // d/dt (1.2 cos t, 1.2 sin t, sin 5t), with the host's sin and cos as the
+  // blocks have them
+  return {-kReferenceRadius * varnholt::correctly_rounded_sin(t),
+          kReferenceRadius * varnholt::correctly_rounded_cos(t),
+          kReferenceHeightFrequency * varnholt::correctly_rounded_cos(kReferenceHeightFrequency * t)};
 }
 
 TrackingLoop::TrackingLoop(host::MexFunction entry, double gain)

@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "host/mathutil.h"
 #include "tests/e2e/model_fixture.h"
 #include "tests/linalg/reference_pinv.h"
 
@@ -40,8 +41,8 @@ void jacobian_of(double s1, double c1, double s2, double c2, double s23, double 
 }
 // Lines 21 to 35.
 void script_jacobian(double q1, double q2, double q3, double (&J)[9]) {
-  jacobian_of(std::sin(q1), std::cos(q1), std::sin(q2), std::cos(q2), std::sin(q2 + q3),
-              std::cos(q2 + q3), J);
+  jacobian_of(muDoubleScalarSin(q1), muDoubleScalarCos(q1), muDoubleScalarSin(q2),
+              muDoubleScalarCos(q2), muDoubleScalarSin(q2 + q3), muDoubleScalarCos(q2 + q3), J);
 }
 
 class ReferenceRatesTest : public ModelTest {
@@ -138,14 +139,14 @@ TEST_F(ReferenceRatesTest, AnAngleWrittenAtALineIsUsedFromThatLineOn) {
     double s1, c1, s2, c2, s23, c23;  // the values the lines then read
   };
   const Case cases[] = {
-      {21, "q1", std::sin(written), std::cos(written), std::sin(q2), std::cos(q2),
-       std::sin(q2 + q3), std::cos(q2 + q3)},
-      {22, "q1", std::sin(q1), std::cos(written), std::sin(q2), std::cos(q2), std::sin(q2 + q3),
-       std::cos(q2 + q3)},
-      {24, "q2", std::sin(q1), std::cos(q1), std::sin(q2), std::cos(written),
-       std::sin(written + q3), std::cos(written + q3)},
-      {26, "q3", std::sin(q1), std::cos(q1), std::sin(q2), std::cos(q2), std::sin(q2 + q3),
-       std::cos(q2 + written)},
+      {21, "q1", muDoubleScalarSin(written), muDoubleScalarCos(written), muDoubleScalarSin(q2),
+       muDoubleScalarCos(q2), muDoubleScalarSin(q2 + q3), muDoubleScalarCos(q2 + q3)},
+      {22, "q1", muDoubleScalarSin(q1), muDoubleScalarCos(written), muDoubleScalarSin(q2),
+       muDoubleScalarCos(q2), muDoubleScalarSin(q2 + q3), muDoubleScalarCos(q2 + q3)},
+      {24, "q2", muDoubleScalarSin(q1), muDoubleScalarCos(q1), muDoubleScalarSin(q2),
+       muDoubleScalarCos(written), muDoubleScalarSin(written + q3), muDoubleScalarCos(written + q3)},
+      {26, "q3", muDoubleScalarSin(q1), muDoubleScalarCos(q1), muDoubleScalarSin(q2),
+       muDoubleScalarCos(q2), muDoubleScalarSin(q2 + q3), muDoubleScalarCos(q2 + written)},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(::testing::Message() << c.variable << " written at line " << c.line);

@@ -11,6 +11,7 @@
 
 #include "cli/display/value_input.h"
 #include "host/host_session.h"
+#include "host/mathutil.h"
 #include "tests/cli_tools/program_run.h"
 
 namespace cli_tools {
@@ -71,8 +72,10 @@ TEST(Debug, LineTwentyOneStopsWithTheLinesInputs) {
   const double q1 = 0.1, q2 = 0.2, q3 = 0.3;
   const std::map<std::string, double> want = {
       {"q1", q1}, {"q2", q2}, {"q3", q3}, {"a2", 1}, {"a3", 0.2}, {"L3", 0.3}, {"L4", 0.5},
-      {"s1", std::sin(q1)}, {"c1", std::cos(q1)}, {"s2", std::sin(q2)}, {"c2", std::cos(q2)},
-      {"s23", std::sin(q2 + q3)}, {"c23", std::cos(q2 + q3)}, {"nargin", 1}, {"nargout", 3}};
+      {"s1", muDoubleScalarSin(q1)}, {"c1", muDoubleScalarCos(q1)},
+      {"s2", muDoubleScalarSin(q2)}, {"c2", muDoubleScalarCos(q2)},
+      {"s23", muDoubleScalarSin(q2 + q3)}, {"c23", muDoubleScalarCos(q2 + q3)},
+      {"nargin", 1}, {"nargout", 3}};
   for (const auto& [name, value] : want) EXPECT_EQ(scalar(v, name), value) << name;
   EXPECT_EQ(v.at("u"), (std::vector<double>{q1, q2, q3}));
   EXPECT_NE(r.out.find("a2 = 1  (read-only)"), std::string::npos);
@@ -92,8 +95,8 @@ TEST(Debug, SetC1AtLineTwentyOneIsWhatLinesTwentyOneAndTwentyTwoUse) {
       << r.out;
   const auto v = printed(r.out);
   // Lines 21 and 22 with c1 = 0.5 and the other values as the script made them.
-  const double c1 = 0.5, s1 = std::sin(0.1), c2 = std::cos(0.2);
-  const double s23 = std::sin(0.2 + 0.3), c23 = std::cos(0.2 + 0.3);
+  const double c1 = 0.5, s1 = muDoubleScalarSin(0.1), c2 = muDoubleScalarCos(0.2);
+  const double s23 = muDoubleScalarSin(0.2 + 0.3), c23 = muDoubleScalarCos(0.2 + 0.3);
   EXPECT_EQ(scalar(v, "x"), ((-0.3 * s1 + c1 * c2) + (0.2 * c1) * c23) - (0.5 * c1) * s23);
   EXPECT_EQ(scalar(v, "y"), ((0.3 * c1 + c2 * s1) + (0.2 * s1) * c23) - (0.5 * s1) * s23);
   EXPECT_EQ(scalar(v, "c1"), 0.5);
@@ -111,7 +114,7 @@ TEST(Debug, SetXAtTheEndLineIsWhatOutputPortOneCarries) {
   const auto at_c2 = printed_after(r.out, "Breakpoint 2, c2 line 40");
   ASSERT_EQ(at_c2.count("de"), 1u) << r.out;
   // de(1) = dp_ref/dt(1) + K (p_ref(1) - x) at t = 0, with K = 20 and p_ref(1) = 1.2.
-  EXPECT_EQ(at_c2.at("de")[0], -1.2 * std::sin(0.0) + 20.0 * (1.2 - 7.0));
+  EXPECT_EQ(at_c2.at("de")[0], -1.2 * muDoubleScalarSin(0.0) + 20.0 * (1.2 - 7.0));
   EXPECT_NE(r.out.find("t = 0.001, c1 instance 1 (Varnholt/Forward kinematics), step entry\nx = 7\n"),
             std::string::npos)
       << r.out;

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "host/mathutil.h"
 #include "tests/cli_tools/program_run.h"
 
 namespace cli_tools {
@@ -35,8 +36,9 @@ void expect_same_bits(const std::vector<double>& got, const std::vector<double>&
 
 // Chart 1's script, lines 15 to 23, in its order and grouping.
 std::vector<double> forward_kinematics(double q1, double q2, double q3) {
-  const double s1 = std::sin(q1), c1 = std::cos(q1), s2 = std::sin(q2), c2 = std::cos(q2);
-  const double s23 = std::sin(q2 + q3), c23 = std::cos(q2 + q3);
+  const double s1 = muDoubleScalarSin(q1), c1 = muDoubleScalarCos(q1);
+  const double s2 = muDoubleScalarSin(q2), c2 = muDoubleScalarCos(q2);
+  const double s23 = muDoubleScalarSin(q2 + q3), c23 = muDoubleScalarCos(q2 + q3);
   const double x = ((-0.3 * s1 + c1 * c2) + (0.2 * c1) * c23) - (0.5 * c1) * s23;
   const double y = ((0.3 * c1 + c2 * s1) + (0.2 * s1) * c23) - (0.5 * s1) * s23;
   const double z = ((-s2) - 0.5 * c23) - 0.2 * s23;
@@ -74,7 +76,7 @@ TEST(Eval, WorkedValuesOfChartsOneAndThreeBitForBit) {
       {{"c1", "-2.5,", "1e-3,", "3.75"}, forward_kinematics(-2.5, 1e-3, 3.75)},
       {{"c1", "NaN", "0", "0"}, {nan, nan, -0.5}},  // z does not depend on q1
       {{"c3", "0"}, {1.2, 0.0, 0.0}},
-      {{"c3", "1.5707963267948966"}, {1.2 * std::cos(half_pi), 1.2, 1.0}},
+      {{"c3", "1.5707963267948966"}, {1.2 * muDoubleScalarCos(half_pi), 1.2, 1.0}},
       {{"c3", "nan"}, {nan, nan, nan}},
   };
   for (const Case& c : cases) {

@@ -71,8 +71,9 @@ TEST(MathTest, ScalarFunctionsAreTheIeeeOnes) {
   EXPECT_EQ(muDoubleScalarSqrt(2.25), 1.5);
   EXPECT_TRUE(std::signbit(muDoubleScalarSqrt(-0.0)));
   EXPECT_TRUE(std::isnan(muDoubleScalarSqrt(-1)));
-  EXPECT_EQ(muDoubleScalarSin(0.5), std::sin(0.5));
-  EXPECT_EQ(muDoubleScalarCos(0.5), std::cos(0.5));
+  // correctly rounded (the host_sin_cos tests check many more)
+  EXPECT_EQ(muDoubleScalarSin(0.5), 0x1.eaee8744b05fp-2);
+  EXPECT_EQ(muDoubleScalarCos(0.5), 0x1.c1528065b7d5p-1);
   EXPECT_TRUE(muDoubleScalarIsNaN(nan));
   EXPECT_FALSE(muDoubleScalarIsNaN(inf));
   EXPECT_TRUE(muDoubleScalarIsInf(-inf));

@@ -13,6 +13,7 @@
 #include <string>
 
 #include "host/host_session.h"
+#include "host/mathutil.h"
 #include "host/sfrt.h"
 #include "linalg/run_time_checks.h"
 
@@ -118,8 +119,9 @@ inline Matrix random_matrix(std::mt19937_64& rng, double low = -1.0, double high
 
 // The arm Jacobian of chart 2 at joint angles q (the block's formulas).
 inline Matrix arm_jacobian(double q1, double q2, double q3) {
-  const double s1 = std::sin(q1), c1 = std::cos(q1), s2 = std::sin(q2), c2 = std::cos(q2);
-  const double s23 = std::sin(q2 + q3), c23 = std::cos(q2 + q3);
+  const double s1 = muDoubleScalarSin(q1), c1 = muDoubleScalarCos(q1);
+  const double s2 = muDoubleScalarSin(q2), c2 = muDoubleScalarCos(q2);
+  const double s23 = muDoubleScalarSin(q2 + q3), c23 = muDoubleScalarCos(q2 + q3);
   return rows((((-s1) * c2 - 0.3 * c1) + (0.5 * s1) * s23) - (0.2 * s1) * c23,
               ((-c1) * s2 - (0.5 * c1) * c23) - (0.2 * c1) * s23,
               (-0.5 * c1) * c23 - (0.2 * c1) * s23,

@@ -5,6 +5,7 @@
 
 #include <cmath>
 
+#include "host/mathutil.h"
 #include "sim/block.h"
 #include "sim/tracking_loop.h"
 #include "sim/tracking_stats.h"
@@ -19,9 +20,9 @@ using sim::Vec3;
 // (0, −ρ, 0.5·s23 − 0.2·c23), with ρ = c2 + 0.2·c23 − 0.5·s23,
 // β = s2 + 0.5·c23 + 0.2·s23, γ = 0.5·c23 + 0.2·s23.
 void jacobian(const Vec3& q, double J[3][3]) {
-  const double s1 = std::sin(q[0]), c1 = std::cos(q[0]);
-  const double s2 = std::sin(q[1]), c2 = std::cos(q[1]);
-  const double s23 = std::sin(q[1] + q[2]), c23 = std::cos(q[1] + q[2]);
+  const double s1 = muDoubleScalarSin(q[0]), c1 = muDoubleScalarCos(q[0]);
+  const double s2 = muDoubleScalarSin(q[1]), c2 = muDoubleScalarCos(q[1]);
+  const double s23 = muDoubleScalarSin(q[1] + q[2]), c23 = muDoubleScalarCos(q[1] + q[2]);
   const double rho = c2 + 0.2 * c23 - 0.5 * s23;
   const double beta = s2 + 0.5 * c23 + 0.2 * s23;
   const double gamma = 0.5 * c23 + 0.2 * s23;

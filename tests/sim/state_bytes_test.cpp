@@ -5,6 +5,7 @@
 #include <cmath>
 #include <cstring>
 
+#include "host/mathutil.h"
 #include "sim/error.h"
 #include "sim/mx_bytes.h"
 #include "sim/saved_state.h"
@@ -138,7 +139,7 @@ TEST(ExternalReference, FollowingTheCircleGivenFromOutsideGivesChartThreesLoop) 
   EXPECT_EQ(c.error, std::sqrt((9 - c.p[0]) * (9 - c.p[0]) + c.p[1] * c.p[1] + c.p[2] * c.p[2]));
   outside.follow(nullptr);
   outside.evaluate(1.0, {0, 0, 0}, true, &c);
-  EXPECT_EQ(c.p_ref[0], 1.2 * std::cos(1.0)) << "back on chart 3's circle";
+  EXPECT_EQ(c.p_ref[0], 1.2 * muDoubleScalarCos(1.0)) << "back on chart 3's circle";
   EXPECT_TRUE(circle.terminate().empty());
   EXPECT_TRUE(outside.terminate().empty());
 }
