@@ -11,7 +11,9 @@ packages=(build-essential cmake pkg-config libgtest-dev libbenchmark-dev libmati
           octave
           # the Python package, its sweeps and their tests (for /usr/bin/python3)
           pybind11-dev python3-dev python3-numpy python3-pandas python3-dask
-          python3-distributed python3-matplotlib python3-pytest)
+          python3-distributed python3-matplotlib python3-pytest
+          # the generators of the host's sin and cos tables and of their reference
+          python3-mpmath)
 missing=()
 for p in "${packages[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
