@@ -1,7 +1,6 @@
 // Finding a block's chart through MATLAB ("sfprivate") and running a method on
 // it through the machine, for the methods that come before the chart has a
 // method table: set work widths, start and process parameters.
-#include <cctype>
 #include <cstring>
 
 #include "frame/callback_bridge.h"
@@ -34,44 +33,12 @@ void copy_text(const mxArray* array, char* buffer, std::size_t size) {
   mxFree(text);
 }
 
-// A MATLAB message identifier: two or more components of letters, digits and
-// underscores, each beginning with a letter, joined by ':'.
-bool is_message_identifier(const char* text, std::size_t length) {
-  std::size_t components = 0;
-  bool at_component_start = true;
-  for (std::size_t i = 0; i < length; ++i) {
-    const unsigned char c = static_cast<unsigned char>(text[i]);
-    if (c == ':') {
-      if (at_component_start) return false;
-      at_component_start = true;
-      continue;
-    }
-    if (at_component_start) {
-      if (!std::isalpha(c)) return false;
-      ++components;
-      at_component_start = false;
-    } else if (!std::isalnum(c) && c != '_') {
-      return false;
-    }
-  }
-  return !at_component_start && components >= 2;
-}
-
-// Raises again the MATLAB error the runtime's trapped call kept: the runtime
-// keeps it as "identifier: text" when it had an identifier (so a text without
-// one that begins with an identifier and ": " is read as having one).
-[[noreturn]] void reraise_matlab_error(const char* kept) {
-  const char* separator = std::strstr(kept, ": ");
-  if (separator != nullptr) {
-    const std::size_t length = static_cast<std::size_t>(separator - kept);
-    if (length < kSfrtErrorTextSize && is_message_identifier(kept, length)) {
-      char identifier[kSfrtErrorTextSize];
-      std::memcpy(identifier, kept, length);
-      identifier[length] = '\0';
-      mexErrMsgIdAndTxt(identifier, separator + 2);
-    }
-  }
-  mexErrMsgTxt(kept);
+// Raises again the MATLAB error the runtime's trapped call caught, with its
+// identifier (when it had one) and its text as MATLAB raised them.
+[[noreturn]] void reraise_matlab_error() {
+  const char* identifier = sfrt_matlab_error_identifier();
+  if (identifier[0] != '\0') mexErrMsgIdAndTxt(identifier, sfrt_matlab_error_message());
+  mexErrMsgTxt(sfrt_matlab_error_message());
 }
 
 // Calls "sfprivate" and destroys the arguments. A failure of the MATLAB
@@ -86,7 +53,7 @@ void call_sfprivate(int nlhs, mxArray* results[], int nrhs, mxArray* args[]) {
     mxDestroyArray(results[i]);
     results[i] = nullptr;
   }
-  reraise_matlab_error(sfrt_error_text());
+  reraise_matlab_error();
 }
 
 // The block's specialization text, as the tools know it.

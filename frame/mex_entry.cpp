@@ -17,9 +17,11 @@ constexpr char kMalformedHostCall[] =
 constexpr char kSetSimStateWithoutValue[] =
     "mdlSetSimState needs the simulation state as its fifth argument.";
 
-// The glue's own answer to a method whose slot is empty.
+// The glue's own answer to a method whose slot is empty. The block's error
+// status must outlive the callback, so the text has static storage, like the
+// runtime's own status text.
 void refuse_unexpected_call(SimBlock* block, int code) {
-  char message[64];
+  static char message[64];
   const char* name = host_method_name(code);
   if (name != nullptr) {
     std::snprintf(message, sizeof message, "Unexpected call to %s", name);

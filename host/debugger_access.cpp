@@ -40,7 +40,7 @@ std::string format_name(const char* format, const std::string& name) {
   return text;
 }
 
-// What the protected body needs; the body's signature carries only a block.
+// One marshaller's write, run as a protected body.
 struct WriteCall {
   SfrtWriteMarshaller write;
   ChartInstance* instance;
@@ -48,40 +48,21 @@ struct WriteCall {
   const char* name;
   double* address;
 };
-thread_local WriteCall* t_write_call = nullptr;
 
-void write_body(SimBlock* /*block*/) {
-  WriteCall* call = t_write_call;
+void write_body(const WriteCall* call) {
   call->write(call->instance, call->value, call->name, call->address);
 }
 
-void raise_saved_text(SimBlock* block) {
-  sfrt_raise_error("%s", reinterpret_cast<const char*>(block));
-}
+void raise_saved_text(const char* text) { sfrt_raise_error("%s", text); }
 
 // Puts `text` back as the runtime's error text. The runtime sets a non-empty
 // text only by raising, so that is done under a throwaway trap.
 void restore_error_text(const char* text) {
   sfrt_clear_error_text();
   if (text[0] == '\0') return;
-  SfrtTrap* previous = sfrt_current_trap();
   SfrtTrap trap;
-  sfrt_install_trap(&trap);
-  sfrt_protected_call(&trap, raise_saved_text,
-                      reinterpret_cast<SimBlock*>(const_cast<char*>(text)));
-  sfrt_install_trap(previous);
+  sfrt_protected_call(&trap, raise_saved_text, text);
 }
-
-// Reinstalls the trap and the write in progress that were current on entry,
-// also when a MATLAB error passes through.
-struct TrapRestorer {
-  SfrtTrap* previous_trap;
-  WriteCall* previous_call;
-  ~TrapRestorer() {
-    sfrt_install_trap(previous_trap);
-    t_write_call = previous_call;
-  }
-};
 
 }  // namespace
 
@@ -112,15 +93,11 @@ bool write_variable(const std::string& name, mxArray* value, std::string* error)
   std::strncpy(saved_text, sfrt_error_text(), sizeof saved_text - 1);
   saved_text[sizeof saved_text - 1] = '\0';
 
-  int failed = 0;
-  {
-    TrapRestorer restorer{sfrt_current_trap(), t_write_call};
-    SfrtTrap trap;
-    sfrt_install_trap(&trap);
-    sfrt_clear_error_text();
-    t_write_call = &call;
-    failed = sfrt_protected_call(&trap, write_body, nullptr);
-  }
+  // The protected call puts the current trap back also when a MATLAB error
+  // passes through.
+  SfrtTrap trap;
+  sfrt_clear_error_text();
+  const int failed = sfrt_protected_call(&trap, write_body, &call);
   if (failed != 0) {
     // The marshaller stopped at its import, before it released the array.
     mxDestroyArray(value);

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <type_traits>
 
 #include "host/mx.h"
 #include "host/simblock.h"
@@ -22,11 +23,14 @@ struct SfrtUserDataView {
   ChartInstance* instance;
 };
 
-// One error trap. Traps form a chain: each remembers nothing itself; the
-// caller keeps the one it replaced and reinstalls it.
+// One error trap. Traps form a chain: the protected call that installs a
+// trap records in it the trap it replaced, and puts that one back itself.
 struct SfrtTrap {
-  void* frame = nullptr;  // runtime-private jump target
+  SfrtTrap* previous = nullptr;  // the trap this one replaced while it is installed
 };
+
+// The body of a protected call, with the caller's context.
+typedef void (*SfrtProtectedBody)(void* context);
 
 constexpr int kSfrtErrorTextSize = 4096;
 
@@ -48,10 +52,13 @@ void sfrt_install_trap(SfrtTrap* trap);  // null removes every trap
 void sfrt_clear_error_text(void);
 const char* sfrt_error_text(void);
 void sfrt_reset_error_state(void);  // empty text, no current trap
-// Runs body(block) with `trap` as its jump target; gives 1 when an error raised
-// through sfrt_raise_error came back to this trap, 0 when the body returned.
-// The caller has installed `trap` before and reinstalls the previous one after.
-int sfrt_protected_call(SfrtTrap* trap, SimBlockMethod body, SimBlock* block);
+// Installs `trap` in place of the current trap (which it remembers), runs
+// body(context) with it as the jump target, and puts the replaced trap back
+// on every path out: the body returned, an error raised through
+// sfrt_raise_error came back to this trap, or a jump to an outer trap or a
+// MATLAB error passed through. Gives 1 when an error came back to this trap,
+// 0 when the body returned (also for a null body).
+int sfrt_protected_call(SfrtTrap* trap, SfrtProtectedBody body, void* context);
 // Formats into the error text (4096 characters, cut) and jumps to the innermost
 // trap; with none, raises the text as a MATLAB error. Does not return.
 [[noreturn]] void sfrt_raise_error(const char* format, ...);
@@ -62,6 +69,10 @@ void sfrt_set_error_status_formatted(SimBlock* b, const char* format, ...);
 // failed; the error text then holds MATLAB's message ("identifier: text" when
 // the error carries an identifier). Never raises.
 int sfrt_call_matlab(int nlhs, mxArray* plhs[], int nrhs, mxArray* prhs[], const char* name);
+// The MATLAB error the last failed sfrt_call_matlab caught, its identifier
+// (empty when it had none) and its text apart, each cut to the error text's size.
+const char* sfrt_matlab_error_identifier(void);
+const char* sfrt_matlab_error_message(void);
 // Calls `name` with nrhs (tag, value) argument pairs (tag kSfrtArgArray: an
 // mxArray*, which is destroyed after the call). On failure raises the kept
 // error text through sfrt_raise_error.
@@ -166,3 +177,17 @@ void sfrt_debug_line_hook(uint32_t machine, uint32_t chart, uint32_t instance, i
                           int line, double time, int b);
 
 }  // extern "C"
+
+// The protected call with a body that takes its own type of context (the
+// body's parameter decides the type).
+template <typename Context>
+int sfrt_protected_call(SfrtTrap* trap, void (*body)(Context*),
+                        std::type_identity_t<Context>* context) {
+  struct Call {
+    void (*body)(Context*);
+    Context* context;
+  } call{body, context};
+  if (body == nullptr) return 0;
+  return sfrt_protected_call(
+      trap, [](void* c) { static_cast<Call*>(c)->body(static_cast<Call*>(c)->context); }, &call);
+}

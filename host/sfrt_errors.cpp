@@ -18,6 +18,9 @@ SfrtTrap* g_trap = nullptr;
 char g_error_text[kSfrtErrorTextSize] = "";
 // Error statuses set by sfrt_set_error_status_formatted; the block copies it.
 char g_status_text[kSfrtErrorTextSize] = "";
+// The last MATLAB error a trapped MATLAB call caught, its two parts apart.
+char g_matlab_identifier[kSfrtErrorTextSize] = "";
+char g_matlab_message[kSfrtErrorTextSize] = "";
 
 constexpr int kMaxMexCallArguments = 64;
 constexpr const char* kBadArgumentTag = "Unsupported argument tag %d in a call of '%s'.";
@@ -48,19 +51,28 @@ const char* sfrt_error_text(void) { return g_error_text; }
 
 void sfrt_reset_error_state(void) {
   g_error_text[0] = '\0';
+  g_matlab_identifier[0] = '\0';
+  g_matlab_message[0] = '\0';
   g_trap = nullptr;
 }
 
-int sfrt_protected_call(SfrtTrap* trap, SimBlockMethod body, SimBlock* block) {
+int sfrt_protected_call(SfrtTrap* trap, SfrtProtectedBody body, void* context) {
   if (body == nullptr) return 0;
+  trap->previous = g_trap;
+  g_trap = trap;
   const std::size_t scopes_at_start = host::internal::symbol_scope_depth();
   try {
-    body(block);
+    body(context);
   } catch (const host::internal::TrapJump& jump) {
+    g_trap = trap->previous;
     if (jump.trap != trap) throw;  // an outer trap's raise
     host::internal::unwind_symbol_scopes(scopes_at_start);
     return 1;
+  } catch (...) {
+    g_trap = trap->previous;  // a MATLAB error on its way to the host
+    throw;
   }
+  g_trap = trap->previous;
   return 0;
 }
 
@@ -93,10 +105,15 @@ void sfrt_set_error_status_formatted(SimBlock* b, const char* format, ...) {
   ssSetErrorStatus(b, g_status_text);
 }
 
+const char* sfrt_matlab_error_identifier(void) { return g_matlab_identifier; }
+const char* sfrt_matlab_error_message(void) { return g_matlab_message; }
+
 int sfrt_call_matlab(int nlhs, mxArray* plhs[], int nrhs, mxArray* prhs[], const char* name) {
   try {
     mexCallMATLAB(nlhs, plhs, nrhs, prhs, name);
   } catch (const host::internal::MatlabError& e) {
+    std::snprintf(g_matlab_identifier, sizeof g_matlab_identifier, "%s", e.identifier.c_str());
+    std::snprintf(g_matlab_message, sizeof g_matlab_message, "%s", e.text.c_str());
     if (e.identifier.empty()) {
       keep_text(e.text.c_str());
     } else {

@@ -68,9 +68,7 @@ mxArray* item_value(const SimStateItem& item, const double* value) {
 }
 
 // One cell's import, run under a trap of its own so that the restore can
-// destroy its arrays before the import's error goes on. The runtime's
-// protected call hands the body only a block, so the request waits here (the
-// host calls in on one thread, one call at a time).
+// destroy its arrays before the import's error goes on.
 struct ImportRequest {
   const char* identifier;
   const mxArray* cell;
@@ -78,10 +76,9 @@ struct ImportRequest {
   int type;
   int element_count;
 };
-ImportRequest g_import;
 
-void run_import(SimBlock*) {
-  const ImportRequest& r = g_import;
+void run_import(const ImportRequest* request) {
+  const ImportRequest& r = *request;
   if (r.element_count == 1) {
     sfrt_mex_import(r.identifier, r.cell, r.destination, 1, r.type, 0, 0, 0, 0);
   } else {
@@ -91,13 +88,9 @@ void run_import(SimBlock*) {
 
 // Gives 1 when the cell was imported, 0 when the import refused it (its
 // message is then the runtime's error text).
-int import_cell(const ImportRequest& request, SimBlock* block) {
-  g_import = request;
+int import_cell(const ImportRequest& request) {
   SfrtTrap trap;
-  SfrtTrap* previous = sfrt_current_trap();
-  sfrt_install_trap(&trap);
-  int refused = sfrt_protected_call(&trap, run_import, block);
-  sfrt_install_trap(previous);
+  const int refused = sfrt_protected_call(&trap, run_import, &request);
   return refused ? 0 : 1;
 }
 
@@ -177,7 +170,7 @@ void chart_restore_raw_sim_state(const SimStateLayout& layout, ChartInstance* in
     }
     mxArray* cell = sfrt_mex_reference(mxGetCell_700(raw, static_cast<mwIndex>(i)));
     request.cell = cell;
-    int imported = import_cell(request, block);
+    const int imported = import_cell(request);
     sfrt_mex_destroy(&cell);
     if (imported == 0) {
       mxDestroyArray(raw);

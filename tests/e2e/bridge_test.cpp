@@ -197,6 +197,7 @@ TEST_F(BridgeTest, AFailingLookUpEndsWithMatlabsOwnError) {
       {"get_sfun_block_specialization", "Varnholt:test:lookUp", "no specialization today"},
       {"get_machine_and_chart_file_number", "Varnholt:test:lookUp", "no machine: today"},
       {"get_machine_and_chart_file_number", "", "Plain: a message without identifier"},
+      {"get_machine_and_chart_file_number", "", "Looks:like:one: but no identifier"},
   };
   for (const Case& c : cases) {
     for (int code : {kMethodSetWorkWidths, kMethodStart, kMethodProcessParameters}) {

@@ -47,6 +47,58 @@ TEST_F(TrapsTest, ARaiseAimedAtAnOuterTrapPassesAnInnerProtectedCall) {
   EXPECT_EQ(outer, "for the outer trap");
 }
 
+// Each trap record keeps the one it replaced: whatever way a protected call
+// ends, the trap current before it is current again.
+TEST_F(TrapsTest, EveryWayOutOfAProtectedCallPutsThePreviousTrapBack) {
+  struct Case {
+    const char* what;
+    void (*body)(void*);
+    int raised;
+  };
+  const Case cases[] = {
+      {"returned", [](void*) {}, 0},
+      {"raised to its own trap", [](void*) { sfrt_raise_error("inner"); }, 1},
+      {"a MATLAB error passed", [](void*) { mexErrMsgIdAndTxt("Test:inner", "passes"); }, -1},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    SfrtTrap* outer_trap = nullptr;
+    int inner_raised = -1;
+    bool matlab_error_passed = false;
+    const std::string outer = trapped([&] {
+      outer_trap = sfrt_current_trap();
+      try {
+        SfrtTrap inner;
+        inner_raised = sfrt_protected_call(&inner, c.body, nullptr);
+      } catch (...) {  // the host's MATLAB error, on its way to the host's call
+        matlab_error_passed = true;
+      }
+      EXPECT_EQ(sfrt_current_trap(), outer_trap);
+      sfrt_raise_error("outer");
+    });
+    EXPECT_EQ(outer, "outer") << "the outer trap still catches its own raise";
+    EXPECT_NE(outer_trap, nullptr);
+    EXPECT_EQ(inner_raised, c.raised);
+    EXPECT_EQ(matlab_error_passed, c.raised == -1);
+    EXPECT_EQ(sfrt_current_trap(), nullptr);
+  }
+}
+
+TEST_F(TrapsTest, TheBodyGetsItsContext) {
+  struct Counter {
+    int calls = 0;
+  } counter;
+  SfrtTrap trap;
+  EXPECT_EQ(sfrt_protected_call(&trap, +[](Counter* c) { ++c->calls; }, &counter), 0);
+  EXPECT_EQ(counter.calls, 1);
+  const char* const text = "raised with the context's text";
+  EXPECT_EQ(sfrt_protected_call(&trap, +[](const char* t) { sfrt_raise_error("%s", t); }, text),
+            1);
+  EXPECT_STREQ(sfrt_error_text(), text);
+  EXPECT_EQ(sfrt_protected_call(&trap, nullptr, nullptr), 0) << "no body, nothing raised";
+  EXPECT_EQ(sfrt_current_trap(), nullptr);
+}
+
 TEST_F(TrapsTest, WithoutATrapARaiseIsAMatlabError) {
   host::MexOutcome outcome = host::call_in_mex_context([] { sfrt_raise_error("no trap: %d", 3); });
   EXPECT_FALSE(outcome.ok);
@@ -85,13 +137,12 @@ TEST_F(TrapsTest, ResetAndClearEmptyTheErrorState) {
 
 // An entry point that runs a trapped body whose MATLAB call fails: the MATLAB
 // error passes the trap and ends the whole call.
-SfrtTrap g_entry_trap;
 bool g_after_protected_call = false;
 void entry_with_failing_matlab_call(int, mxArray*[], int, const mxArray*[]) {
-  sfrt_install_trap(&g_entry_trap);
+  SfrtTrap entry_trap;  // in the frame the MATLAB error abandons
   sfrt_protected_call(
-      &g_entry_trap,
-      [](SimBlock*) { mexCallMATLAB(0, nullptr, 0, nullptr, "no_such_function"); }, nullptr);
+      &entry_trap, [](void*) { mexCallMATLAB(0, nullptr, 0, nullptr, "no_such_function"); },
+      nullptr);
   g_after_protected_call = true;
 }
 

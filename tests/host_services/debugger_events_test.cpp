@@ -395,11 +395,8 @@ TEST_F(DebuggerEventsTest, BoundsFailuresReachTheObserverBeforeTheStop) {
   Recorder recorder;
   host::debugger::set_observer(&recorder);
   SfrtTrap trap;
-  SfrtTrap* previous = sfrt_current_trap();
-  sfrt_install_trap(&trap);
   const int raised = sfrt_protected_call(
-      &trap, [](SimBlock*) { sfrt_array_bounds_check(1, 2, 3, "", 4, 1, 3, 2, 0); }, nullptr);
-  sfrt_install_trap(previous);
+      &trap, [](void*) { sfrt_array_bounds_check(1, 2, 3, "", 4, 1, 3, 2, 0); }, nullptr);
   EXPECT_EQ(raised, 1);
   ASSERT_EQ(recorder.events.size(), 2u);
   EXPECT_EQ(recorder.events[1].kind, "error_raised") << "then the raise itself, before the jump";

@@ -145,11 +145,10 @@ TEST_F(DebuggerVariablesTest, AWriteInsideATrappedStepKeepsTheStepsTrapAndErrorT
   static Outcome outcome;
   outcome = Outcome{};
   SfrtTrap step_trap;
-  sfrt_install_trap(&step_trap);
   sfrt_clear_error_text();
   const int raised = sfrt_protected_call(
       &step_trap,
-      [](SimBlock*) {
+      [](void*) {
         outcome.trap_inside = sfrt_current_trap();
         outcome.refused_ok = host::debugger::write_variable(
             "x", mxCreateString("seven"), &outcome.refusal);
@@ -162,8 +161,9 @@ TEST_F(DebuggerVariablesTest, AWriteInsideATrappedStepKeepsTheStepsTrapAndErrorT
         sfrt_raise_error("step failed after the write");
       },
       nullptr);
-  sfrt_install_trap(nullptr);
   EXPECT_EQ(raised, 1);
+  EXPECT_EQ(outcome.trap_inside, &step_trap);
+  EXPECT_EQ(sfrt_current_trap(), nullptr);
   EXPECT_FALSE(outcome.refused_ok);
   EXPECT_NE(outcome.refusal.find("x"), std::string::npos);
   EXPECT_EQ(outcome.trap_after, outcome.trap_inside);
@@ -176,10 +176,7 @@ TEST_F(DebuggerVariablesTest, AWriteInsideATrappedStepKeepsTheStepsTrapAndErrorT
 
 TEST_F(DebuggerVariablesTest, AWriteKeepsANonEmptyOuterErrorText) {
   SfrtTrap trap;
-  sfrt_install_trap(&trap);
-  sfrt_protected_call(&trap, [](SimBlock*) { sfrt_raise_error("earlier failure %d", 42); },
-                      nullptr);
-  sfrt_install_trap(nullptr);
+  sfrt_protected_call(&trap, [](void*) { sfrt_raise_error("earlier failure %d", 42); }, nullptr);
   ASSERT_STREQ(sfrt_error_text(), "earlier failure 42");
   std::string error;
   EXPECT_FALSE(host::debugger::write_variable("x", mxCreateString("bad"), &error));

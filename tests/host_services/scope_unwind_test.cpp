@@ -9,7 +9,7 @@ namespace {
 
 const char* const kNames[] = {"a", "b"};
 
-void body_that_raises(SimBlock*) {
+void body_that_raises(void*) {
   double a = 1, b = 2;
   uint32_t scratch[2];
   sfrt_symbol_scope_push(0, 2, 2, kNames, scratch);
@@ -21,10 +21,7 @@ void body_that_raises(SimBlock*) {
 TEST(ScopeUnwind, AProtectedCallThatCatchesARaiseDropsTheBodysScopes) {
   ASSERT_TRUE(host::debugger::scope().empty());
   SfrtTrap trap;
-  SfrtTrap* previous = sfrt_current_trap();
-  sfrt_install_trap(&trap);
   EXPECT_EQ(sfrt_protected_call(&trap, body_that_raises, nullptr), 1);
-  sfrt_install_trap(previous);
   EXPECT_TRUE(host::debugger::scope().empty());
 }
 

@@ -232,11 +232,10 @@ TEST_F(SfAndMessagesTest, ErrorRaisesTheMessageObjectOrTheText) {
 TEST_F(SfAndMessagesTest, TheRuntimesRaiseReachesTheTrapWithIdentifierAndText) {
   host::MexOutcome outcome = host::call_in_mex_context([] {
     SfrtTrap trap;
-    sfrt_install_trap(&trap);
     sfrt_clear_error_text();
     const int raised = sfrt_protected_call(
         &trap,
-        [](SimBlock*) {
+        [](void*) {
           mxArray* message = nullptr;
           sfrt_mex_call("message", 1, &message, 2, kSfrtArgArray,
                         mxCreateString("Coder:toolbox:int_forloop_overflow"), kSfrtArgArray,
@@ -244,7 +243,6 @@ TEST_F(SfAndMessagesTest, TheRuntimesRaiseReachesTheTrapWithIdentifierAndText) {
           sfrt_mex_call("error", 0, nullptr, 1, kSfrtArgArray, message);
         },
         nullptr);
-    sfrt_install_trap(nullptr);
     EXPECT_EQ(raised, 1);
     EXPECT_STREQ(sfrt_error_text(),
                  "Coder:toolbox:int_forloop_overflow: The loop variable of class "

@@ -26,6 +26,7 @@
 #include "linalg/kernels.h"
 #include "linalg/linalg.h"
 #include "linalg/run_time_checks.h"
+#include "tests/support/trapped_body.h"
 
 namespace {
 
@@ -158,16 +159,10 @@ class RaisingCallsTest : public ::testing::Test {
     EXPECT_EQ(host::live_arrays(), arrays_) << "MATLAB arrays left alive";
   }
   // Runs `body` under a trap of its own; gives the error text, or "" when it returned.
-  static std::string trapped(const std::function<void()>& body) {
-    static const std::function<void()>* current = nullptr;
-    current = &body;
-    SfrtTrap trap;
-    SfrtTrap* previous = sfrt_current_trap();
-    sfrt_install_trap(&trap);
-    sfrt_clear_error_text();
-    const int raised = sfrt_protected_call(&trap, [](SimBlock*) { (*current)(); }, nullptr);
-    sfrt_install_trap(previous);
-    return raised ? std::string(sfrt_error_text()) : std::string();
+  template <typename Body>
+  static std::string trapped(Body body) {
+    const std::string text = test_support::run_trapped_body(body);
+    return text == test_support::kReturned ? std::string() : text;
   }
   // Chart 2, instance 3 of the machine kMachine.
   const CheckSite& site() const { return site_; }

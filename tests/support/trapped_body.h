@@ -11,19 +11,11 @@ namespace test_support {
 inline constexpr const char* kReturned = "<returned>";
 
 // Gives the runtime's error text when `body` raised, kReturned when it returned.
-// Nested calls keep their own bodies.
 template <typename Body>
 std::string run_trapped_body(Body body) {
-  static Body* current = nullptr;
-  Body* outer = current;
-  current = &body;
   SfrtTrap trap;
-  SfrtTrap* previous = sfrt_current_trap();
-  sfrt_install_trap(&trap);
   sfrt_clear_error_text();
-  const int raised = sfrt_protected_call(&trap, [](SimBlock*) { (*current)(); }, nullptr);
-  sfrt_install_trap(previous);
-  current = outer;
+  const int raised = sfrt_protected_call(&trap, +[](Body* b) { (*b)(); }, &body);
   return raised ? std::string(sfrt_error_text()) : std::string(kReturned);
 }
 
