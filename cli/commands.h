@@ -11,3 +11,4 @@ int run_simulate(const std::vector<std::string>& args);
 int run_query(const std::vector<std::string>& args);
 int run_eval(const std::vector<std::string>& args);
 int run_debug(const std::vector<std::string>& args);
+int run_export_fmu(const std::vector<std::string>& args);

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "sim/error.h"
+#include "sim/plain_bytes.h"
 
 namespace sim {
 
@@ -16,10 +17,6 @@ constexpr uint32_t kMaxRank = 32;
 constexpr uint32_t kMaxFieldName = 63;  // MATLAB's longest field name
 constexpr uint8_t kNullClass = 0;       // mxUNKNOWN_CLASS: no value
 
-void put(std::string* out, uint64_t v, int width) {
-  for (int i = 0; i < width; ++i) out->push_back(static_cast<char>((v >> (8 * i)) & 0xff));
-}
-
 bool is_data_class(int cls) {
   return cls == mxLOGICAL_CLASS || cls == mxCHAR_CLASS ||
          (cls >= mxDOUBLE_CLASS && cls <= mxUINT64_CLASS);
@@ -28,32 +25,32 @@ bool is_data_class(int cls) {
 void append(const mxArray* a, std::string* out, int depth) {
   if (depth > kMaxDepth) throw Error(Error::kInput, "a value nested more than 64 levels deep");
   if (!a) {
-    put(out, kNullClass, 1);
+    put_uint(out, kNullClass, 1);
     return;
   }
   const mxClassID cls = mxGetClassID(a);
   if (cls != mxSTRUCT_CLASS && cls != mxCELL_CLASS && !is_data_class(cls))
     throw Error(Error::kInput, std::string("a value of class ") + mxGetClassName(a) +
                                    " cannot be written as bytes");
-  put(out, static_cast<uint64_t>(cls), 1);
-  put(out, mxIsComplex(a) ? 1 : 0, 1);
+  put_uint(out, static_cast<uint64_t>(cls), 1);
+  put_uint(out, mxIsComplex(a) ? 1 : 0, 1);
   const mwSize* dims = mxGetDimensions(a);
   mwSize rank = mxGetNumberOfDimensions(a);
   if (cls == mxCELL_CLASS) {
-    put(out, 2, 4);
-    put(out, mxGetM(a), 8);
-    put(out, mxGetN(a), 8);
+    put_uint(out, 2, 4);
+    put_uint(out, mxGetM(a), 8);
+    put_uint(out, mxGetN(a), 8);
   } else {
-    put(out, rank, 4);
-    for (mwSize i = 0; i < rank; ++i) put(out, dims[i], 8);
+    put_uint(out, rank, 4);
+    for (mwSize i = 0; i < rank; ++i) put_uint(out, dims[i], 8);
   }
   const size_t n = mxGetNumberOfElements(a);
   if (cls == mxSTRUCT_CLASS) {
     const int nfields = mxGetNumberOfFields(a);
-    put(out, static_cast<uint64_t>(nfields), 4);
+    put_uint(out, static_cast<uint64_t>(nfields), 4);
     for (int f = 0; f < nfields; ++f) {
       const char* name = mxGetFieldNameByNumber(a, f);
-      put(out, std::strlen(name), 4);
+      put_uint(out, std::strlen(name), 4);
       out->append(name);
     }
     for (size_t i = 0; i < n; ++i)
@@ -78,24 +75,8 @@ size_t element_size(int cls) {
 
 class Reader {
  public:
-  Reader(const std::string& bytes, size_t pos) : bytes_(bytes), pos_(pos) {}
-  size_t pos() const { return pos_; }
-  size_t left() const { return bytes_.size() - pos_; }
-
-  uint64_t get(int width) {
-    need(static_cast<size_t>(width));
-    uint64_t v = 0;
-    for (int i = 0; i < width; ++i)
-      v |= static_cast<uint64_t>(static_cast<unsigned char>(bytes_[pos_ + i])) << (8 * i);
-    pos_ += static_cast<size_t>(width);
-    return v;
-  }
-  const char* take(size_t n) {
-    need(n);
-    const char* p = bytes_.data() + pos_;
-    pos_ += n;
-    return p;
-  }
+  Reader(const std::string& bytes, size_t pos) : in_(bytes, pos, "not a saved value") {}
+  size_t pos() const { return in_.pos(); }
 
   MxPtr value(int depth) {
     if (depth > kMaxDepth) fail("a value nested more than 64 levels deep");
@@ -134,12 +115,10 @@ class Reader {
   }
 
  private:
-  [[noreturn]] void fail(const std::string& what) {
-    throw Error(Error::kInput, "not a saved value: " + what + " at byte " + std::to_string(pos_));
-  }
-  void need(size_t n) {
-    if (n > left()) fail("it ends early");
-  }
+  [[noreturn]] void fail(const std::string& what) { in_.fail(what); }
+  uint64_t get(int width) { return in_.uint(width); }
+  const char* take(size_t n) { return in_.take(n); }
+  size_t left() const { return in_.left(); }
 
   MxPtr structure(uint64_t rank, const mwSize* dims, uint64_t n, int depth) {
     const uint64_t nfields = get(4);
@@ -170,8 +149,7 @@ class Reader {
     return c;
   }
 
-  const std::string& bytes_;
-  size_t pos_;
+  sim::ByteReader in_;
 };
 
 }  // namespace

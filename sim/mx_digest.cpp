@@ -11,13 +11,16 @@ constexpr uint64_t kFnvPrime = 1099511628211ull;
 constexpr int kMaxDepth = 64;
 }  // namespace
 
-void MxDigest::bytes(const void* p, size_t n) {
+uint64_t fnv1a(const void* p, size_t n, uint64_t hash) {
   const unsigned char* c = static_cast<const unsigned char*>(p);
   for (size_t i = 0; i < n; ++i) {
-    hash_ ^= c[i];
-    hash_ *= kFnvPrime;
+    hash ^= c[i];
+    hash *= kFnvPrime;
   }
+  return hash;
 }
+
+void MxDigest::bytes(const void* p, size_t n) { hash_ = fnv1a(p, n, hash_); }
 
 void MxDigest::word(uint64_t w) {
   unsigned char b[8];

@@ -3,12 +3,17 @@
 // damaged file almost surely does not.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <string>
 
 #include "host/mx.h"
 
 namespace sim {
+
+constexpr uint64_t kFnvOffsetBasis = 14695981039346656037ull;
+// FNV-1a over `n` bytes, continuing from `hash`.
+uint64_t fnv1a(const void* p, size_t n, uint64_t hash = kFnvOffsetBasis);
 
 class MxDigest {
  public:
@@ -20,7 +25,7 @@ class MxDigest {
   void bytes(const void* p, size_t n);
   void word(uint64_t w);
   void add(const mxArray* value, int depth);
-  uint64_t hash_ = 14695981039346656037ull;
+  uint64_t hash_ = kFnvOffsetBasis;
 };
 
 }  // namespace sim

@@ -114,6 +114,10 @@ class Simulation {
   void run(SampleSink* sink, double until = INFINITY);
   // The last sample has been given to a sink.
   bool finished() const { return sampled_ && at_last_sample(); }
+  // The loop's inputs changed (an external reference the loop follows): the
+  // next run() takes the current sample again, so that the step from it starts
+  // with outputs of the new inputs.
+  void refresh_sample() { sampled_ = false; }
   // Terminates the blocks (also after an error); gives the first error text.
   std::string terminate();
 

@@ -1,0 +1,51 @@
+// varnholt export-fmu: packs the built FMU binaries and a description of them
+// into Varnholt.fmu.
+#include <cstdio>
+
+#include "cli/commands.h"
+#include "cli/tools_common.h"
+#include "fmu/archive.h"
+#include "sim/error.h"
+
+namespace {
+
+constexpr const char* kTool = "export-fmu";
+constexpr const char* kUsage =
+    "usage: varnholt export-fmu [--out FILE]\n"
+    "\n"
+    "Writes the arm model as an FMI 2.0 FMU (co-simulation and model exchange):\n"
+    "modelDescription.xml and binaries/linux64/ with Varnholt.so, the host library\n"
+    "and the model library, which Varnholt.so loads from beside itself.\n"
+    "\n"
+    "  --out FILE   the archive to write (default Varnholt.fmu); it appears whole\n"
+    "               or not at all\n"
+    "  --help       show this text\n";
+
+}  // namespace
+
+int run_export_fmu(const std::vector<std::string>& args) {
+  std::string out = "Varnholt.fmu";
+  for (size_t i = 0; i < args.size(); ++i) {
+    if (args[i] == "--help" || args[i] == "-h") {
+      std::fputs(kUsage, stdout);
+      return kExitOk;
+    }
+    if (args[i] == "--out" && i + 1 < args.size() && !args[i + 1].empty()) {
+      out = args[++i];
+      continue;
+    }
+    tools::complain(kTool, args[i] == "--out" ? "--out needs a file name"
+                                               : "unknown argument '" + args[i] + "'");
+    std::fputs("(see varnholt export-fmu --help)\n", stderr);
+    return kExitUsage;
+  }
+  try {
+    const fmu::ExportedFmu fmu = fmu::export_fmu(out, fmu::staged_binaries_dir());
+    std::printf("FMU: %s (GUID %s)\n", out.c_str(), fmu.guid.c_str());
+    for (const std::string& entry : fmu.entries) std::printf("  %s\n", entry.c_str());
+    return kExitOk;
+  } catch (const sim::Error& e) {
+    tools::complain(kTool, e.what());
+    return kExitFailure;
+  }
+}
