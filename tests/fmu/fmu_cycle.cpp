@@ -1,0 +1,88 @@
+// One instantiate-run-free cycle of the FMU, as a program of its own: run
+// under valgrind, and the other process a saved state is restored in.
+//
+//   fmu_cycle cs|me STEPS [--save FILE] [--restore FILE]
+//
+// Runs STEPS communication steps of 0.01 s (co-simulation: fmi2DoStep;
+// model exchange: the importer's RK4 at 1e-3 s), printing the outputs at every
+// communication point as CSV (17 digits). --save writes the serialized state
+// at the end; --restore starts a fresh instance from a saved state instead of
+// initializing it. Exit code 0 when every call gave fmi2OK.
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <fstream>
+#include <optional>
+#include <sstream>
+#include <string>
+
+#include "tests/fmu/importer.h"
+#include "tests/fmu/me_rk4.h"
+
+namespace {
+
+constexpr double kCommunicationStep = 0.01;
+constexpr long kInternalSteps = 10;  // of 1e-3 s per communication step
+
+void print_row(const std::vector<double>& row) {
+  for (size_t i = 0; i < row.size(); ++i) std::printf(i ? ",%.17g" : "%.17g", row[i]);
+  std::printf("\n");
+}
+
+int failed(const fmutest::Instance& fmu, const char* what) {
+  std::fprintf(stderr, "fmu_cycle: %s failed\n%s", what, fmu.log_text().c_str());
+  return 1;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  if (argc < 3 || (std::strcmp(argv[1], "cs") != 0 && std::strcmp(argv[1], "me") != 0)) {
+    std::fprintf(stderr, "usage: fmu_cycle cs|me STEPS [--save FILE] [--restore FILE]\n");
+    return 2;
+  }
+  const bool cs = std::strcmp(argv[1], "cs") == 0;
+  const long steps = std::atol(argv[2]);
+  std::string save, restore;
+  for (int i = 3; i + 1 < argc; i += 2) (std::strcmp(argv[i], "--save") == 0 ? save : restore) = argv[i + 1];
+
+  fmutest::Instance fmu(cs ? fmi2CoSimulation : fmi2ModelExchange, "cycle");
+  if (!fmu.c()) return failed(fmu, "fmi2Instantiate");
+  if (!restore.empty()) {
+    std::ifstream in(restore, std::ios::binary);
+    std::stringstream bytes;
+    bytes << in.rdbuf();
+    if (fmu.restore(bytes.str()) != fmi2OK) return failed(fmu, "restoring the state");
+  } else {
+    if (fmu.start() != fmi2OK) return failed(fmu, "initialization");
+    if (!cs && fmutest::enter_continuous_time(&fmu) != fmi2OK) return failed(fmu, "event mode");
+  }
+  const fmi2ValueReference time_ref = fmutest::loaded_fmu().description.vr("time");
+  double t = 0;
+  if (fmu.api().fmi2GetReal(fmu.c(), &time_ref, 1, &t) != fmi2OK) return failed(fmu, "fmi2GetReal");
+  // The communication points on the 1e-3 grid, counted from where the run is.
+  const long first = std::lround(t / 1e-3);
+  std::optional<fmutest::MeRk4> rk4;
+  if (!cs) rk4.emplace(&fmu, t);
+  print_row(cs ? fmutest::trace_row(&fmu) : rk4->row());
+  for (long k = 0; k < steps; ++k) {
+    const long n = first + k * kInternalSteps;
+    if (cs) {
+      if (fmu.api().fmi2DoStep(fmu.c(), n * 1e-3, kCommunicationStep, fmi2True) != fmi2OK)
+        return failed(fmu, "fmi2DoStep");
+      print_row(fmutest::trace_row(&fmu));
+    } else {
+      for (long i = 1; i <= kInternalSteps; ++i)
+        if (rk4->step(1e-3, (n + i) * 1e-3) != fmi2OK) return failed(fmu, "an RK4 step");
+      print_row(rk4->row());
+    }
+  }
+  if (!save.empty()) {
+    std::ofstream out(save, std::ios::binary);
+    out << fmu.serialized_state();
+    if (!out) return failed(fmu, "saving the state");
+  }
+  if (fmu.api().fmi2Terminate(fmu.c()) != fmi2OK) return failed(fmu, "fmi2Terminate");
+  return fmu.log().empty() ? 0 : failed(fmu, "a quiet run (the log is not empty)");
+}
