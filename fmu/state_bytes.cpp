@@ -143,7 +143,7 @@ Snapshot decode_snapshot(const std::string& bytes, const std::string& guid) {
     if (guid_length > kMaxGuidLength) in.fail("a GUID too long");
     const std::string saved_guid(in.take(guid_length), guid_length);
     if (saved_guid != guid)
-      throw Refusal("the state was saved by the FMU " + saved_guid + ", not by this one (" + guid + ")");
+      throw Refusal("the state was saved by the FMU of GUID " + saved_guid + ", not by this one (" + guid + ")");
     const uint64_t length = in.uint(8);
     const uint64_t checksum = in.uint(8);
     if (length != in.left())

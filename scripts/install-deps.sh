@@ -13,7 +13,9 @@ packages=(build-essential cmake pkg-config libgtest-dev libbenchmark-dev libmati
           pybind11-dev python3-dev python3-numpy python3-pandas python3-dask
           python3-distributed python3-matplotlib python3-pytest
           # the generators of the host's sin and cos tables and of their reference
-          python3-mpmath)
+          python3-mpmath
+          # the FMU: its archive, and the tests' importer (XML, CVODE, xmllint)
+          libzip-dev libxml2-dev libxml2-utils libsundials-dev)
 missing=()
 for p in "${packages[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")

@@ -259,7 +259,7 @@ void Instance::logger(fmi2ComponentEnvironment env, fmi2String, fmi2Status statu
   static_cast<Instance*>(env)->log_.push_back({status, category ? category : "", text});
 }
 
-Instance::Instance(fmi2Type type, const std::string& name, const char* guid) {
+Instance::Instance(fmi2Type type, const std::string& name, const char* guid) : type_(type) {
   callbacks_ = {&Instance::logger, nullptr, nullptr, nullptr, this};
   const LoadedFmu& f = loaded_fmu();
   if (!f.error.empty() || !f.api.fmi2Instantiate) {

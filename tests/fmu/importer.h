@@ -140,6 +140,7 @@ class Instance {
   Instance& operator=(const Instance&) = delete;
 
   fmi2Component c() const { return c_; }
+  fmi2Type type() const { return type_; }
   const Api& api() const { return loaded_fmu().api; }
   const std::vector<LogEntry>& log() const { return log_; }
   std::string log_text() const;  // every message, one a line
@@ -162,6 +163,7 @@ class Instance {
                      fmi2String category, fmi2String message, ...);
   fmi2CallbackFunctions callbacks_;
   std::vector<LogEntry> log_;
+  fmi2Type type_;
   fmi2Component c_ = nullptr;
 };
 

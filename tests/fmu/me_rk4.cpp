@@ -13,12 +13,14 @@ fmi2Status enter_continuous_time(Instance* fmu) {
   return fmu->api().fmi2EnterContinuousTimeMode(fmu->c());
 }
 
-MeRk4::MeRk4(Instance* fmu, double time) : fmu_(fmu), t_(time) {
+MeRk4::MeRk4(Instance* fmu, double time, Inputs inputs)
+    : fmu_(fmu), inputs_(std::move(inputs)), t_(time) {
   fmu_->api().fmi2GetContinuousStates(fmu_->c(), q_.data(), 3);
 }
 
 fmi2Status MeRk4::derivatives(double t, const std::array<double, 3>& q, std::array<double, 3>* dq) {
   fmi2Status s = fmu_->api().fmi2SetTime(fmu_->c(), t);
+  if (inputs_) inputs_(t);
   if (s == fmi2OK) s = fmu_->api().fmi2SetContinuousStates(fmu_->c(), q.data(), 3);
   if (s == fmi2OK) s = fmu_->api().fmi2GetDerivatives(fmu_->c(), dq->data(), 3);
   return s;

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <array>
+#include <functional>
 #include <vector>
 
 #include "tests/fmu/importer.h"
@@ -12,8 +13,10 @@ namespace fmutest {
 
 class MeRk4 {
  public:
+  // Sets the FMU's inputs for time t before each evaluation.
+  using Inputs = std::function<void(double t)>;
   // Starts from the instance's time and continuous states (continuous-time mode).
-  MeRk4(Instance* fmu, double time);
+  MeRk4(Instance* fmu, double time, Inputs inputs = nullptr);
   double time() const { return t_; }
   const std::array<double, 3>& q() const { return q_; }
   // The outputs at the current time and states (the stage-one evaluation).
@@ -26,6 +29,7 @@ class MeRk4 {
  private:
   fmi2Status derivatives(double t, const std::array<double, 3>& q, std::array<double, 3>* dq);
   Instance* fmu_;
+  Inputs inputs_;
   double t_;
   std::array<double, 3> q_{};
 };

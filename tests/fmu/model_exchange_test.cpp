@@ -1,0 +1,114 @@
+// Model exchange integrated by the importer: its own RK4 at h gives the
+// simulator's trace to the last bit; SUNDIALS CVODE (variable step, BDF)
+// stays within its tolerance of it.
+#include <cvode/cvode.h>
+#include <gtest/gtest.h>
+#include <nvector/nvector_serial.h>
+#include <sunlinsol/sunlinsol_dense.h>
+#include <sunmatrix/sunmatrix_dense.h>
+
+#include <cmath>
+#include <cstdio>
+
+#include "tests/fmu/importer.h"
+#include "tests/fmu/me_rk4.h"
+#include "tests/fmu/simulator_trace.h"
+
+namespace {
+
+using fmutest::Instance;
+using fmutest::Row;
+
+constexpr double kTwoPi = 6.283185307179586;
+
+TEST(ModelExchange, TheImportersRk4EqualsTheSimulatorToTheLastBit) {
+  const std::vector<Row> trace = fmutest::simulator_trace();
+  Instance fmu(fmi2ModelExchange);
+  ASSERT_EQ(fmu.start(), fmi2OK) << fmu.log_text();
+  ASSERT_EQ(fmutest::enter_continuous_time(&fmu), fmi2OK) << fmu.log_text();
+  fmutest::MeRk4 rk4(&fmu, 0.0);
+  const double h = 1e-3;
+  // Every sample: 6283 grid steps, then the step shortened to end on 2π.
+  for (size_t n = 0; n < trace.size(); ++n) {
+    ASSERT_EQ(fmutest::bit_difference(rk4.row(), trace[n]), "") << "row " << n;
+    if (n + 1 == trace.size()) break;
+    const bool last = n + 2 == trace.size();
+    const double t_next = last ? kTwoPi : static_cast<double>(n + 1) * h;
+    ASSERT_EQ(rk4.step(last ? kTwoPi - rk4.time() : h, t_next), fmi2OK) << fmu.log_text();
+  }
+  EXPECT_EQ(fmu.api().fmi2Terminate(fmu.c()), fmi2OK);
+  EXPECT_TRUE(fmu.log().empty()) << fmu.log_text();
+}
+
+// CVODE's right-hand side: the FMU's derivatives at CVODE's trial points.
+int derivatives(sunrealtype t, N_Vector y, N_Vector dy, void* user) {
+  Instance* fmu = static_cast<Instance*>(user);
+  if (fmu->api().fmi2SetTime(fmu->c(), t) != fmi2OK) return -1;
+  if (fmu->api().fmi2SetContinuousStates(fmu->c(), N_VGetArrayPointer(y), 3) != fmi2OK) return -1;
+  return fmu->api().fmi2GetDerivatives(fmu->c(), N_VGetArrayPointer(dy), 3) == fmi2OK ? 0 : -1;
+}
+
+TEST(ModelExchange, CvodeStaysWithinItsToleranceOfTheSimulator) {
+  const std::vector<Row> trace = fmutest::simulator_trace();
+  Instance fmu(fmi2ModelExchange);
+  ASSERT_EQ(fmu.start(), fmi2OK) << fmu.log_text();
+  ASSERT_EQ(fmutest::enter_continuous_time(&fmu), fmi2OK) << fmu.log_text();
+
+  const double rtol = 1e-8, atol = 1e-10;
+  SUNContext context;
+  ASSERT_EQ(SUNContext_Create(nullptr, &context), 0);
+  N_Vector y = N_VNew_Serial(3, context);
+  ASSERT_EQ(fmu.api().fmi2GetContinuousStates(fmu.c(), N_VGetArrayPointer(y), 3), fmi2OK);
+  void* cvode = CVodeCreate(CV_BDF, context);
+  SUNMatrix jacobian = SUNDenseMatrix(3, 3, context);
+  SUNLinearSolver solver = SUNLinSol_Dense(y, jacobian, context);
+  ASSERT_EQ(CVodeInit(cvode, derivatives, 0.0, y), CV_SUCCESS);
+  ASSERT_EQ(CVodeSetUserData(cvode, &fmu), CV_SUCCESS);
+  ASSERT_EQ(CVodeSStolerances(cvode, rtol, atol), CV_SUCCESS);
+  ASSERT_EQ(CVodeSetLinearSolver(cvode, solver, jacobian), CV_SUCCESS);
+  ASSERT_EQ(CVodeSetMaxNumSteps(cvode, 100000), CV_SUCCESS);
+
+  // Output every 0.01 s (every tenth trace row); RK4 at 1e-3 is accurate to
+  // about 1e-12 here, so the difference is CVODE's own error.
+  double worst_q = 0, worst_error = 0, worst_at = 0;
+  for (int k = 1; k <= 628; ++k) {
+    const double t_out = k * 0.01;
+    double t = 0;
+    ASSERT_EQ(CVode(cvode, t_out, y, &t, CV_NORMAL), CV_SUCCESS) << fmu.log_text();
+    // The FMU's outputs at CVODE's result.
+    ASSERT_EQ(fmu.api().fmi2SetTime(fmu.c(), t), fmi2OK);
+    ASSERT_EQ(fmu.api().fmi2SetContinuousStates(fmu.c(), N_VGetArrayPointer(y), 3), fmi2OK);
+    fmi2Boolean enter_event = fmi2True, terminate = fmi2True;
+    ASSERT_EQ(fmu.api().fmi2CompletedIntegratorStep(fmu.c(), fmi2True, &enter_event, &terminate), fmi2OK);
+    EXPECT_FALSE(enter_event);
+    EXPECT_FALSE(terminate);
+    const Row fmu_row = fmutest::trace_row(&fmu);
+    const Row& reference = trace[static_cast<size_t>(10 * k)];
+    for (int i = 1; i <= 3; ++i)
+      if (std::fabs(fmu_row[i] - reference[i]) > worst_q) {
+        worst_q = std::fabs(fmu_row[i] - reference[i]);
+        worst_at = t;
+      }
+    worst_error = std::fmax(worst_error, std::fabs(fmu_row[13] - reference[13]));
+  }
+  long steps = 0, evaluations = 0;
+  CVodeGetNumSteps(cvode, &steps);
+  CVodeGetNumRhsEvals(cvode, &evaluations);
+  std::printf("CVODE (BDF, rtol %g, atol %g): %ld steps, %ld evaluations; worst |q - q_rk4| %.3g rad "
+              "(t = %.2f s), worst tracking-error difference %.3g m\n",
+              rtol, atol, steps, evaluations, worst_q, worst_at, worst_error);
+  // CVODE keeps its local error within the tolerance; its global error over
+  // the revolution is some tens of times that (2.6e-7 rad measured): allow
+  // 500 times rtol.
+  EXPECT_LT(worst_q, 500 * rtol);
+  EXPECT_GT(worst_q, 0.0) << "CVODE and RK4 cannot agree to the bit: the comparison would be vacuous";
+
+  CVodeFree(&cvode);
+  SUNLinSolFree(solver);
+  SUNMatDestroy(jacobian);
+  N_VDestroy(y);
+  SUNContext_Free(&context);
+  EXPECT_TRUE(fmu.log().empty()) << fmu.log_text();
+}
+
+}  // namespace

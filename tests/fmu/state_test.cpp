@@ -1,0 +1,193 @@
+// The FMU state: a run split at t = 3, its state serialized and restored into
+// a fresh instance (in this process and in another), continues exactly as
+// the run made in one go; a state restores more than once and does not
+// change after it was taken; bytes that are not a state of this FMU are
+// refused and the instance keeps its own.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <fstream>
+
+#include "tests/fmu/importer.h"
+#include "tests/fmu/me_rk4.h"
+#include "tests/fmu/simulator_trace.h"
+
+namespace {
+
+using fmutest::Instance;
+using fmutest::Row;
+
+constexpr double kStop = 4.0;
+constexpr long kSplit = 300;  // communication points of 0.01 s: t = 3
+constexpr long kEnd = 400;
+
+// The rows at communication points from + 1 .. to (0.01 s apart): the FMU's
+// own RK4 in co-simulation, the importer's in model exchange.
+std::vector<Row> run(Instance* fmu, long from, long to) {
+  std::vector<Row> rows;
+  if (fmu->type() == fmi2CoSimulation) {
+    for (long k = from; k < to; ++k) {
+      EXPECT_EQ(fmu->api().fmi2DoStep(fmu->c(), k * 0.01, 0.01, fmi2True), fmi2OK) << fmu->log_text();
+      rows.push_back(fmutest::trace_row(fmu));
+    }
+    return rows;
+  }
+  fmutest::MeRk4 rk4(fmu, static_cast<double>(10 * from) * 1e-3);
+  for (long n = 10 * from; n < 10 * to; ++n) {
+    EXPECT_EQ(rk4.step(1e-3, static_cast<double>(n + 1) * 1e-3), fmi2OK) << fmu->log_text();
+    if ((n + 1) % 10 == 0) rows.push_back(rk4.row());
+  }
+  return rows;
+}
+
+void start(Instance* fmu) {
+  ASSERT_EQ(fmu->start({}, {}, kStop), fmi2OK) << fmu->log_text();
+  if (fmu->type() == fmi2ModelExchange) {
+    ASSERT_EQ(fmutest::enter_continuous_time(fmu), fmi2OK);
+  }
+}
+
+void expect_same_rows(const std::vector<Row>& a, const std::vector<Row>& b, const std::string& what) {
+  ASSERT_EQ(a.size(), b.size()) << what;
+  for (size_t i = 0; i < a.size(); ++i)
+    ASSERT_EQ(fmutest::bit_difference(a[i], b[i]), "") << what << ", row " << i;
+}
+
+std::vector<Row> tail(const std::vector<Row>& rows, long from) {
+  return std::vector<Row>(rows.begin() + from, rows.end());
+}
+
+const fmi2Type kTypes[] = {fmi2CoSimulation, fmi2ModelExchange};
+const char* name_of(fmi2Type t) { return t == fmi2CoSimulation ? "co-simulation" : "model exchange"; }
+
+TEST(FmuState, ASplitRunRestoredIntoAFreshInstanceContinuesBitForBit) {
+  for (fmi2Type type : kTypes) {
+    const std::string what = name_of(type);
+    Instance whole(type);
+    start(&whole);
+    const std::vector<Row> all = run(&whole, 0, kEnd);
+
+    Instance first(type);
+    start(&first);
+    run(&first, 0, kSplit);
+    const std::string bytes = first.serialized_state();
+
+    // Straight after fmi2Instantiate: no setup, no initialization.
+    Instance fresh(type, "fresh");
+    ASSERT_EQ(fresh.restore(bytes), fmi2OK) << what << "\n" << fresh.log_text();
+    expect_same_rows(run(&fresh, kSplit, kEnd), tail(all, kSplit), what + ", restored");
+    // The same state once more, into the instance that ran on from it.
+    ASSERT_EQ(fresh.restore(bytes), fmi2OK) << what << "\n" << fresh.log_text();
+    expect_same_rows(run(&fresh, kSplit, kEnd), tail(all, kSplit), what + ", restored twice");
+    // Taking the state changed nothing in the instance it came from.
+    expect_same_rows(run(&first, kSplit, kEnd), tail(all, kSplit), what + ", the saved instance");
+    EXPECT_TRUE(fresh.log().empty()) << fresh.log_text();
+  }
+}
+
+TEST(FmuState, RestoredInAnotherProcessTheRunContinuesBitForBit) {
+  for (fmi2Type type : kTypes) {
+    const std::string what = name_of(type);
+    Instance whole(type);
+    start(&whole);
+    const std::vector<Row> all = run(&whole, 0, kSplit + 50);
+    Instance first(type);
+    start(&first);
+    run(&first, 0, kSplit);
+    testsupport::ScratchDir dir;
+    std::ofstream(dir / "state", std::ios::binary) << first.serialized_state();
+
+    const testsupport::ProgramRun other = testsupport::run_argv(
+        {VARNHOLT_FMU_CYCLE_PATH, type == fmi2CoSimulation ? "cs" : "me", "50", "--restore", dir / "state"});
+    ASSERT_EQ(other.exit_code, 0) << what << "\n" << other.err;
+    std::vector<Row> rows;
+    for (const std::string& line : testsupport::lines_of(other.out)) {
+      Row row;
+      for (size_t at = 0; at <= line.size();) {
+        size_t comma = line.find(',', at);
+        if (comma == std::string::npos) comma = line.size();
+        row.push_back(std::strtod(line.substr(at, comma - at).c_str(), nullptr));
+        at = comma + 1;
+      }
+      rows.push_back(row);
+    }
+    // Its first row is the restored point itself, t = 3.
+    ASSERT_EQ(rows.size(), 51u) << what;
+    expect_same_rows(std::vector<Row>(rows.begin() + 1, rows.end()), tail(all, kSplit), what);
+    EXPECT_EQ(rows[0][0], 3.0) << what;
+  }
+}
+
+TEST(FmuState, AStateCopyStaysAsTakenAndIsOverwrittenOnlyWhenHandedBack) {
+  Instance fmu(fmi2CoSimulation);
+  start(&fmu);
+  run(&fmu, 0, 100);
+  fmi2FMUstate at_one = nullptr, moving = nullptr;
+  ASSERT_EQ(fmu.api().fmi2GetFMUstate(fmu.c(), &at_one), fmi2OK);
+  ASSERT_EQ(fmu.api().fmi2GetFMUstate(fmu.c(), &moving), fmi2OK);
+  const std::vector<Row> second = run(&fmu, 100, 200);
+  // Handed back, a copy is overwritten in place with the state now (t = 2).
+  fmi2FMUstate before = moving;
+  ASSERT_EQ(fmu.api().fmi2GetFMUstate(fmu.c(), &moving), fmi2OK);
+  EXPECT_EQ(moving, before);
+  ASSERT_EQ(fmu.api().fmi2SetFMUstate(fmu.c(), at_one), fmi2OK) << fmu.log_text();
+  expect_same_rows(run(&fmu, 100, 200), second, "from t = 1");
+  ASSERT_EQ(fmu.api().fmi2SetFMUstate(fmu.c(), moving), fmi2OK) << fmu.log_text();
+  double t = 0;
+  ASSERT_EQ(fmu.api().fmi2GetRealStatus(fmu.c(), fmi2LastSuccessfulTime, &t), fmi2OK);
+  EXPECT_EQ(t, 2.0);
+  EXPECT_EQ(fmu.api().fmi2FreeFMUstate(fmu.c(), &at_one), fmi2OK);
+  EXPECT_EQ(fmu.api().fmi2FreeFMUstate(fmu.c(), &moving), fmi2OK);
+  fmi2FMUstate none = nullptr;
+  EXPECT_EQ(fmu.api().fmi2FreeFMUstate(fmu.c(), &none), fmi2OK);  // nothing to free
+  EXPECT_TRUE(fmu.log().empty()) << fmu.log_text();
+  // A copy once freed is not taken for a state.
+  EXPECT_EQ(fmu.api().fmi2SetFMUstate(fmu.c(), before), fmi2Error);
+  EXPECT_NE(fmu.log_text().find("fmi2SetFMUstate"), std::string::npos) << fmu.log_text();
+}
+
+TEST(FmuState, BytesThatAreNotAStateOfThisFmuAreRefusedAndTheInstanceKeepsItsState) {
+  Instance whole(fmi2CoSimulation);
+  start(&whole);
+  const std::vector<Row> all = run(&whole, 0, 101);
+  Instance source(fmi2CoSimulation), me_source(fmi2ModelExchange);
+  start(&source);
+  start(&me_source);
+  run(&source, 0, 30);
+  const std::string good = source.serialized_state();
+  const std::string me_state = me_source.serialized_state();
+
+  auto changed = [&](size_t at, char by) {
+    std::string b = good;
+    b[at] = static_cast<char>(b[at] ^ by);
+    return b;
+  };
+  const struct {
+    const char* what;
+    std::string bytes;
+    const char* logged;  // a piece of the log message
+  } cases[] = {
+      {"no bytes", "", "magic"},
+      {"foreign bytes", std::string("PK\x03\x04 certainly not a state of ours", 34), "magic"},
+      {"another format version", changed(8, 0x02), "format version"},
+      {"another FMU's GUID", changed(17, 0x01), "GUID"},
+      {"truncated by one byte", good.substr(0, good.size() - 1), "truncated"},
+      {"cut inside the header", good.substr(0, 20), "ends early"},
+      {"one byte more", good + "x", "lengthened"},
+      {"a damaged byte in the payload", changed(good.size() - 40, 0x10), "checksum"},
+      {"a model-exchange state", me_state, "model-exchange"},
+  };
+  Instance fmu(fmi2CoSimulation);
+  start(&fmu);
+  run(&fmu, 0, 100);
+  for (const auto& c : cases) {
+    fmu.clear_log();
+    EXPECT_EQ(fmu.restore(c.bytes), fmi2Error) << c.what;
+    EXPECT_NE(fmu.log_text().find(c.logged), std::string::npos) << c.what << ": " << fmu.log_text();
+    EXPECT_NE(fmu.log_text().find("FMUstate"), std::string::npos) << c.what << ": names the call";
+  }
+  // Still at t = 1, where it was: the next step is the run's own.
+  expect_same_rows(run(&fmu, 100, 101), tail(all, 100), "after the refusals");
+}
+
+}  // namespace
