@@ -3,6 +3,7 @@
 
 #include <pybind11/numpy.h>
 #include <pybind11/stl.h>
+#include <signal.h>
 #include <stdlib.h>
 #include <unistd.h>
 
@@ -106,6 +107,35 @@ std::string path_argument(py::handle path) {
   return py::module_::import("os").attr("fspath")(path).cast<std::string>();
 }
 
+bool on_main_thread() {
+  py::module_ threading = py::module_::import("threading");
+  return threading.attr("current_thread")().is(threading.attr("main_thread")());
+}
+
+// Ctrl-C while the GIL is let go: Python's own handler would only note it
+// for later, so during a run the simulator's stop request takes SIGINT, as
+// in the program, and the run ends at its next sample with an interrupted
+// error (KeyboardInterrupt). Python's handler is put back after.
+class StopOnInterrupt {
+ public:
+  StopOnInterrupt() {
+    sim::clear_stop_request();
+    struct sigaction action {};
+    action.sa_handler = [](int) { sim::request_stop(); };
+    sigemptyset(&action.sa_mask);
+    sigaction(SIGINT, &action, &previous_);
+  }
+  ~StopOnInterrupt() {
+    sigaction(SIGINT, &previous_, nullptr);
+    sim::clear_stop_request();
+  }
+  StopOnInterrupt(const StopOnInterrupt&) = delete;
+  StopOnInterrupt& operator=(const StopOnInterrupt&) = delete;
+
+ private:
+  struct sigaction previous_ {};
+};
+
 long planned_samples(const sim::RunSettings& settings) {
   sim::StepPlan plan;
   std::string why;
@@ -164,10 +194,18 @@ void Run::check_not_failed() const {
 
 void Run::advance_to(double t) {
   check_not_failed();
+  const bool interruptible = on_main_thread();
   try {
-    with_engine([&] { simulation_->run(&sinks_, t); });
+    with_engine([&] {
+      // Installed while this run holds the engine: an interrupt stops this
+      // run, not another thread's.
+      std::optional<StopOnInterrupt> stop_on_interrupt;
+      if (interruptible) stop_on_interrupt.emplace();
+      simulation_->run(&sinks_, t);
+    });
   } catch (const sim::Error& e) {
-    if (e.kind() == sim::Error::kSimulation || e.kind() == sim::Error::kInterrupted) failure_ = e;
+    // An interrupt stops the run between two samples: a later call goes on.
+    if (e.kind() == sim::Error::kSimulation) failure_ = e;
     throw;
   }
 }

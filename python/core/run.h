@@ -44,7 +44,8 @@ class Run {
 
   // Runs every sample up to time t (the grid sample at or before it; all of
   // them from the stop time on). A block error raises varnholt.BlockError; the
-  // samples finished before it stay in result().
+  // samples finished before it stay in result(). Ctrl-C on the main thread
+  // raises KeyboardInterrupt at the next sample, and a later call goes on.
   void advance_to(double t);
   Result result() const;
   // The state after the last sample, as the bytes of the program's state file.

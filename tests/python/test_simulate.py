@@ -2,6 +2,8 @@
 the same samples bit for bit, the same files, the same saved states."""
 
 import math
+import os
+import signal
 import threading
 import time
 
@@ -120,6 +122,40 @@ def test_a_damaged_or_foreign_state_is_refused():
         assert str(refused.value).startswith(text), str(refused.value)
     with pytest.raises(ValueError, match="is before the first sample"):
         varnholt.Simulation.from_state(state, stop_time=0.001)
+
+
+def test_ctrl_c_stops_a_run_between_two_samples_and_it_goes_on_after():
+    run = varnholt.Simulation(stop_time=300.0, step=1e-3)  # 300,000 samples: seconds
+    # SIGINT as Ctrl-C sends it, every 50 ms until the run is stopped; outside
+    # the run this test's own handler ignores it.
+    stopped = threading.Event()
+
+    def press_ctrl_c():
+        while not stopped.wait(0.05):
+            os.kill(os.getpid(), signal.SIGINT)
+
+    def ignore(signum, frame):
+        pass
+
+    previous = signal.signal(signal.SIGINT, ignore)
+    presser = threading.Thread(target=press_ctrl_c)
+    try:
+        presser.start()
+        with pytest.raises(KeyboardInterrupt, match=r"^interrupted at t = "):
+            run.advance_to(math.inf)
+    finally:
+        stopped.set()
+        presser.join()
+        # The handler in place before the run is back.
+        assert signal.getsignal(signal.SIGINT) is ignore
+        signal.signal(signal.SIGINT, previous)
+    stopped_at = len(run.result())
+    assert 0 < stopped_at < 300_001
+    # The run goes on from where it stopped, as if never stopped.
+    end = run.time + 0.5
+    run.advance_to(end)
+    whole = varnholt.simulate(stop_time=end)
+    assert same_bits(run.result().q, whole.q) and same_bits(run.result().t, whole.t)
 
 
 def test_the_gil_is_released_while_a_run_runs():
