@@ -46,7 +46,9 @@ void AtomicFile::finish() {
   if (done_) throw Error(Error::kIo, "cannot write " + path_ + ": the file is already done");
   if (finished_) return;
   if (stream_) {
-    // A write that failed earlier leaves the error flag (and maybe nothing to flush).
+    // A write that failed earlier leaves the error flag (and maybe nothing to
+    // flush): its writer reported it then; here only the flag is left.
+    errno = 0;
     if (std::fflush(stream_) != 0 || std::ferror(stream_)) fail_with_errno(errno != 0 ? errno : EIO);
     if (!platform::sync_stream(stream_)) fail_with_errno(errno);
     close_stream();
