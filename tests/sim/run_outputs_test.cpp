@@ -46,12 +46,17 @@ class Background {
     int status;
     return pid_ > 0 && waitpid(pid_, &status, WNOHANG) == 0;
   }
-  // Waits until a temporary of `name` is being written in `dir`.
-  bool writing(const std::string& dir, const std::string& name) {
+  // Waits until a temporary of `name` is being written in `dir`, and has
+  // at least `bytes` in it.
+  bool writing(const std::string& dir, const std::string& name, std::uintmax_t bytes = 0) {
     for (;;) {
       if (!running()) return false;
-      for (const std::string& e : simtest::hidden_entries(dir))
-        if (e.rfind("." + name + ".tmp-" + std::to_string(pid_) + "-", 0) == 0) return true;
+      for (const std::string& e : simtest::hidden_entries(dir)) {
+        std::error_code ec;
+        if (e.rfind("." + name + ".tmp-" + std::to_string(pid_) + "-", 0) == 0 &&
+            std::filesystem::file_size(dir + "/" + e, ec) >= bytes && !ec)
+          return true;
+      }
       usleep(5000);
     }
   }
@@ -171,7 +176,8 @@ TEST(StopSignals, EachEndsTheRunCleanly) {
     std::vector<std::string> args = kLongRun;
     args.insert(args.end(), {"--out", out, "--save-state", dir / "state.mat"});
     Background run(args, dir / "err");
-    ASSERT_TRUE(run.writing(out, "trace.csv")) << strsignal(sig);
+    // Samples have been written out (a buffer's worth), so that some are kept.
+    ASSERT_TRUE(run.writing(out, "trace.csv", 4096)) << strsignal(sig);
     run.signal(sig);
     EXPECT_EQ(run.wait(), 1) << strsignal(sig);
     const std::string err = simtest::read_file(dir / "err");
