@@ -250,18 +250,6 @@ TEST(Debug, AStopInAMinorTimeStepSaysSoAndAQuitNamesItsTime) {
                 "The run was ended by quit at t = 0.00050000000000000001"}));
 }
 
-// Whether the runtime tells its observer of an error before it jumps.
-bool runtime_reports_raises() {
-  struct Probe : host::DebugObserver {
-    bool seen = false;
-    void on_event(const host::DebugEvent& e) override { seen = seen || e.kind == "error_raised"; }
-  } probe;
-  host::debugger::set_observer(&probe);
-  host::call_in_mex_context([] { sfrt_raise_error("%s", "probe"); });
-  host::debugger::set_observer(nullptr);
-  return probe.seen;
-}
-
 TEST(Debug, ABlockErrorStopsTheRun) {
   const ProgramResult r = debug({"--q0", "nan,0,0"}, "run\ncoverage\n");
   EXPECT_EQ(r.exit_code, 3);
@@ -273,7 +261,6 @@ TEST(Debug, ABlockErrorStopsTheRun) {
 }
 
 TEST(Debug, BreakOnErrorStopsWhereTheBlockRaises) {
-  if (!runtime_reports_raises()) GTEST_SKIP() << "the runtime does not report raises to its observer yet";
   const ProgramResult r = debug({"--q0", "nan,0,0"}, "break error\nrun\nwhere\nprint J\ncontinue\n");
   EXPECT_EQ(r.exit_code, 3);
   EXPECT_NE(r.out.find("Breakpoint 1, error in c2 at line 40, t = 0: Coder:MATLAB:svd_matrixWithNaNInf"),
