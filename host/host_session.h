@@ -144,7 +144,9 @@ class ModelLibrary {
   // locked MEX file.
   bool close();
   MexFunction entry() const { return entry_; }
-  static std::string default_path();  // the built Varnholt_sfun.mexa64 (env VARNHOLT_MODEL_LIBRARY overrides)
+  // The model library beside the host library (where the build and
+  // `cmake --install` put it); the environment's VARNHOLT_MODEL_LIBRARY overrides.
+  static std::string default_path();
  private:
   void* handle_ = nullptr;
   MexFunction entry_ = nullptr;

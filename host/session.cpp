@@ -8,6 +8,7 @@
 
 #include "host/host_internal.h"
 #include "host/host_session.h"
+#include "host/library_location.h"
 #include "host/mx_array_internal.h"
 
 namespace {
@@ -207,7 +208,7 @@ bool ModelLibrary::close() {
 std::string ModelLibrary::default_path() {
   const char* env = std::getenv("VARNHOLT_MODEL_LIBRARY");
   if (env != nullptr && env[0] != '\0') return env;
-  return VARNHOLT_MODEL_LIBRARY_PATH;
+  return host_library_directory() + "/" + VARNHOLT_MODEL_LIBRARY_FILE;
 }
 
 }  // namespace host

@@ -232,10 +232,9 @@ TEST_F(SessionTest, TheModelLibraryStaysLoadedWhileLocked) {
   EXPECT_FALSE(error.empty());
   EXPECT_EQ(missing.entry(), nullptr);
 
+  // By default the model library is the one beside the host library.
   host::ModelLibrary library;
-  if (!library.open(host::ModelLibrary::default_path(), &error)) {
-    GTEST_SKIP() << "model library not loadable yet: " << error;
-  }
+  ASSERT_TRUE(library.open(host::ModelLibrary::default_path(), &error)) << error;
   EXPECT_NE(library.entry(), nullptr);
   // A MATLAB error raised in the host crosses the loaded library's frames
   // back to the host's call.
