@@ -17,6 +17,22 @@ constexpr const char* kModelDescriptionText =
     "Three-joint arm following a reference point by resolved-rate control: forward kinematics, "
     "the Jacobian's pseudo-inverse and the reference circle, as compiled blocks";
 
+// Text as an attribute value: the five characters XML reserves, escaped.
+std::string attribute(const std::string& text) {
+  std::string out;
+  for (char ch : text) {
+    switch (ch) {
+      case '&': out += "&amp;"; break;
+      case '<': out += "&lt;"; break;
+      case '>': out += "&gt;"; break;
+      case '"': out += "&quot;"; break;
+      case '\'': out += "&apos;"; break;
+      default: out.push_back(ch);
+    }
+  }
+  return out;
+}
+
 // The shortest text that reads back to the same double.
 std::string real_text(double v) {
   char text[32];
@@ -50,12 +66,12 @@ void unit_definitions(std::string* x) {
 }
 
 void scalar_variable(const Variable& v, unsigned ref, std::string* x) {
-  *x += "    <ScalarVariable name=\"" + std::string(v.name) + "\" valueReference=\"" +
+  *x += "    <ScalarVariable name=\"" + attribute(v.name) + "\" valueReference=\"" +
         std::to_string(ref) + "\" causality=\"" + causality_name(v.causality) + "\" variability=\"" +
         variability_name(v.variability) + "\"";
   if (v.causality == Causality::kParameter) *x += " initial=\"exact\"";
   if (v.causality == Causality::kOutput) *x += " initial=\"calculated\"";
-  *x += " description=\"" + std::string(v.description) + "\">\n      ";
+  *x += " description=\"" + attribute(v.description) + "\">\n      ";
   const bool has_start = v.causality == Causality::kParameter || v.causality == Causality::kInput;
   if (v.type == Type::kBoolean) {
     *x += "<Boolean";
@@ -80,7 +96,7 @@ void unknowns(const char* element, const std::vector<size_t>& indices, std::stri
 std::string model_description_xml(const std::string& guid) {
   std::string x = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n";
   x += "<fmiModelDescription fmiVersion=\"2.0\" modelName=\"Varnholt\" guid=\"" + guid +
-       "\"\n    description=\"" + kModelDescriptionText + "\"\n    generationTool=\"" +
+       "\"\n    description=\"" + attribute(kModelDescriptionText) + "\"\n    generationTool=\"" +
        kGenerationTool + "\" variableNamingConvention=\"structured\" numberOfEventIndicators=\"0\">\n";
   x += std::string("  <ModelExchange modelIdentifier=\"") + kModelIdentifier +
        "\" completedIntegratorStepNotNeeded=\"true\" canGetAndSetFMUstate=\"true\" "

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <thread>
 
 #include "tests/fmu/importer.h"
 #include "tests/fmu/simulator_trace.h"
@@ -78,6 +79,29 @@ TEST(CoSimulation, WithoutAStopTimeTheRunGoesOnAndAStepOfManyInternalStepsLandsO
   // 3 s in one step: 3000 internal steps counted from the grid, not summed.
   ASSERT_EQ(fmu.api().fmi2DoStep(fmu.c(), 0, 3.0, fmi2True), fmi2OK) << fmu.log_text();
   EXPECT_EQ(fmutest::bit_difference(fmutest::trace_row(&fmu), trace[3000]), "");
+}
+
+TEST(CoSimulation, InstancesDrivenFromTwoThreadsAtOnceEachFollowTheSimulator) {
+  // The model library and the host are one per process; the FMU takes the
+  // calls of its instances one at a time, so two importer threads may run.
+  const std::vector<Row> trace = fmutest::simulator_trace({"--stop-time", "1"});
+  std::vector<std::string> failures(2);
+  auto drive = [&](int which) {
+    Instance fmu(fmi2CoSimulation, "thread " + std::to_string(which));
+    if (fmu.start({}, {}, 1.0) != fmi2OK) {
+      failures[which] = fmu.log_text();
+      return;
+    }
+    for (int k = 0; k < 100 && failures[which].empty(); ++k) {
+      if (fmu.api().fmi2DoStep(fmu.c(), k * 0.01, 0.01, fmi2True) != fmi2OK) failures[which] = fmu.log_text();
+      else failures[which] = fmutest::bit_difference(fmutest::trace_row(&fmu), trace[static_cast<size_t>(10 * (k + 1))]);
+    }
+  };
+  std::thread a(drive, 0), b(drive, 1);
+  a.join();
+  b.join();
+  EXPECT_EQ(failures[0], "");
+  EXPECT_EQ(failures[1], "");
 }
 
 }  // namespace

@@ -4,7 +4,10 @@
 // library's identifier and message.
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
 #include <cmath>
+#include <cstdio>
 #include <functional>
 
 #include "tests/fmu/importer.h"
@@ -15,6 +18,38 @@ namespace {
 using fmutest::Instance;
 
 const fmutest::Description& description() { return fmutest::loaded_fmu().description; }
+
+// Everything the FMU says goes through the importer's logger: what the
+// process writes to its standard output and error meanwhile is caught here.
+class CapturedOutput {
+ public:
+  CapturedOutput() {
+    std::fflush(nullptr);
+    for (int fd : {1, 2}) {
+      saved_[fd - 1] = dup(fd);
+      std::FILE* f = std::tmpfile();
+      files_[fd - 1] = f;
+      dup2(fileno(f), fd);
+    }
+  }
+  // Gives back the streams and what was written to them.
+  std::string release() {
+    std::fflush(nullptr);
+    std::string text;
+    for (int fd : {1, 2}) {
+      dup2(saved_[fd - 1], fd);
+      close(saved_[fd - 1]);
+      std::rewind(files_[fd - 1]);
+      for (int ch; (ch = std::fgetc(files_[fd - 1])) != EOF;) text.push_back(static_cast<char>(ch));
+      std::fclose(files_[fd - 1]);
+    }
+    return text;
+  }
+
+ private:
+  int saved_[2];
+  std::FILE* files_[2];
+};
 
 TEST(Refusals, InstantiateRefusesAWrongGuidAWrongFmuTypeAndNoName) {
   const struct {
@@ -98,6 +133,7 @@ TEST(Refusals, CallsOutOfOrderAreRefusedAndNameThemselves) {
 }
 
 TEST(Refusals, UnknownValueReferencesStepsOffTheGridAndCapabilitiesNotOffered) {
+  CapturedOutput printed;
   Instance fmu(fmi2CoSimulation);
   ASSERT_EQ(fmu.start(), fmi2OK) << fmu.log_text();
   const fmi2ValueReference unknown = 999, q1 = description().vr("q[1]"), use_target = description().vr("use_target");
@@ -125,11 +161,13 @@ TEST(Refusals, UnknownValueReferencesStepsOffTheGridAndCapabilitiesNotOffered) {
   Instance bad(fmi2CoSimulation);
   EXPECT_EQ(bad.start({{"h", 0.0}}), fmi2Error);
   EXPECT_NE(bad.log_text().find("h must be greater than zero"), std::string::npos) << bad.log_text();
+  EXPECT_EQ(printed.release(), "") << "the FMU printed";
 }
 
 TEST(Refusals, ABlockErrorReachesTheImporterWithTheLibrarysIdentifierAndMessage) {
   // A NaN angle: the resolved-rate block refuses the Jacobian's SVD.
   const char* const identifier = "Coder:MATLAB:svd_matrixWithNaNInf";
+  CapturedOutput printed;
   for (fmi2Type type : {fmi2CoSimulation, fmi2ModelExchange}) {
     Instance fmu(type);
     ASSERT_EQ(fmu.start({{"q0[1]", std::nan("")}}), fmi2OK) << fmu.log_text();
@@ -157,6 +195,7 @@ TEST(Refusals, ABlockErrorReachesTheImporterWithTheLibrarysIdentifierAndMessage)
     EXPECT_EQ(fmu.api().fmi2Reset(fmu.c()), fmi2OK);
     EXPECT_EQ(fmu.start(), fmi2OK) << fmu.log_text();
   }
+  EXPECT_EQ(printed.release(), "") << "the FMU printed";
 }
 
 }  // namespace

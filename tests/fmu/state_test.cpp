@@ -100,6 +100,7 @@ TEST(FmuState, RestoredInAnotherProcessTheRunContinuesBitForBit) {
     const testsupport::ProgramRun other = testsupport::run_argv(
         {VARNHOLT_FMU_CYCLE_PATH, type == fmi2CoSimulation ? "cs" : "me", "50", "--restore", dir / "state"});
     ASSERT_EQ(other.exit_code, 0) << what << "\n" << other.err;
+    EXPECT_EQ(other.err, "") << what << ": nothing is printed beside the rows";
     std::vector<Row> rows;
     for (const std::string& line : testsupport::lines_of(other.out)) {
       Row row;
