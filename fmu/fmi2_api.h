@@ -21,7 +21,10 @@ typedef char fmi2Byte;
 #define fmi2True 1
 #define fmi2False 0
 
-typedef enum {
+// The enumerations are int-sized, as in C; an int of the underlying type, so
+// that any number an importer passes (a wrong fmuType, say) is a value the
+// FMU can read and refuse.
+typedef enum : int {
   fmi2OK = 0,
   fmi2Warning = 1,
   fmi2Discard = 2,
@@ -30,9 +33,9 @@ typedef enum {
   fmi2Pending = 5
 } fmi2Status;
 
-typedef enum { fmi2ModelExchange = 0, fmi2CoSimulation = 1 } fmi2Type;
+typedef enum : int { fmi2ModelExchange = 0, fmi2CoSimulation = 1 } fmi2Type;
 
-typedef enum {
+typedef enum : int {
   fmi2DoStepStatus = 0,
   fmi2PendingStatus = 1,
   fmi2LastSuccessfulTime = 2,
