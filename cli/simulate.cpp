@@ -11,6 +11,7 @@
 #include "cli/tools_common.h"
 #include "sim/error.h"
 #include "sim/model_identity.h"
+#include "sim/output_set.h"
 #include "sim/platform/directory_lock.h"
 #include "sim/platform/file_system.h"
 #include "sim/platform/stop_signals.h"
@@ -174,32 +175,6 @@ struct Outputs {
   bool state_saved = false;
 };
 
-// Renames the finished files into place, in order, then removes an earlier
-// run's plot when this run has none. When a rename fails, the message says
-// which files are this run's and which are not.
-void commit_outputs(const std::vector<sim::AtomicFile*>& files, const std::string& stale_plot) {
-  std::error_code ec;
-  // A directory in a file's place would stop the set midway: found first.
-  for (sim::AtomicFile* f : files)
-    if (std::filesystem::is_directory(std::filesystem::symlink_status(f->path(), ec)))
-      f->fail("a directory is in its place; no file of the run replaced an earlier one");
-  for (size_t i = 0; i < files.size(); ++i) {
-    try {
-      files[i]->rename_into_place();
-    } catch (const sim::Error& e) {
-      std::string ours, theirs;
-      for (size_t j = 0; j < files.size(); ++j) {
-        std::string& list = j < i ? ours : theirs;
-        list += (list.empty() ? "" : ", ") + files[j]->path();
-      }
-      throw sim::Error(sim::Error::kIo, std::string(e.what()) + "; " +
-                                            (ours.empty() ? "" : "this run's files: " + ours + "; ") +
-                                            "still as before: " + theirs);
-    }
-  }
-  if (!stale_plot.empty()) std::filesystem::remove(stale_plot, ec);
-}
-
 Outputs write_outputs(const SimulateOptions& o, const RunRecord& record, sim::CsvTraceWriter* csv) {
   const std::filesystem::path out(o.out_dir);
   Outputs outputs;
@@ -240,7 +215,8 @@ Outputs write_outputs(const SimulateOptions& o, const RunRecord& record, sim::Cs
   std::vector<sim::AtomicFile*> files{&csv->file(), &mat->file()};
   if (plot) files.push_back(plot.get());
   if (state) files.push_back(&state->file());
-  commit_outputs(files, stale_plot);
+  sim::commit_together(files);
+  if (!stale_plot.empty()) std::filesystem::remove(stale_plot, ec);
   outputs.state_saved = state != nullptr;
   return outputs;
 }

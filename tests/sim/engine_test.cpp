@@ -7,9 +7,11 @@
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <fstream>
 
 #include "sim/atomic_file.h"
 #include "sim/error.h"
+#include "sim/output_set.h"
 #include "sim/simulation.h"
 #include "sim/trace.h"
 #include "tests/sim/sim_support.h"
@@ -92,6 +94,48 @@ TEST(AtomicFile, AppearsOnlyWhenCommittedAndLeavesNoTemporary) {
 TEST(AtomicFile, RefusesADirectoryThatDoesNotExist) {
   simtest::ScratchDir dir;
   EXPECT_THROW(sim::AtomicFile(dir / "missing/a.txt"), sim::Error);
+}
+
+// Three files of a set replacing three earlier ones: where the set cannot be
+// renamed whole, the error tells which files are new and which are as before.
+TEST(OutputSet, ASetThatCannotBeRenamedWholeSaysWhichFilesAreNew) {
+  const struct {
+    const char* name;
+    bool directory_at_c;  // else the temporary of b goes missing before its rename
+    const char* said;
+    const char* new_files;  // of "abc"
+  } cases[] = {
+      {"a directory in c's place", true, "c: a directory is in its place; no file was replaced", ""},
+      {"b's rename fails", false, "b: No such file or directory; the new files: DIR/a; as before: DIR/b, DIR/c", "a"},
+  };
+  for (const auto& c : cases) {
+    simtest::ScratchDir dir;
+    for (const char* f : {"a", "b"}) std::ofstream(dir / f) << "old";
+    if (c.directory_at_c) {
+      std::filesystem::create_directory(dir / "c");
+    } else {
+      std::ofstream(dir / "c") << "old";
+    }
+    sim::AtomicFile a(dir / "a"), b(dir / "b"), f(dir / "c");
+    for (sim::AtomicFile* file : {&a, &b, &f}) {
+      file->write("new", 3);
+      file->finish();
+    }
+    if (!c.directory_at_c) std::filesystem::remove(b.temp_path());
+    std::string said;
+    try {
+      sim::commit_together({&a, &b, &f});
+    } catch (const sim::Error& e) {
+      said = e.what();
+    }
+    std::string expected = "cannot write " + (dir / c.said);
+    for (size_t at; (at = expected.find("DIR")) != std::string::npos;) expected.replace(at, 3, dir.path());
+    EXPECT_EQ(said, expected) << c.name;
+    for (const char* name : {"a", "b"})
+      EXPECT_EQ(simtest::read_file(dir / name), std::string(c.new_files).find(name[0]) != std::string::npos ? "new" : "old")
+          << c.name << ": " << name;
+    EXPECT_TRUE(simtest::hidden_entries(dir.path()).empty()) << c.name;
+  }
 }
 
 TEST(CsvLine, EveryNumberReadsBackToTheSameDouble) {

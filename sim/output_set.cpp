@@ -1,0 +1,38 @@
+// Renaming a set of finished files into place.
+#include "sim/output_set.h"
+
+#include <filesystem>
+#include <string>
+
+#include "sim/error.h"
+
+namespace sim {
+
+namespace {
+
+std::string listed(const std::vector<AtomicFile*>& files, size_t from, size_t to) {
+  std::string list;
+  for (size_t i = from; i < to; ++i) list += (list.empty() ? "" : ", ") + files[i]->path();
+  return list;
+}
+
+}  // namespace
+
+void commit_together(const std::vector<AtomicFile*>& files) {
+  size_t renamed = 0;
+  try {
+    // A directory in a file's place would stop the set midway: found first.
+    std::error_code ec;
+    for (AtomicFile* f : files)
+      if (std::filesystem::is_directory(std::filesystem::symlink_status(f->path(), ec)))
+        f->fail("a directory is in its place");
+    for (; renamed < files.size(); ++renamed) files[renamed]->rename_into_place();
+  } catch (const Error& e) {
+    for (AtomicFile* f : files) f->discard();
+    if (renamed == 0) throw Error(e.kind(), std::string(e.what()) + "; no file was replaced");
+    throw Error(e.kind(), std::string(e.what()) + "; the new files: " + listed(files, 0, renamed) +
+                              "; as before: " + listed(files, renamed, files.size()));
+  }
+}
+
+}  // namespace sim
