@@ -12,6 +12,8 @@ packages=(build-essential cmake pkg-config libgtest-dev libbenchmark-dev libmati
           # the Python package, its sweeps and their tests (for /usr/bin/python3)
           pybind11-dev python3-dev python3-numpy python3-pandas python3-dask
           python3-distributed python3-matplotlib python3-pytest
+          # the sweep test's certificates for a scheduler that speaks TLS only
+          openssl
           # the generators of the host's sin and cos tables and of their reference
           python3-mpmath
           # the FMU: its archive, and the tests' importer (XML, CVODE, xmllint)

@@ -97,9 +97,12 @@ def run_point(index, point, keep_traces=None):
         result = error.result
         status = f"{error.identifier}: {error.message}" if error.identifier else error.message
     row = {"point": index, **point}
-    row.update({name: result.summary[name] for name in FIGURES})
+    if result is None:  # the blocks refused to be set up: no sample at all
+        row.update({name: math.nan for name in FIGURES}, samples=0, locked_on=False)
+    else:
+        row.update({name: result.summary[name] for name in FIGURES})
     row["status"] = status
-    if keep_traces is not None:
+    if keep_traces is not None and result is not None:
         path = os.path.join(keep_traces, trace_name(index))
         result.to_csv(path)
         row["trace"] = path
@@ -364,7 +367,6 @@ def main(argv=None):
     traces = os.path.join(out, "traces") if options["keep_traces"] else None
     cluster = client = None
     try:
-        os.makedirs(out, exist_ok=True)
         if options["scheduler"] is None:
             from distributed import Client
 
@@ -372,6 +374,7 @@ def main(argv=None):
             client = Client(cluster)
         else:
             client = _connect(options)
+        os.makedirs(out, exist_ok=True)  # once there is a cluster to run on
         table = sweep(todo, client=client, keep_traces=traces, progress=not options["quiet"])
     except (OSError, TimeoutError) as failure:
         print(f"{command}: {failure}", file=sys.stderr)

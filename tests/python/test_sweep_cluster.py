@@ -2,12 +2,14 @@
 processes (dask-scheduler, dask-worker) on 127.0.0.1, over real TCP; and a
 worker killed in the middle of a sweep."""
 
+import csv
 import math
 import os
 import shutil
 import signal
 import socket
 import subprocess
+import sys
 import threading
 import time
 
@@ -40,20 +42,24 @@ def stop(process):
 
 
 class Cluster:
-    def __init__(self):
+    def __init__(self, tls=()):
+        """`tls`: the options --tls-ca-file, --tls-cert, --tls-key and their
+        files, for a scheduler and workers that speak TLS only."""
         self.port = free_port()
-        self.address = f"tcp://127.0.0.1:{self.port}"
+        self.tls = list(tls)
+        self.address = f"{'tls' if tls else 'tcp'}://127.0.0.1:{self.port}"
         self.scheduler = None
         self.workers = []
 
     def start(self, workers):
+        protocol = ["--protocol", "tls", *self.tls] if self.tls else []
         self.scheduler = start([shutil.which("dask-scheduler"), "--host", "127.0.0.1", "--port",
-                                str(self.port), "--no-dashboard", "--no-show"])
+                                str(self.port), "--no-dashboard", "--no-show", *protocol])
         for i in range(workers):
             # No nanny: a killed worker stays dead, and the sweep must get by without it.
             self.workers.append(start([shutil.which("dask-worker"), self.address, "--nthreads", "1",
                                        "--no-nanny", "--no-dashboard", "--host", "127.0.0.1",
-                                       "--name", f"worker-{i}"]))
+                                       "--name", f"worker-{i}", *self.tls]))
 
     def client(self, workers):
         client = Client(self.address, timeout=START_TIMEOUT)
@@ -119,3 +125,23 @@ def test_a_worker_killed_mid_sweep_leaves_every_point_once(cluster, tmp_path):
     assert list(table["gain"]) == grid["gain"]  # every point once, in order
     assert set(table["status"]) == {"ok"}
     assert_rows_are_serial_runs(table, sweeping.points(grid), keep_traces=str(traces))
+
+
+def test_the_command_line_sweeps_on_a_scheduler_that_speaks_tls_only(tmp_path):
+    key, cert = tmp_path / "key.pem", tmp_path / "cert.pem"
+    subprocess.run(["openssl", "req", "-x509", "-newkey", "rsa:2048", "-nodes", "-keyout", key,
+                    "-out", cert, "-days", "1", "-subj", "/CN=127.0.0.1",
+                    "-addext", "subjectAltName=IP:127.0.0.1"], check=True, capture_output=True)
+    tls = ["--tls-ca-file", str(cert), "--tls-cert", str(cert), "--tls-key", str(key)]
+    cluster = Cluster(tls=tls)
+    try:
+        cluster.start(workers=1)
+        ran = subprocess.run([sys.executable, "-m", "varnholt.sweep", "--gain", "5,20", "--stop-time", "0.3",
+                              "--scheduler", cluster.address, *tls, "--out", tmp_path / "out"],
+                             capture_output=True, text=True, timeout=2 * START_TIMEOUT)
+    finally:
+        cluster.stop()
+    assert ran.returncode == 0, ran.stderr
+    with open(tmp_path / "out" / "results.csv", newline="") as f:
+        rows = list(csv.DictReader(f))
+    assert [(r["gain"], r["status"]) for r in rows] == [("5.0", "ok"), ("20.0", "ok")]
