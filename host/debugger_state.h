@@ -114,8 +114,13 @@ struct State {
 
 // The one debugger state of the process. Hidden, so the host's own files reach
 // it directly, not through the symbol table; constructed before the host
-// library's other statics, so any of them may use it.
+// library's other statics, so any of them may use it. (A Windows DLL's own
+// files reach their globals directly anyway; there is no such attribute.)
+#ifdef _WIN32
+extern State g_state;
+#else
 extern State g_state __attribute__((visibility("hidden")));
+#endif
 inline State& state() { return g_state; }
 
 // Builds the event and hands it to the observer. Only called when an observer

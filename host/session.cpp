@@ -1,8 +1,6 @@
 // Calling mexFunction the way the platform does: command calls, run-time
 // method calls and the simulation-state methods, each reporting a MATLAB error
 // and the temporaries it left; loading the model library; resetting the host.
-#include <dlfcn.h>
-
 #include <cstdlib>
 #include <cstring>
 
@@ -10,6 +8,7 @@
 #include "host/host_session.h"
 #include "host/library_location.h"
 #include "host/mx_array_internal.h"
+#include "host/shared_library.h"
 
 namespace {
 
@@ -178,16 +177,16 @@ bool ModelLibrary::open(const std::string& path, std::string* error) {
     if (error != nullptr) *error = "the loaded model library is locked";
     return false;
   }
-  void* handle = dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL);
+  std::string why;
+  void* handle = internal::open_shared_library(path, &why);
   if (handle == nullptr) {
-    const char* why = dlerror();
-    if (error != nullptr) *error = why != nullptr ? why : "cannot load " + path;
+    if (error != nullptr) *error = why;
     return false;
   }
-  void* entry = dlsym(handle, "mexFunction");
+  void* entry = internal::find_library_symbol(handle, "mexFunction");
   if (entry == nullptr) {
     if (error != nullptr) *error = path + " has no mexFunction";
-    dlclose(handle);
+    internal::close_shared_library(handle);
     return false;
   }
   handle_ = handle;
@@ -199,7 +198,7 @@ bool ModelLibrary::open(const std::string& path, std::string* error) {
 bool ModelLibrary::close() {
   if (handle_ == nullptr) return true;
   if (mexIsLocked()) return false;
-  dlclose(handle_);
+  internal::close_shared_library(handle_);
   handle_ = nullptr;
   entry_ = nullptr;
   return true;

@@ -1,28 +1,30 @@
 // The built model library exports mexFunction and nothing else.
 #include <gtest/gtest.h>
 
-#include <cstdio>
+#include <algorithm>
 #include <string>
 #include <vector>
+
+#include "tests/e2e/library_exports.h"
 
 namespace {
 
 TEST(Exports, MexFunctionIsTheOnlyDefinedExport) {
-  if (std::system("command -v nm >/dev/null 2>&1") != 0) GTEST_SKIP() << "nm is not installed";
-  const std::string command =
-      std::string("nm -D --defined-only '") + VARNHOLT_MODEL_LIBRARY_PATH + "' 2>&1";
-  FILE* pipe = popen(command.c_str(), "r");
-  ASSERT_NE(pipe, nullptr);
-  std::vector<std::string> symbols;
-  char line[1024];
-  while (std::fgets(line, sizeof line, pipe) != nullptr) {
-    std::string text(line);
-    while (!text.empty() && (text.back() == '\n' || text.back() == '\r')) text.pop_back();
-    const std::size_t space = text.find_last_of(' ');
-    symbols.push_back(space == std::string::npos ? text : text.substr(space + 1));
-  }
-  ASSERT_EQ(pclose(pipe), 0);
-  EXPECT_EQ(symbols, std::vector<std::string>{"mexFunction"});
+  std::string why;
+  const auto exports = e2e::defined_exports(VARNHOLT_MODEL_LIBRARY_PATH, &why);
+  if (!exports && why == "nm is not installed") GTEST_SKIP() << why;
+  ASSERT_TRUE(exports) << why;
+  EXPECT_EQ(*exports, std::vector<std::string>{"mexFunction"});
+}
+
+// The check itself can see more than one export: the host library has many.
+TEST(Exports, TheHostLibraryListsItsOwnExports) {
+  std::string why;
+  const auto exports = e2e::defined_exports(VARNHOLT_HOST_LIBRARY_PATH, &why);
+  if (!exports && why == "nm is not installed") GTEST_SKIP() << why;
+  ASSERT_TRUE(exports) << why;
+  EXPECT_NE(std::find(exports->begin(), exports->end(), "mxCreateDoubleScalar"), exports->end());
+  EXPECT_GT(exports->size(), 100u);
 }
 
 }  // namespace

@@ -8,8 +8,7 @@
 //
 // This program defines the runtime operations itself: the model's static
 // library binds to these definitions, which record each call and hand it on
-// to the runtime's own (found with RTLD_NEXT).
-#include <dlfcn.h>
+// to the runtime's own.
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -26,6 +25,7 @@
 #include "linalg/kernels.h"
 #include "linalg/linalg.h"
 #include "linalg/run_time_checks.h"
+#include "tests/support/host_symbol.h"
 #include "tests/support/trapped_body.h"
 
 namespace {
@@ -51,13 +51,6 @@ std::vector<RuntimeCall>& recorded() {
   return calls;
 }
 
-template <typename Fn>
-Fn runtime_operation(const char* symbol) {
-  Fn fn = reinterpret_cast<Fn>(dlsym(RTLD_NEXT, symbol));
-  if (fn == nullptr) std::abort();
-  return fn;
-}
-
 }  // namespace
 
 extern "C" {
@@ -65,7 +58,7 @@ extern "C" {
 mxArray* sfrt_mex_create(const char* name, const void* data, int type, int complexity,
                          int flag_a, int flag_b, int ndims, ...) {
   using Create = mxArray* (*)(const char*, const void*, int, int, int, int, int, ...);
-  static const Create create = runtime_operation<Create>("sfrt_mex_create");
+  static const Create create = test_support::host_library_symbol<Create>("sfrt_mex_create");
   int dims[2] = {0, 0};
   va_list args;
   va_start(args, ndims);
@@ -85,7 +78,7 @@ mxArray* sfrt_mex_create(const char* name, const void* data, int type, int compl
 
 void sfrt_mex_assign(mxArray** slot, mxArray* array, int persistent) {
   using Assign = void (*)(mxArray**, mxArray*, int);
-  static const Assign assign = runtime_operation<Assign>("sfrt_mex_assign");
+  static const Assign assign = test_support::host_library_symbol<Assign>("sfrt_mex_assign");
   RuntimeCall call = runtime_call("assign", "", {double(persistent)});
   call.array = array;
   recorded().push_back(call);
@@ -94,7 +87,7 @@ void sfrt_mex_assign(mxArray** slot, mxArray* array, int persistent) {
 
 void sfrt_mex_call(const char* name, int nlhs, mxArray** plhs, int nrhs, ...) {
   using Call = void (*)(const char*, int, mxArray**, int, ...);
-  static const Call forward = runtime_operation<Call>("sfrt_mex_call");
+  static const Call forward = test_support::host_library_symbol<Call>("sfrt_mex_call");
   RuntimeCall call = runtime_call("call", name, {double(nlhs), double(nrhs)});
   mxArray* values[2] = {nullptr, nullptr};
   va_list args;
@@ -121,7 +114,7 @@ void sfrt_mex_call(const char* name, int nlhs, mxArray** plhs, int nrhs, ...) {
 int32_t sfrt_integer_check(uint32_t machine, uint32_t chart, uint32_t instance, const char* name,
                            double value) {
   using Check = int32_t (*)(uint32_t, uint32_t, uint32_t, const char*, double);
-  static const Check check = runtime_operation<Check>("sfrt_integer_check");
+  static const Check check = test_support::host_library_symbol<Check>("sfrt_integer_check");
   recorded().push_back(runtime_call("integer_check", name,
                                     {double(machine), double(chart), double(instance), value}));
   return check(machine, chart, instance, name, value);
@@ -132,7 +125,7 @@ int32_t sfrt_array_bounds_check(uint32_t machine, uint32_t chart, uint32_t insta
                                 int32_t dimension, int flag) {
   using Check = int32_t (*)(uint32_t, uint32_t, uint32_t, const char*, int32_t, int32_t, int32_t,
                             int32_t, int);
-  static const Check check = runtime_operation<Check>("sfrt_array_bounds_check");
+  static const Check check = test_support::host_library_symbol<Check>("sfrt_array_bounds_check");
   recorded().push_back(runtime_call("bounds_check", name,
                                     {double(machine), double(chart), double(instance),
                                      double(index), double(lower), double(upper),

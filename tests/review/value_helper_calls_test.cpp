@@ -6,8 +6,7 @@
 //
 // This program defines the helpers itself: the model's static library binds
 // to these definitions, which record each call and hand it on to the
-// runtime's own (found with RTLD_NEXT).
-#include <dlfcn.h>
+// runtime's own.
 #include <gtest/gtest.h>
 
 #include <cstdarg>
@@ -20,6 +19,7 @@
 #include "chart/charts.h"
 #include "host/host_session.h"
 #include "shared/chart_instance.h"
+#include "tests/support/host_symbol.h"
 
 namespace {
 
@@ -43,13 +43,6 @@ std::vector<HelperCall>& recorded() {
   return calls;
 }
 
-template <typename Fn>
-Fn runtime_helper(const char* symbol) {
-  Fn fn = reinterpret_cast<Fn>(dlsym(RTLD_NEXT, symbol));
-  if (fn == nullptr) std::abort();
-  return fn;
-}
-
 constexpr int kMaxRecordedDims = 4;
 
 // The dimensions that follow `ndims` (the library passes at most two).
@@ -67,7 +60,7 @@ extern "C" {
 mxArray* sfrt_mex_create(const char* name, const void* data, int type, int complexity,
                          int flag_a, int flag_b, int ndims, ...) {
   using Create = mxArray* (*)(const char*, const void*, int, int, int, int, int, ...);
-  static const Create create = runtime_helper<Create>("sfrt_mex_create");
+  static const Create create = test_support::host_library_symbol<Create>("sfrt_mex_create");
   HelperCall call{"create", name == nullptr ? "<null>" : name,
                   {type, complexity, flag_a, flag_b, ndims}};
   int dims[kMaxRecordedDims] = {0, 0, 0, 0};
@@ -83,7 +76,7 @@ mxArray* sfrt_mex_create(const char* name, const void* data, int type, int compl
 void sfrt_mex_import(const char* identifier, const mxArray* array, void* dest, int flag, int type,
                      int complexity, int flag_a, int flag_b, int ndims, ...) {
   using Import = void (*)(const char*, const mxArray*, void*, int, int, int, int, int, int, ...);
-  static const Import import = runtime_helper<Import>("sfrt_mex_import");
+  static const Import import = test_support::host_library_symbol<Import>("sfrt_mex_import");
   HelperCall call{"import", identifier == nullptr ? "<null>" : identifier,
                   {flag, type, complexity, flag_a, flag_b, ndims}};
   int dims[kMaxRecordedDims] = {0, 0, 0, 0};
@@ -99,7 +92,8 @@ void sfrt_mex_import(const char* identifier, const mxArray* array, void* dest, i
 mxArray* sfrt_mex_decode_struct_array(const char* const* texts, int n_texts, int n_elements,
                                       int per_text) {
   using Decode = mxArray* (*)(const char* const*, int, int, int);
-  static const Decode decode = runtime_helper<Decode>("sfrt_mex_decode_struct_array");
+  static const Decode decode =
+      test_support::host_library_symbol<Decode>("sfrt_mex_decode_struct_array");
   recorded().push_back(
       {"decode", n_texts > 0 && texts[0] != nullptr ? texts[0] : "", {n_texts, n_elements, per_text}});
   return decode(texts, n_texts, n_elements, per_text);
@@ -107,7 +101,8 @@ mxArray* sfrt_mex_decode_struct_array(const char* const* texts, int n_texts, int
 
 mxArray* sfrt_mex_create_struct_array(const char* name, int m, int n) {
   using CreateStruct = mxArray* (*)(const char*, int, int);
-  static const CreateStruct create = runtime_helper<CreateStruct>("sfrt_mex_create_struct_array");
+  static const CreateStruct create =
+      test_support::host_library_symbol<CreateStruct>("sfrt_mex_create_struct_array");
   recorded().push_back({"create_struct_array", name == nullptr ? "<null>" : name, {m, n}});
   return create(name, m, n);
 }

@@ -1,0 +1,46 @@
+#!/usr/bin/env bash
+# Cross-builds the Windows x86-64 library, host DLL and test programs with
+# mingw-w64 and runs the tests under Wine, with no display. Installs what is
+# missing (as root). VARNHOLT_WINDOWS_BUILD_DIR chooses another build folder.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+
+packages=(g++-mingw-w64-x86-64-posix wine64 wine)
+missing=()
+for p in "${packages[@]}"; do
+  dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
+done
+if [ ${#missing[@]} -gt 0 ]; then
+  if [ "$(id -u)" -ne 0 ]; then
+    echo "missing Debian packages (run as root to install): ${missing[*]}" >&2
+    exit 1
+  fi
+  echo "installing the Windows cross toolchain and Wine: ${missing[*]}"
+  export DEBIAN_FRONTEND=noninteractive
+  apt-get update -qq
+  apt-get install -y -qq --no-install-recommends "${missing[@]}"
+fi
+
+build=${VARNHOLT_WINDOWS_BUILD_DIR:-build-windows}
+cmake -S . -B "$build" -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-w64-x86_64.cmake \
+      -DVARNHOLT_BENCH=OFF >/dev/null
+cmake --build "$build" -j"$(nproc)"
+
+# A Wine prefix of the build's own; no display, no messages from Wine itself,
+# no offer to fetch Mono or Gecko, no desktop menu entries.
+export WINEPREFIX="$PWD/$build/wine-prefix" WINEARCH=win64 WINEDEBUG=-all
+export WINEDLLOVERRIDES="mscoree,mshtml=;winemenubuilder.exe=d"
+unset DISPLAY WAYLAND_DISPLAY
+mkdir -p "$WINEPREFIX"
+
+# One server for the whole run, kept alive between test programs (a program
+# starts in 0.07 s with it, 0.9 s without); stopped at the end only if this
+# script started it.
+if wineserver -p; then
+  trap 'wineserver -k 2>/dev/null || true' EXIT
+fi
+# The prefix's services start now, away from CTest: started under it they
+# would keep its output pipe open and it would never finish.
+wineboot --init </dev/null >"$build/wineboot.log" 2>&1
+
+ctest --test-dir "$build" --output-on-failure -j"$(nproc)"
