@@ -26,8 +26,6 @@
 namespace {
 
 constexpr const char* kCommand = "varnholt simulate";
-// The scratch file gnuplot reads its points from, beside the plot.
-constexpr const char* kPlotDataName = "plot-data.txt";
 
 int usage_error(const std::string& message) {
   std::fprintf(stderr, "%s: %s\n(see varnholt simulate --help)\n", kCommand, message.c_str());
@@ -120,7 +118,7 @@ int take_output_directory(const SimulateOptions& o, sim::platform::DirectoryLock
       return failure("cannot lock " + o.out_dir + " for the run: " + sim::platform::error_text(errno));
   }
   std::vector<std::string> names = run_output_names();
-  names.push_back(kPlotDataName);
+  names.push_back(sim::kPlotDataName);
   sim::platform::remove_stale_temporaries(o.out_dir, names);
   if (!o.save_state.empty()) {
     const std::filesystem::path state(o.save_state);

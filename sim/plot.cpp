@@ -110,7 +110,7 @@ std::unique_ptr<AtomicFile> draw_plot(const std::string& png_path, const std::ve
 
   auto png = std::make_unique<AtomicFile>(png_path);
   png->close_stream();
-  AtomicFile data((dir / "plot-data.txt").string());  // never committed: removed at the end
+  AtomicFile data((dir / kPlotDataName).string());  // never committed: removed at the end
   write_data(&data, rows);
   const std::string script =
       plot_script(std::filesystem::path(data.temp_path()).filename().string(),

@@ -14,6 +14,10 @@ namespace sim {
 
 enum class PlotOutcome { kWritten, kNoGnuplot, kTooFewSamples };
 
+// The scratch file gnuplot reads its points from, beside the plot (a
+// temporary, never renamed into place).
+constexpr const char* kPlotDataName = "plot-data.txt";
+
 // Draws the plot into a temporary beside `png_path` and checks it whole (its
 // PNG chunks): gives the finished temporary, waiting for its rename, with
 // kWritten; null with kNoGnuplot or kTooFewSamples. gnuplot runs as a child
