@@ -1,23 +1,10 @@
-// A normal step allocates nothing, creates no MATLAB array and makes no MATLAB
-// call: counted with a replaced global operator new and the host's counters.
-#include <atomic>
-#include <cstdlib>
-#include <new>
+// A normal step of each chart, chart 2's decomposition included, allocates
+// nothing, creates no MATLAB array and makes no MATLAB call: counted with the
+// replaced global operator new and the host's counters.
+#include <vector>
 
 #include "tests/e2e/model_fixture.h"
-
-namespace {
-std::atomic<long> g_allocations{0};
-}  // namespace
-
-// Counts every allocation of the program, the loaded model library's included.
-void* operator new(std::size_t size) {
-  ++g_allocations;
-  if (void* p = std::malloc(size == 0 ? 1 : size)) return p;
-  throw std::bad_alloc();
-}
-void operator delete(void* p) noexcept { std::free(p); }
-void operator delete(void* p, std::size_t) noexcept { std::free(p); }
+#include "tests/support/allocation_count.h"
 
 namespace e2e {
 namespace {
@@ -26,18 +13,28 @@ class StepCostTest : public ModelTest {};
 
 // Allocations of one host call of `code`, the host's own bookkeeping included.
 long allocations_of_call(host::MexFunction entry, SimBlock* b, int code) {
-  const long before = g_allocations.load();
+  const long before = test_support::allocation_count();
   host::MexOutcome outcome = host::call_method(entry, b, code);
-  const long count = g_allocations.load() - before;
+  const long count = test_support::allocation_count() - before;
   EXPECT_TRUE(outcome.ok) << outcome.error;
   return count;
 }
 
 TEST_F(StepCostTest, AnOutputsCallAllocatesNothingAndCallsNoMatlab) {
-  for (int chart : {1, 3}) {
-    SCOPED_TRACE(chart);
+  struct Case {
+    int chart;
+    std::vector<std::vector<double>> inputs;  // one input vector a step
+  };
+  const Case cases[] = {
+      {1, {{0, 0, 0}, {0.1, 0, 0}, {0.2, 0, 0}}},
+      // The second pose is the path's nearest to singular.
+      {2, {{0.1, 0.2, 0.3, 1, 2, 3}, {0, 0, -0.3805063771123649, 1, 0, 1}, {2, -1, 0.5, 0, 0, 0}}},
+      {3, {{0}, {0.1}, {0.2}}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.chart);
     host::debugger::set_observer(nullptr);
-    BlockPtr b = block(chart);
+    BlockPtr b = block(c.chart);
     start(b.get());
     outputs(b.get());  // the runtime grows its scope frame and line counters once
     host::faults::disarm();
@@ -45,8 +42,8 @@ TEST_F(StepCostTest, AnOutputsCallAllocatesNothingAndCallsNoMatlab) {
     // Host method 108 reaches the trapped bridge and finds no slot to run:
     // what it allocates is the host's own call of mexFunction.
     const long host_cost = allocations_of_call(entry(), b.get(), kMethodHost108);
-    for (int step = 0; step < 3; ++step) {
-      b->inputs[0][0] = 0.1 * step;
+    for (const std::vector<double>& u : c.inputs) {
+      b->inputs[0] = u;
       EXPECT_EQ(allocations_of_call(entry(), b.get(), kMethodOutputs), host_cost);
     }
     EXPECT_EQ(host::faults::calls(), 0) << "MATLAB calls";

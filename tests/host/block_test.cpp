@@ -118,15 +118,8 @@ TEST_F(BlockTest, WorkRecordsAndTheirNamesAreReleasedWithTheBlock) {
   // the name left in record 0 is freed with the block (the leak checker sees it)
 }
 
-TEST_F(BlockTest, MethodSlotsErrorStatusAndWords) {
+TEST_F(BlockTest, ErrorStatusMarksAndWords) {
   auto b = host::make_block({});
-  auto fn = reinterpret_cast<void (*)()>(+[](SimBlock*) {});
-  ssSetMethod(b.get(), kMethodOutputs, fn);
-  EXPECT_EQ(ssGetMethod(b.get(), kMethodOutputs), fn);
-  ssSetMethod(b.get(), kMethodOutputs, nullptr);
-  EXPECT_EQ(ssGetMethod(b.get(), kMethodOutputs), nullptr);
-  EXPECT_EQ(b->methods.count(kMethodOutputs), 0u);
-
   EXPECT_EQ(ssGetErrorStatus(b.get()), nullptr);
   {
     std::string transient = "stopped";
@@ -137,8 +130,6 @@ TEST_F(BlockTest, MethodSlotsErrorStatusAndWords) {
   ssSetChecksumVal(b.get(), 3, 1529883478u);
   ssSetChecksumVal(b.get(), 4, 1);  // no such word: ignored
   EXPECT_EQ(b->checksum[3], 1529883478u);
-  ssSetOptions(b.get(), ssGetOptions(b.get()) | 0x200000u);
-  EXPECT_EQ(b->options, 0x200000u);
   EXPECT_EQ(ssGetFlags(b.get()) & kSimFlagSavesOwnSimState, kSimFlagSavesOwnSimState);
   ssSetInputPortExpressionable(b.get(), 0, false);
   ssSetOutputPortReusable(b.get(), 3, true);

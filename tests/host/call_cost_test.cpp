@@ -1,27 +1,8 @@
 // What the host's own call of mexFunction costs: a run-time call of a block
 // made by make_block allocates nothing (its arguments are the block's), for
 // every method code and whatever the call did before.
-#include <cstdlib>
-#include <new>
-
 #include "tests/host/host_test_support.h"
-
-namespace {
-long g_allocations = 0;
-}
-
-// The replacement pairs malloc with free; the compiler cannot see that the
-// two replaced operators belong together.
-#pragma GCC diagnostic push
-#pragma GCC diagnostic ignored "-Wmismatched-new-delete"
-void* operator new(std::size_t n) {
-  ++g_allocations;
-  if (void* p = std::malloc(n == 0 ? 1 : n)) return p;
-  throw std::bad_alloc();
-}
-void operator delete(void* p) noexcept { std::free(p); }
-void operator delete(void* p, std::size_t) noexcept { std::free(p); }
-#pragma GCC diagnostic pop
+#include "tests/support/allocation_count.h"
 
 namespace {
 
@@ -38,9 +19,9 @@ TEST_F(CallCostTest, ARunTimeCallOfAMadeBlockAllocatesNothing) {
                           kMethodInitializeConditions, kMethodOutputs};
   for (double code : codes) {
     SCOPED_TRACE(code);
-    const long before = g_allocations;
+    const long before = test_support::allocation_count();
     host::MexOutcome outcome = host::call_method(quiet_entry, block.get(), code);
-    EXPECT_EQ(g_allocations, before);
+    EXPECT_EQ(test_support::allocation_count(), before);
     EXPECT_TRUE(outcome.ok);
     EXPECT_EQ(g_code_seen, code);
   }

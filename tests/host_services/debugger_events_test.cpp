@@ -2,29 +2,10 @@
 // instances, what each registration records, the events forwarded to an
 // observer (order and arguments), line counts, and the command handler.
 #include <cstdint>
-#include <cstdlib>
 #include <map>
-#include <new>
 
 #include "tests/host_services/services_test_support.h"
-
-// Counting every allocation of the process lets a test show that a step's
-// hooks allocate nothing when no observer is installed.
-namespace {
-long g_allocations = 0;
-}
-// The replacement pairs malloc with free; the compiler cannot see that the
-// two replaced operators belong together.
-#pragma GCC diagnostic push
-#pragma GCC diagnostic ignored "-Wmismatched-new-delete"
-void* operator new(std::size_t n) {
-  ++g_allocations;
-  if (void* p = std::malloc(n == 0 ? 1 : n)) return p;
-  throw std::bad_alloc();
-}
-void operator delete(void* p) noexcept { std::free(p); }
-void operator delete(void* p, std::size_t) noexcept { std::free(p); }
-#pragma GCC diagnostic pop
+#include "tests/support/allocation_count.h"
 
 namespace {
 
@@ -384,10 +365,10 @@ TEST_F(DebuggerEventsTest, AStepAllocatesNothingWithoutAnObserver) {
   register_instance(m, 1, &c, &i);
   double q1 = 0, u[3] = {};
   step(m, c, i, &q1, u);  // the first step makes its scope frame and counters
-  const long before = g_allocations;
+  const long before = test_support::allocation_count();
   step(m, c, i, &q1, u);
   step(m, c, i, &q1, u);
-  EXPECT_EQ(g_allocations, before);
+  EXPECT_EQ(test_support::allocation_count(), before);
   EXPECT_EQ(host::debugger::line_counts().at(1).at(4), 3);
 }
 

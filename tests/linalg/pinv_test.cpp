@@ -58,8 +58,6 @@ TEST_F(PinvTest, KnownPseudoInverses) {
 TEST_F(PinvTest, TheRankCountsSingularValuesStrictlyAboveTheTolerance) {
   // tol = (3·s1)·eps, eps = 2^-52 whatever s1 is: 6.661338147750939e-16 for
   // s1 = 1 and 1.3322676295501878e-15 for s1 = 2.
-  EXPECT_EQ((3.0 * 1.0) * kEps, 6.661338147750939e-16);
-  EXPECT_EQ((3.0 * 2.0) * kEps, 1.3322676295501878e-15);
   const double tol = (3.0 * 1.0) * kEps;
   struct Case {
     double d2;

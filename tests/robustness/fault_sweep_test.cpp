@@ -228,16 +228,19 @@ struct Scenario {
   const char* name;
   RunReport (*run)(host::MexFunction entry);
   bool clean_run_fails;  // the scenario ends in an error even without faults
+  // The command calls are answered from the library's own tables: they make
+  // no MATLAB call, so no fault can reach them.
+  bool calls_matlab;
 };
 
 RunReport run_default(host::MexFunction entry) { return run_default_simulation(entry); }
 
 const Scenario kScenarios[] = {
-    {"default simulation", run_default, false},
-    {"command calls", run_commands, false},
-    {"resolved-rate error", run_resolved_rate_error, true},
-    {"code-generation set-up", run_code_generation_set_up, false},
-    {"process parameters", run_process_parameters, false},
+    {"default simulation", run_default, false, true},
+    {"command calls", run_commands, false, false},
+    {"resolved-rate error", run_resolved_rate_error, true, true},
+    {"code-generation set-up", run_code_generation_set_up, false, true},
+    {"process parameters", run_process_parameters, false, true},
 };
 
 // --- the sweep -----------------------------------------------------------------
@@ -319,6 +322,17 @@ TEST_P(FaultSweep, EveryMatlabCallFailsCleanly) {
   if (scenario.clean_run_fails) {
     ASSERT_NE(clean.error.find(kNonFinite), std::string::npos) << clean.error;
   }
+  EXPECT_EQ(clean.leaked_temporaries, 0);
+  if (!scenario.calls_matlab) {
+    for (const MatlabCall& call : calls) ADD_FAILURE() << "a MATLAB call: " << call.site;
+  } else {
+    ASSERT_FALSE(calls.empty()) << "the scenario reaches no fault point";
+  }
+  // Every call site has its reviewed outcome in the table.
+  for (const MatlabCall& call : calls) {
+    ASSERT_NE(expectation_for(call.site), nullptr)
+        << "the call site \"" << call.site << "\" is not in the table of expectations";
+  }
 
   for (bool persistent : {false, true}) {
     for (host::faults::Kind kind : kinds) {
@@ -348,15 +362,9 @@ TEST_P(FaultSweep, EveryMatlabCallFailsCleanly) {
         // also faults every later call, and an absorbed answer may change which
         // calls come later, so its message is that of one of the later sites
         // whose fault is not absorbed; when all are absorbed the run completes.
-        bool reviewed = true;
         std::vector<const char*> accepted;
         for (std::size_t i = static_cast<std::size_t>(n - 1); i < calls.size(); ++i) {
-          const Expectation* e = expectation_for(calls[i].site);
-          if (e == nullptr) {
-            reviewed = false;
-            break;
-          }
-          const char* text = expected_outcome(*e, kind);
+          const char* text = expected_outcome(*expectation_for(calls[i].site), kind);
           if (!persistent) {
             if (text != kCompletes) accepted.push_back(text);
             break;
@@ -364,10 +372,7 @@ TEST_P(FaultSweep, EveryMatlabCallFailsCleanly) {
           if (text != kCompletes) accepted.push_back(text);
         }
         if (scenario.clean_run_fails && accepted.empty()) accepted.push_back(kNonFinite);
-        if (!reviewed) {
-          // A call site this table does not know yet: at least a clear message.
-          EXPECT_TRUE(r.completed || !r.error.empty()) << site << ": failed without a message";
-        } else if (accepted.empty()) {
+        if (accepted.empty()) {
           EXPECT_TRUE(r.completed) << site << ": the fault should be absorbed, got: " << r.error;
         } else {
           EXPECT_FALSE(r.completed) << site << ": the fault went unreported";

@@ -9,6 +9,7 @@
 #include <fstream>
 #include <iterator>
 
+#include "sim/error.h"
 #include "sim/mat_file_check.h"
 #include "sim/state_file.h"
 #include "tests/robustness/robustness_support.h"
@@ -93,15 +94,28 @@ TEST_F(MatFileCheck, DamageIsRefusedBeforeLibmatioReadsIt) {
   }
 }
 
-// Every prefix of a good file, and every byte of its first variable flipped,
-// is either well formed or refused, never read out of bounds (the sanitizer
-// build watches).
-TEST_F(MatFileCheck, PrefixesAndFlippedBytesNeverReadOutOfTheFile) {
+// Every prefix shorter than the file is refused: by the structure check, or,
+// where it ends between two whole variables (a well-formed MAT file of fewer
+// variables), by the state file's own checks when it is loaded.
+TEST_F(MatFileCheck, EveryTruncatedPrefixIsRefused) {
+  const sim::ModelIdentity identity = sim::query_model_identity(model_entry());
+  const std::string prefix_path = path_ + ".prefix";
   std::string why;
-  for (std::size_t n = 0; n <= bytes_.size(); n += 8) {
-    std::vector<uint8_t> b(bytes_.begin(), bytes_.begin() + static_cast<long>(n));
-    check(b, &why);
+  for (std::size_t n = 0; n < bytes_.size(); ++n) {
+    const std::vector<uint8_t> b(bytes_.begin(), bytes_.begin() + static_cast<long>(n));
+    if (!check(b, &why)) continue;
+    std::ofstream(prefix_path, std::ios::binary)
+        .write(reinterpret_cast<const char*>(b.data()), static_cast<std::streamsize>(n));
+    EXPECT_THROW(sim::load_state(prefix_path, identity), sim::Error)
+        << "the first " << n << " of " << bytes_.size() << " bytes were loaded";
   }
+  std::filesystem::remove(prefix_path);
+}
+
+// Every byte of the first variable flipped: either well formed or refused,
+// never read out of bounds (the sanitizer build watches).
+TEST_F(MatFileCheck, FlippedBytesNeverReadOutOfTheFile) {
+  std::string why;
   for (std::size_t at = 128; at < 400 && at < bytes_.size(); ++at) {
     std::vector<uint8_t> b = bytes_;
     b[at] ^= 0xff;
