@@ -8,6 +8,7 @@
 #include <unistd.h>
 
 #include <cmath>
+#include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -261,7 +262,16 @@ void bind_run(py::module_& m) {
            py::arg("path"), "writes the trace CSV varnholt simulate writes")
       .def("to_mat", [](const Result& r, py::handle path) { r.to_mat(path_argument(path)); },
            py::arg("path"), "writes the MAT file varnholt simulate writes")
-      .def("__len__", &Result::size);
+      .def("__len__", &Result::size)
+      .def("__repr__", [](const Result& r) {
+        const py::ssize_t n = static_cast<py::ssize_t>(r.size());
+        if (n == 0) return std::string("<varnholt.Result: no samples>");
+        auto t = r.t.cast<py::array_t<double>>().unchecked<1>();
+        char text[128];
+        std::snprintf(text, sizeof text, "<varnholt.Result: %zd sample%s, t = %.17g to %.17g>", n,
+                      n == 1 ? "" : "s", t(0), t(n - 1));
+        return std::string(text);
+      });
 
   py::class_<Run>(m, "Simulation", "A run of the arm's tracking loop that can be advanced in pieces.")
       .def(py::init([](py::handle stop_time, py::handle step, py::handle solver, py::handle gain,
@@ -272,9 +282,14 @@ void bind_run(py::module_& m) {
            py::arg("solver") = "rk4", py::arg("gain") = 20.0,
            py::arg("q0") = py::make_tuple(0.0, 0.0, 0.0))
       .def("advance_to", [](Run& r, py::handle t) { r.advance_to(time_number(t, "advance_to")); },
-           py::arg("t"))
-      .def("result", &Run::result)
-      .def("save_state", &Run::save_state)
+           py::arg("t"),
+           "Runs every sample up to time t (math.inf: to the stop time). A block error raises\n"
+           "BlockError and the run stays stopped; Ctrl-C raises KeyboardInterrupt between two\n"
+           "samples, and a later call goes on.")
+      .def("result", &Run::result, "The samples run so far.")
+      .def("save_state", &Run::save_state,
+           "The state after the last sample: the bytes of the state file varnholt simulate\n"
+           "--save-state writes (varnholt simulate --resume takes them).")
       .def_static("from_state",
                   [](py::bytes state, py::handle stop_time) {
                     const double stop = finite_number(stop_time, "stop_time");
@@ -283,7 +298,14 @@ void bind_run(py::module_& m) {
                     return Run::from_state(state.cast<std::string>(), stop);
                   },
                   py::arg("state"), py::kw_only(), py::arg("stop_time") = kDefaultStopTime)
-      .def_property_readonly("time", &Run::time)
+      .def("__repr__", [](const Run& r) {
+        char text[160];
+        std::snprintf(text, sizeof text, "<varnholt.Simulation: %s, step %.17g, gain %.17g, at t = %.17g of %.17g>",
+                      sim::solver_name(r.settings().solver), r.settings().step, r.settings().gain,
+                      r.time(), r.settings().stop_time);
+        return std::string(text);
+      })
+      .def_property_readonly("time", &Run::time, "the time of the last sample run (NaN before the first)")
       .def_property_readonly("finished", &Run::finished)
       .def_property_readonly("stop_time", [](const Run& r) { return r.settings().stop_time; })
       .def_property_readonly("step", [](const Run& r) { return r.settings().step; })

@@ -53,13 +53,17 @@ class Cluster:
 
     def start(self, workers):
         protocol = ["--protocol", "tls", *self.tls] if self.tls else []
+        # Should the test itself be killed, the processes end on their own: the
+        # scheduler once idle, the workers once it is gone.
         self.scheduler = start([shutil.which("dask-scheduler"), "--host", "127.0.0.1", "--port",
-                                str(self.port), "--no-dashboard", "--no-show", *protocol])
+                                str(self.port), "--no-dashboard", "--no-show",
+                                "--idle-timeout", "120s", *protocol])
         for i in range(workers):
             # No nanny: a killed worker stays dead, and the sweep must get by without it.
             self.workers.append(start([shutil.which("dask-worker"), self.address, "--nthreads", "1",
                                        "--no-nanny", "--no-dashboard", "--host", "127.0.0.1",
-                                       "--name", f"worker-{i}", *self.tls]))
+                                       "--name", f"worker-{i}", "--death-timeout", "60s",
+                                       "--lifetime", "600s", *self.tls]))
 
     def client(self, workers):
         client = Client(self.address, timeout=START_TIMEOUT)
