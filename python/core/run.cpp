@@ -5,13 +5,11 @@
 #include <pybind11/stl.h>
 #include <signal.h>
 #include <stdlib.h>
-#include <unistd.h>
 
 #include <cmath>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
-#include <iterator>
 #include <sstream>
 
 #include "python/core/engine.h"

@@ -42,6 +42,16 @@ def test_simulate_equals_the_program(tmp_path, settings, options):
     assert (tmp_path / "trace.mat").read_bytes()[116:] == (tmp_path / "program" / "trace.mat").read_bytes()[116:]
 
 
+def test_files_that_cannot_be_written_raise_oserror_and_leave_nothing(tmp_path):
+    result = varnholt.simulate(stop_time=0.01)
+    (tmp_path / "a file").write_text("")
+    for target in (tmp_path / "missing" / "trace", tmp_path / "a file" / "trace"):
+        for write, suffix in ((result.to_csv, ".csv"), (result.to_mat, ".mat")):
+            with pytest.raises(OSError, match="^cannot "):
+                write(str(target) + suffix)
+    assert sorted(p.name for p in tmp_path.iterdir()) == ["a file"]
+
+
 def test_summary_tells_the_lock_on_and_the_steady_error():
     summary = varnholt.simulate().summary
     # The program's report of the default run: locked on at t = 0.664 s, worst
