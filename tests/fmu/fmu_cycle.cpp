@@ -1,13 +1,14 @@
 // One instantiate-run-free cycle of the FMU, as a program of its own: run
 // under valgrind, and the other process a saved state is restored in.
 //
-//   fmu_cycle cs|me STEPS [--save FILE] [--restore FILE]
+//   fmu_cycle cs|me STEPS [--save FILE] [--restore FILE] [--fmu FILE]
 //
 // Runs STEPS communication steps of 0.01 s (co-simulation: fmi2DoStep;
 // model exchange: the importer's RK4 at 1e-3 s), printing the outputs at every
 // communication point as CSV (17 digits). --save writes the serialized state
 // at the end; --restore starts a fresh instance from a saved state instead of
-// initializing it. Exit code 0 when every call gave fmi2OK.
+// initializing it; --fmu drives another FMU than the build's. Exit code 0
+// when every call gave fmi2OK.
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -39,13 +40,17 @@ int failed(const fmutest::Instance& fmu, const char* what) {
 
 int main(int argc, char** argv) {
   if (argc < 3 || (std::strcmp(argv[1], "cs") != 0 && std::strcmp(argv[1], "me") != 0)) {
-    std::fprintf(stderr, "usage: fmu_cycle cs|me STEPS [--save FILE] [--restore FILE]\n");
+    std::fprintf(stderr, "usage: fmu_cycle cs|me STEPS [--save FILE] [--restore FILE] [--fmu FILE]\n");
     return 2;
   }
   const bool cs = std::strcmp(argv[1], "cs") == 0;
   const long steps = std::atol(argv[2]);
   std::string save, restore;
-  for (int i = 3; i + 1 < argc; i += 2) (std::strcmp(argv[i], "--save") == 0 ? save : restore) = argv[i + 1];
+  for (int i = 3; i + 1 < argc; i += 2) {
+    if (std::strcmp(argv[i], "--save") == 0) save = argv[i + 1];
+    if (std::strcmp(argv[i], "--restore") == 0) restore = argv[i + 1];
+    if (std::strcmp(argv[i], "--fmu") == 0) fmutest::use_fmu(argv[i + 1]);
+  }
 
   fmutest::Instance fmu(cs ? fmi2CoSimulation : fmi2ModelExchange, "cycle");
   if (!fmu.c()) return failed(fmu, "fmi2Instantiate");

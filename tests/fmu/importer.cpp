@@ -136,9 +136,11 @@ void resolve_all(void* library, Api* api, std::vector<std::string>* missing) {
   resolve(library, "fmi2GetStringStatus", &api->fmi2GetStringStatus, missing);
 }
 
+std::string g_fmu_path = VARNHOLT_FMU_PATH;
+
 LoadedFmu* load() {
   auto* f = new LoadedFmu;  // kept for the process, as the loaded library is
-  static UnpackedFmu unpacked(VARNHOLT_FMU_PATH);
+  static UnpackedFmu unpacked(g_fmu_path);
   if (!unpacked.error().empty()) {
     f->error = unpacked.error();
     return f;
@@ -241,6 +243,8 @@ UnpackedFmu::UnpackedFmu(const std::string& fmu) {
   }
   zip_discard(archive);
 }
+
+void use_fmu(const std::string& path) { g_fmu_path = path; }
 
 const LoadedFmu& loaded_fmu() {
   static LoadedFmu* f = load();

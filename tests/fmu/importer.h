@@ -123,6 +123,8 @@ struct LoadedFmu {
   std::string error;                 // what failed, empty when all went well
 };
 const LoadedFmu& loaded_fmu();
+// Another FMU than the build's, for a program's first loaded_fmu().
+void use_fmu(const std::string& path);
 
 // --- instances --------------------------------------------------------------
 

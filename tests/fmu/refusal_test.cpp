@@ -5,9 +5,11 @@
 #include <gtest/gtest.h>
 
 #include <unistd.h>
+#include <zip.h>
 
 #include <cmath>
 #include <cstdio>
+#include <filesystem>
 #include <functional>
 
 #include "tests/fmu/importer.h"
@@ -196,6 +198,27 @@ TEST(Refusals, ABlockErrorReachesTheImporterWithTheLibrarysIdentifierAndMessage)
     EXPECT_EQ(fmu.start(), fmi2OK) << fmu.log_text();
   }
   EXPECT_EQ(printed.release(), "") << "the FMU printed";
+}
+
+TEST(Refusals, AnFmuWithoutItsModelLibraryIsRefusedAtInstantiateNamingWhatItLookedFor) {
+  // The build's FMU without binaries/linux64/Varnholt_sfun.mexa64, driven by
+  // another process (this one has the whole FMU loaded already).
+  testsupport::ScratchDir dir;
+  const std::string broken = dir / "Broken.fmu";
+  std::filesystem::copy_file(VARNHOLT_FMU_PATH, broken);
+  int code = 0;
+  zip_t* archive = zip_open(broken.c_str(), 0, &code);
+  ASSERT_NE(archive, nullptr);
+  const zip_int64_t entry = zip_name_locate(archive, "binaries/linux64/Varnholt_sfun.mexa64", 0);
+  ASSERT_GE(entry, 0);
+  ASSERT_EQ(zip_delete(archive, static_cast<zip_uint64_t>(entry)), 0);
+  ASSERT_EQ(zip_close(archive), 0);
+
+  const testsupport::ProgramRun run = testsupport::run_argv({VARNHOLT_FMU_CYCLE_PATH, "cs", "1", "--fmu", broken});
+  EXPECT_EQ(run.exit_code, 1);
+  EXPECT_NE(run.err.find("fmi2Instantiate: cannot load the model library "), std::string::npos) << run.err;
+  EXPECT_NE(run.err.find("/binaries/linux64/Varnholt_sfun.mexa64"), std::string::npos) << run.err;
+  EXPECT_EQ(run.out, "");
 }
 
 }  // namespace
