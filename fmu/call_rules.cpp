@@ -82,7 +82,7 @@ std::string refusal_of(const CallRule& rule, const Instance& instance) {
            " and this is a " + (instance.type() == fmi2CoSimulation ? "co-simulation" : "model-exchange") +
            " instance";
   if ((rule.modes & bit(instance.mode())) == 0)
-    return std::string("not allowed when the instance is ") + mode_name(instance.mode());
+    return std::string("not allowed while the instance is ") + mode_name(instance.mode());
   return {};
 }
 

@@ -23,11 +23,15 @@ struct ModeName {
   Mode mode;
   const char* name;
 };
+// Each reads after "the instance is".
 constexpr ModeName kModeNames[] = {
-    {Mode::kInstantiated, "instantiated"},      {Mode::kInitialization, "initialization mode"},
-    {Mode::kStepComplete, "step complete"},     {Mode::kEventMode, "event mode"},
-    {Mode::kContinuousTime, "continuous-time mode"}, {Mode::kTerminated, "terminated"},
-    {Mode::kError, "error"},
+    {Mode::kInstantiated, "instantiated"},
+    {Mode::kInitialization, "in initialization mode"},
+    {Mode::kStepComplete, "initialized for co-simulation (step complete)"},
+    {Mode::kEventMode, "in event mode"},
+    {Mode::kContinuousTime, "in continuous-time mode"},
+    {Mode::kTerminated, "terminated"},
+    {Mode::kError, "in error (stopped by a failure)"},
 };
 
 // The output vectors of the loop, by their first value reference.
@@ -224,6 +228,12 @@ void Instance::require_values(const fmi2ValueReference vr[], size_t n, const voi
     throw Refusal("the value reference or value array is null");
 }
 
+void Instance::require_settable(const Variable& parameter) const {
+  if (mode_ != Mode::kInstantiated && mode_ != Mode::kInitialization)
+    throw Refusal(std::string(parameter.name) + " is a fixed parameter: it can be set only before "
+                  "initialization ends (the instance is " + mode_name(mode_) + ")");
+}
+
 void Instance::get_real(const fmi2ValueReference vr[], size_t n, fmi2Real value[]) {
   require_values(vr, n, value);
   bool needs_outputs = false;
@@ -254,9 +264,7 @@ void Instance::set_real(const fmi2ValueReference vr[], size_t n, const fmi2Real 
                     (v.causality == Causality::kOutput ? "an output" : "the independent variable") +
                     " and cannot be set");
     if (v.causality == Causality::kParameter) {
-      if (mode_ != Mode::kInstantiated && mode_ != Mode::kInitialization)
-        throw Refusal(std::string(v.name) + " is a fixed parameter: it can be set only before "
-                      "initialization ends (the instance is " + mode_name(mode_) + ")");
+      require_settable(v);
       const std::string problem = parameter_problem(vr[i], value[i]);
       if (!problem.empty()) throw Refusal(problem);
       parameters = true;
@@ -279,9 +287,7 @@ void Instance::set_boolean(const fmi2ValueReference vr[], size_t n, const fmi2Bo
   require_values(vr, n, value);
   for (size_t i = 0; i < n; ++i) {
     const Variable& v = variable(vr[i], Type::kBoolean);
-    if (mode_ != Mode::kInstantiated && mode_ != Mode::kInitialization)
-      throw Refusal(std::string(v.name) + " is a fixed parameter: it can be set only before "
-                    "initialization ends (the instance is " + mode_name(mode_) + ")");
+    require_settable(v);
   }
   for (size_t i = 0; i < n; ++i) use_target_ = value[i] != fmi2False;
   if (n != 0 && engine_) drop_engine();
@@ -373,7 +379,7 @@ void Instance::restore(const Snapshot& s) {
                   " instance; this one is " +
                   (type_ == fmi2CoSimulation ? "co-simulation" : "model exchange"));
   if (!mode_fits(s.type, s.mode) || s.running != runs_blocks(s.mode))
-    throw Refusal(std::string("the state's mode (") + mode_name(s.mode) + ") cannot be restored");
+    throw Refusal(std::string("the state's mode (") + mode_name(s.mode) + ") does not fit its contents");
   for (unsigned ref : {vr::kStep, vr::kGain}) {
     const std::string problem = parameter_problem(ref, s.reals[ref]);
     if (!problem.empty()) throw Refusal("the state holds a bad parameter: " + problem);

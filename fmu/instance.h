@@ -101,6 +101,8 @@ class Instance {
   sim::RunSettings settings() const;
   void require_values(const fmi2ValueReference vr[], size_t n, const void* values) const;
   const Variable& variable(fmi2ValueReference ref, Type type) const;
+  // A fixed parameter is set before initialization ends (throws Refusal).
+  void require_settable(const Variable& parameter) const;
   // Sets the blocks up for the current parameters (a fresh engine).
   void build();
   void drop_engine();
