@@ -136,9 +136,7 @@ constexpr double kFastPathBound = 0x1p-67;  // relative error allowed for the ro
   }
   const std::uint64_t w01 = (std::uint64_t{g[0]} << 32) | g[1];
   const std::uint64_t w23 = (std::uint64_t{g[2]} << 32) | g[3];
-  int lead = 63;
-  while (((w01 >> lead) & 1) == 0) --lead;
-  const int shift = 63 - lead;  // < 32
+  const int shift = std::countl_zero(w01);  // < 32: g[0] != 0
   const std::uint64_t top = shift == 0 ? w01 : (w01 << shift) | (w23 >> (64 - shift));
   const std::uint64_t next = shift == 0 ? w23 : (w23 << shift) | (g[4] >> (32 - shift));
   // top holds the leading 64 bits of |g|, weighing 2^(-64 - shift) at its bit 0.

@@ -19,6 +19,7 @@
 //     2^-61), so L = 8 is a relative error near 2^-186, far below the 2^-120
 //     that the hardest doubles of sin and cos are known to need; L = 16 is
 //     there only should 8 ever fail to decide.
+#include <bit>
 #include <cstdint>
 #include <cstring>
 
@@ -116,9 +117,7 @@ double round_to_double(const Fixed<L>& a) {
   std::uint32_t next = i0 + 2 <= L ? a.w[i0 + 2] : 0;
   bool sticky = false;
   for (int i = i0 + 3; i <= L; ++i) sticky |= a.w[i] != 0;
-  int lead = 63;
-  while (((top >> lead) & 1) == 0) --lead;
-  const int shift = 63 - lead;  // < 32
+  const int shift = std::countl_zero(top);  // < 32: a.w[i0] != 0
   if (shift > 0) {
     top = (top << shift) | (next >> (32 - shift));
     next <<= shift;
