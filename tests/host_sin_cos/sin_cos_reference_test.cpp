@@ -98,7 +98,7 @@ TEST(SinCosReference, TheExactPathAloneRoundsEveryRowCorrectly) {
 }
 
 // Where the fast path's rounding test lets its result through, that result is
-// the correctly rounded one. Every hard row lies within 4e-7 ulp of a
+// the correctly rounded one. Every hard row lies within 4e-8 ulp of a
 // midpoint, nearer than the fast path's error bound (2^-67 relative, 2^-14 ulp
 // and more): the test must refuse each.
 TEST(SinCosReference, TheFastPathOnlyAnswersWhenItIsRight) {
