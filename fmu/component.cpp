@@ -79,10 +79,7 @@ void free_component(fmi2Component c) {
   std::lock_guard<std::mutex> lock(g_lock);
   Component* component = static_cast<Component*>(c);
   if (g_components.erase(component) == 0) return;
-  try {
-    delete component;  // terminates blocks still set up
-  } catch (...) {
-  }
+  delete component;  // terminates blocks still set up
 }
 
 fmi2Status run_entry(fmi2Component c, Call call, Body& body) {
