@@ -146,6 +146,7 @@ int run_query(const std::vector<std::string>& args) {
       } else {
         mat_path = args[++i];
         if (mat_path.empty()) return usage_error("--mat needs a file name");
+        if (!sim::kMatFilesBuilt) return usage_error(std::string("--mat: ") + sim::kNoMatFiles);
       }
     } else {
       return usage_error("unknown option " + sim::quoted(a));

@@ -53,6 +53,20 @@ std::string display_time(double t) {
 // An option given with --resume must agree with the state file.
 bool agrees(const std::optional<double>& given, double saved) { return !given || *given == saved; }
 
+// What a build without MAT files or the plot (Windows) is asked for, refused
+// before anything runs; such a run writes trace.csv alone.
+bool this_build_can(const SimulateOptions& o, std::string* why) {
+  if (!sim::kMatFilesBuilt && !o.save_state.empty())
+    *why = std::string("--save-state writes a MAT file: ") + sim::kNoMatFiles;
+  else if (!sim::kMatFilesBuilt && !o.resume.empty())
+    *why = std::string("--resume reads a MAT file: ") + sim::kNoMatFiles;
+  else if (!sim::kPlotBuilt && o.plot)
+    *why = std::string(sim::kNoPlot) + ": give --no-plot";
+  else
+    return true;
+  return false;
+}
+
 // ---------------------------------------------------------------------------
 // Settings: everything that can refuse the run does so before a block runs
 // or a file is touched.
@@ -183,7 +197,12 @@ Outputs write_outputs(const SimulateOptions& o, const RunRecord& record, sim::Cs
 
   // The samples finished before an error are kept: complete lines only.
   csv->finish();
-  std::unique_ptr<sim::MatWriter> mat = sim::prepare_trace_mat(outputs.mat_path, rows);
+  std::unique_ptr<sim::MatWriter> mat;
+  if (sim::kMatFilesBuilt) {
+    mat = sim::prepare_trace_mat(outputs.mat_path, rows);
+  } else {
+    outputs.mat_path.clear();
+  }
   std::unique_ptr<sim::AtomicFile> plot;
   if (o.plot) {
     sim::PlotOutcome outcome;
@@ -210,7 +229,8 @@ Outputs write_outputs(const SimulateOptions& o, const RunRecord& record, sim::Cs
     outputs.plot_note = (outputs.plot_note.empty() ? "no plot (--no-plot)" : outputs.plot_note) +
                         "; the older " + outputs.plot_path + " was removed";
   }
-  std::vector<sim::AtomicFile*> files{&csv->file(), &mat->file()};
+  std::vector<sim::AtomicFile*> files{&csv->file()};
+  if (mat) files.push_back(&mat->file());
   if (plot) files.push_back(plot.get());
   if (state) files.push_back(&state->file());
   sim::commit_together(files);
@@ -256,15 +276,17 @@ int report_stopped_run(const SimulateOptions& o, const RunRecord& record, const 
                record.error.c_str());
   const std::string& note = outputs.plot_note;
   const size_t finished = record.trace.rows().size();
+  const bool mat = !outputs.mat_path.empty();
   if (finished == 0)
-    std::fprintf(stderr, "%s: no sample was finished before that: %s holds its header only, %s "
-                 "empty signals%s%s\n", kCommand, outputs.csv_path.c_str(), outputs.mat_path.c_str(),
-                 note.empty() ? "" : "; ", note.c_str());
+    std::fprintf(stderr, "%s: no sample was finished before that: %s holds its header only%s%s%s"
+                 "%s%s\n", kCommand, outputs.csv_path.c_str(), mat ? ", " : "",
+                 outputs.mat_path.c_str(), mat ? " empty signals" : "", note.empty() ? "" : "; ",
+                 note.c_str());
   else
-    std::fprintf(stderr, "%s: the %s finished before that %s in %s and %s%s%s\n", kCommand,
+    std::fprintf(stderr, "%s: the %s finished before that %s in %s%s%s%s%s\n", kCommand,
                  tools::count_of(static_cast<long>(finished), "sample").c_str(),
-                 finished == 1 ? "is" : "are", outputs.csv_path.c_str(), outputs.mat_path.c_str(),
-                 note.empty() ? "" : "; ", note.c_str());
+                 finished == 1 ? "is" : "are", outputs.csv_path.c_str(), mat ? " and " : "",
+                 outputs.mat_path.c_str(), note.empty() ? "" : "; ", note.c_str());
   if (!o.save_state.empty()) std::fprintf(stderr, "%s: no state saved\n", kCommand);
   return record.interrupted ? kExitFailure : kExitSimulationError;
 }
@@ -272,7 +294,8 @@ int report_stopped_run(const SimulateOptions& o, const RunRecord& record, const 
 int report_finished_run(const SimulateOptions& o, const RunStart& start, const RunRecord& record,
                         const Outputs& outputs) {
   print_report(start.settings, record.stats, start.saved != nullptr);
-  std::printf("CSV trace: %s\nMAT file: %s\n", outputs.csv_path.c_str(), outputs.mat_path.c_str());
+  std::printf("CSV trace: %s\n", outputs.csv_path.c_str());
+  if (!outputs.mat_path.empty()) std::printf("MAT file: %s\n", outputs.mat_path.c_str());
   if (!outputs.plot_note.empty()) std::printf("plot: %s\n", outputs.plot_note.c_str());
   if (outputs.state_saved) {
     std::printf("state: %s\n", o.save_state.c_str());
@@ -326,6 +349,7 @@ int run_simulate(const std::vector<std::string>& args) {
     std::fputs(kSimulateUsage, stdout);
     return kExitOk;
   }
+  if (!this_build_can(o, &problem)) return usage_error(problem);
   if (!o.save_state.empty() && !check_state_target(o.save_state, &problem)) return usage_error(problem);
   if (!check_run_files(o, &problem)) return usage_error(problem);
 

@@ -1,6 +1,8 @@
-// The host library's own directory: the folder of the DLL this function is in.
+// The host library's own directory: the folder of the DLL this function is in,
+// in the system's code page (as paths come to the program).
 #include <windows.h>
 
+#include <filesystem>
 #include <string>
 
 #include "host/library_location.h"
@@ -19,15 +21,8 @@ std::string host_library_directory() {
          path.size())
     path.resize(path.size() * 2);
   path.resize(n);
-  const std::size_t slash = path.find_last_of(L"\\/");
-  if (n == 0 || slash == std::wstring::npos) return ".";
-  path.resize(slash);
-  const int size = WideCharToMultiByte(CP_UTF8, 0, path.data(), static_cast<int>(path.size()),
-                                       nullptr, 0, nullptr, nullptr);
-  std::string folder(static_cast<std::size_t>(size), '\0');
-  WideCharToMultiByte(CP_UTF8, 0, path.data(), static_cast<int>(path.size()), folder.data(), size,
-                      nullptr, nullptr);
-  return folder;
+  const std::filesystem::path folder = std::filesystem::path(path).parent_path();
+  return n == 0 || folder.empty() ? "." : folder.string();
 }
 
 }  // namespace host

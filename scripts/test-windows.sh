@@ -21,9 +21,17 @@ if [ ${#missing[@]} -gt 0 ]; then
   apt-get install -y -qq --no-install-recommends "${missing[@]}"
 fi
 
+# The Linux program, whose results the Windows program's must equal (the
+# Linux build's own, built here if the Linux tests have not built it).
+linux_build=build
+if [ ! -x "$linux_build/varnholt" ]; then
+  cmake -S . -B "$linux_build" >/dev/null
+  cmake --build "$linux_build" -j"$(nproc)" --target varnholt
+fi
+
 build=${VARNHOLT_WINDOWS_BUILD_DIR:-build-windows}
 cmake -S . -B "$build" -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-w64-x86_64.cmake \
-      -DVARNHOLT_BENCH=OFF >/dev/null
+      -DVARNHOLT_BENCH=OFF -DVARNHOLT_LINUX_PROGRAM="$PWD/$linux_build/varnholt" >/dev/null
 cmake --build "$build" -j"$(nproc)"
 
 # A Wine prefix of the build's own; no display, no messages from Wine itself,
@@ -44,3 +52,5 @@ fi
 wineboot --init </dev/null >"$build/wineboot.log" 2>&1
 
 ctest --test-dir "$build" --output-on-failure -j"$(nproc)"
+echo "The Windows program against the Linux program:"
+cat "$build/tests/windows/same_results/summary.txt"

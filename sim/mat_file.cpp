@@ -1,6 +1,8 @@
 // MAT-file reading and writing, and the mxArray <-> matio conversion.
 #include "sim/mat_file.h"
 
+#include <matio.h>
+
 #include <cerrno>
 #include <cstdint>
 #include <cstring>
@@ -12,6 +14,10 @@
 #include "sim/platform/file_system.h"
 
 namespace sim {
+
+const bool kMatFilesBuilt = true;
+
+void MatVarDeleter::operator()(matvar_t* v) const { Mat_VarFree(v); }
 
 namespace {
 

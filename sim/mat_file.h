@@ -3,9 +3,12 @@
 //
 // Level 5 is written uncompressed: libmatio 1.5.23's compressed writer damages
 // files that hold short char fields inside structs.
+//
+// A build without libmatio (Windows: it is not packaged for mingw-w64) has
+// the same interface over mat_file_unavailable.cpp, which refuses every MAT
+// file with kNoMatFiles; the tools refuse the options that need one before
+// anything runs.
 #pragma once
-
-#include <matio.h>
 
 #include <cstdint>
 #include <memory>
@@ -16,10 +19,20 @@
 #include "sim/atomic_file.h"
 #include "sim/block.h"
 
+// libmatio's types, as <matio.h> declares them (only mat_file.cpp needs more).
+typedef struct _mat_t mat_t;
+struct matvar_t;
+
 namespace sim {
 
+// Whether this build reads and writes MAT files, and what it says where it
+// cannot.
+extern const bool kMatFilesBuilt;
+inline constexpr const char* kNoMatFiles =
+    "MAT files are not in this build (there is no libmatio for Windows)";
+
 struct MatVarDeleter {
-  void operator()(matvar_t* v) const { Mat_VarFree(v); }
+  void operator()(matvar_t* v) const;
 };
 using MatVarPtr = std::unique_ptr<matvar_t, MatVarDeleter>;
 

@@ -14,6 +14,8 @@
 
 namespace sim {
 
+const bool kPlotBuilt = true;
+
 namespace {
 
 constexpr const char* kGnuplot = "gnuplot";

@@ -12,6 +12,12 @@
 
 namespace sim {
 
+// Whether this build draws the plot, and what it says where it does not: the
+// Windows build has no gnuplot to run (plot_unavailable.cpp).
+extern const bool kPlotBuilt;
+inline constexpr const char* kNoPlot =
+    "the plot is not in this build (there is no gnuplot for Windows)";
+
 enum class PlotOutcome { kWritten, kNoGnuplot, kTooFewSamples };
 
 // The scratch file gnuplot reads its points from, beside the plot (a

@@ -2,6 +2,7 @@
 // is installed); MATLAB values survive the generic conversion both ways; what
 // a file says is checked before it is trusted.
 #include <gtest/gtest.h>
+#include <matio.h>
 
 #include <cmath>
 #include <cstring>
