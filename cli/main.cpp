@@ -12,7 +12,7 @@
 
 namespace {
 
-constexpr const char* kVersion = "varnholt 1.0.0";
+constexpr const char* kVersion = "varnholt " VARNHOLT_VERSION;
 
 struct Subcommand {
   const char* name;

@@ -1,0 +1,46 @@
+#!/usr/bin/env bash
+# The ZIP package as a Windows user gets it: cpack makes it, it holds the
+# program, the host DLL, the model library and the README and nothing else,
+# and the program unpacked elsewhere runs from there under Wine, finding its
+# DLL and the model library beside itself (and refuses what the build lacks).
+#   package_test.sh CPACK_CONFIG WINE SCRATCH_DIR
+set -euo pipefail
+config=$1 wine=$2 scratch=$3
+rm -rf "$scratch"
+mkdir -p "$scratch/unpacked"
+cpack --config "$config" -B "$scratch" >"$scratch/cpack.log"
+zip=$(ls "$scratch"/Varnholt-*-win64.zip)
+folder=$(basename "$zip" .zip)
+
+listed=$(cd "$scratch" && cmake -E tar tf "$zip" | sort | tr '\n' ' ')
+expected="$folder/README.txt $folder/Varnholt_sfun.mexw64 $folder/libvarnholt_host.dll $folder/varnholt.exe "
+if [ "$listed" != "$expected" ]; then
+  echo "the package holds: $listed"
+  echo "expected:          $expected"
+  exit 1
+fi
+(cd "$scratch/unpacked" && cmake -E tar xf "$zip")
+cd "$scratch/unpacked/$folder"
+unset VARNHOLT_MODEL_LIBRARY
+
+expect() {  # what, expected exit status, command...
+  local what=$1 status=$2 got=0
+  shift 2
+  "$@" >"$scratch/out.txt" 2>"$scratch/err.txt" || got=$?
+  if [ "$got" -ne "$status" ]; then
+    echo "$what: exit status $got, not $status"
+    cat "$scratch/out.txt" "$scratch/err.txt"
+    exit 1
+  fi
+}
+expect "eval" 0 "$wine" ./varnholt.exe eval c1 0 0 0
+grep -qx "1.2 0.29999999999999999 -0.5" "$scratch/out.txt" || { cat "$scratch/out.txt"; exit 1; }
+expect "simulate" 0 "$wine" ./varnholt.exe simulate --no-plot --stop-time 0.01
+[ "$(wc -l <out/trace.csv)" -eq 12 ] || { echo "out/trace.csv: $(wc -l <out/trace.csv) lines"; exit 1; }
+[ ! -e out/trace.mat ] || { echo "a build without MAT files wrote out/trace.mat"; exit 1; }
+for refused in "simulate" "simulate --no-plot --save-state s.mat" "query --mat a.mat sf_get_check_sum"; do
+  # shellcheck disable=SC2086
+  expect "$refused" 2 "$wine" ./varnholt.exe $refused
+  grep -q "not in this build" "$scratch/err.txt" || { cat "$scratch/err.txt"; exit 1; }
+done
+echo "$(basename "$zip"): $listed; runs unpacked"
