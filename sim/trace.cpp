@@ -1,7 +1,7 @@
 // Recording the samples and writing the CSV trace.
 #include "sim/trace.h"
 
-#include <cstdio>
+#include <charconv>
 #include <cstring>
 
 namespace sim {
@@ -15,12 +15,22 @@ Trace::Trace(long rows) { rows_.reserve(static_cast<size_t>(rows > 0 ? rows : 0)
 
 void Trace::record(const LoopSignals& s) { rows_.push_back(row_of(s)); }
 
+// std::to_chars with a precision writes what printf's "%.17g" writes (NaN and
+// infinities included), without parsing a format for every number.
 int format_csv_line(const TraceRow& r, char* buffer) {
-  return std::snprintf(buffer, kCsvLineMax,
-                       "%.17g,%.17g,%.17g,%.17g,%.17g,%.17g,%.17g,%.17g,%.17g,%.17g,%.17g,"
-                       "%.17g,%.17g,%.17g\n",
-                       r.t, r.q[0], r.q[1], r.q[2], r.qdot[0], r.qdot[1], r.qdot[2], r.p[0],
-                       r.p[1], r.p[2], r.p_ref[0], r.p_ref[1], r.p_ref[2], r.error);
+  const double values[] = {r.t,      r.q[0],    r.q[1],    r.q[2],     r.qdot[0],
+                           r.qdot[1], r.qdot[2], r.p[0],    r.p[1],     r.p[2],
+                           r.p_ref[0], r.p_ref[1], r.p_ref[2], r.error};
+  char* p = buffer;
+  char* const end = buffer + kCsvLineMax;
+  for (const double v : values) {
+    // 24 characters at most ("-2.2250738585072014e-308"): 14 of them and
+    // their separators fit the buffer.
+    p = std::to_chars(p, end, v, std::chars_format::general, 17).ptr;
+    *p++ = ',';
+  }
+  p[-1] = '\n';
+  return static_cast<int>(p - buffer);
 }
 
 CsvTraceWriter::CsvTraceWriter(const std::string& path) : file_(path) {

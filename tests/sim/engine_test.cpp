@@ -4,10 +4,15 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <random>
+#include <string>
+#include <vector>
 
 #include "sim/atomic_file.h"
 #include "sim/error.h"
@@ -160,6 +165,37 @@ TEST(CsvLine, EveryNumberReadsBackToTheSameDouble) {
     int commas = 0;
     for (int i = 0; i < n; ++i) commas += line[i] == ',';
     EXPECT_EQ(commas, 13);
+  }
+}
+
+// The line is exactly what printf's "%.17g" gives for each number (the text
+// earlier runs wrote): for the values at the edges of the format and for
+// doubles of random bits, NaNs, infinities and subnormals among them.
+TEST(CsvLine, EachNumberIsWrittenAsPrintfWritesIt) {
+  std::vector<double> values = {0.0, -0.0, 1.0, -1.0, 0.1, 1e16, 1e17, 123456789012345678.0,
+                                1e-5, 1e-4, 9.9999999999999995e-5, 5e-324, -2.2250738585072014e-308,
+                                1.7976931348623157e308, HUGE_VAL, -HUGE_VAL, NAN, -NAN};
+  std::mt19937_64 bits(16);
+  while (values.size() < 14 * 4000) {
+    const uint64_t b = bits();
+    double v;
+    std::memcpy(&v, &b, sizeof v);
+    values.push_back(v);
+  }
+  for (size_t k = 0; k + 14 <= values.size(); k += 14) {
+    const double* v = &values[k];
+    const sim::TraceRow row{v[0], {v[1], v[2], v[3]}, {v[4], v[5], v[6]}, {v[7], v[8], v[9]},
+                            {v[10], v[11], v[12]}, v[13]};
+    std::string expected;
+    for (int i = 0; i < 14; ++i) {
+      char number[64];
+      std::snprintf(number, sizeof number, "%.17g", v[i]);
+      expected += number;
+      expected += i < 13 ? ',' : '\n';
+    }
+    char line[sim::kCsvLineMax];
+    const int n = sim::format_csv_line(row, line);
+    ASSERT_EQ(std::string(line, static_cast<size_t>(n)), expected);
   }
 }
 
