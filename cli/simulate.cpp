@@ -187,7 +187,10 @@ struct Outputs {
   bool state_saved = false;
 };
 
-Outputs write_outputs(const SimulateOptions& o, const RunRecord& record, sim::CsvTraceWriter* csv) {
+// `plot_job` is the plot started with the run (null with --no-plot): it draws
+// while the trace and the MAT file are finished.
+Outputs write_outputs(const SimulateOptions& o, const RunRecord& record, sim::CsvTraceWriter* csv,
+                      sim::PlotJob* plot_job) {
   const std::filesystem::path out(o.out_dir);
   Outputs outputs;
   outputs.csv_path = (out / kCsvName).string();
@@ -195,6 +198,7 @@ Outputs write_outputs(const SimulateOptions& o, const RunRecord& record, sim::Cs
   outputs.plot_path = (out / kPlotName).string();
   const std::vector<sim::TraceRow>& rows = record.trace.rows();
 
+  if (plot_job) plot_job->draw(rows);
   // The samples finished before an error are kept: complete lines only.
   csv->finish();
   std::unique_ptr<sim::MatWriter> mat;
@@ -204,10 +208,10 @@ Outputs write_outputs(const SimulateOptions& o, const RunRecord& record, sim::Cs
     outputs.mat_path.clear();
   }
   std::unique_ptr<sim::AtomicFile> plot;
-  if (o.plot) {
+  if (plot_job) {
     sim::PlotOutcome outcome;
     try {
-      plot = sim::draw_plot(outputs.plot_path, rows, &outcome);
+      plot = plot_job->finish(&outcome);
     } catch (const sim::Error& e) {
       throw sim::Error(e.kind(), std::string(e.what()) + " (--no-plot runs without the plot)");
     }
@@ -322,12 +326,15 @@ int simulate(const SimulateOptions& o, host::MexFunction entry) {
   sim::platform::DirectoryLock lock;
   if (const int refused = take_output_directory(o, &lock); refused != kExitOk) return refused;
   sim::CsvTraceWriter csv((std::filesystem::path(o.out_dir) / kCsvName).string());
+  // gnuplot starts now, so that its start-up overlaps the run.
+  std::unique_ptr<sim::PlotJob> plot;
+  if (o.plot) plot = std::make_unique<sim::PlotJob>((std::filesystem::path(o.out_dir) / kPlotName).string());
   RunRecord record(start);
   run_recording(&simulation, start, !o.save_state.empty(), &csv, &record);
 
   Outputs outputs;
   try {
-    outputs = write_outputs(o, record, &csv);
+    outputs = write_outputs(o, record, &csv, plot.get());
   } catch (const sim::Error& e) {
     // What the run found out comes first; then why nothing of it was kept.
     if (!record.error.empty())

@@ -3,13 +3,13 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <charconv>
 #include <cmath>
-#include <cstdio>
 #include <filesystem>
 
 #include "sim/error.h"
-#include "sim/platform/child_process.h"
 #include "sim/platform/file_system.h"
+#include "sim/plot_points.h"
 #include "sim/png_check.h"
 
 namespace sim {
@@ -19,34 +19,95 @@ const bool kPlotBuilt = true;
 namespace {
 
 constexpr const char* kGnuplot = "gnuplot";
-// More points than this are thinned: the path keeps every k-th sample, the
-// error keeps the largest value of every k samples, so no spike is lost.
-constexpr size_t kMaxPlotPoints = 20000;
+// The plot is 1500 pixels wide; the panels over time take half of it, so a
+// column of 1/750 of their time range is about one pixel: its smallest and
+// largest value give at most 1500 points a curve. The path gets as many.
+constexpr int kTimeColumns = 750;
+constexpr int kPathSegments = 1500;
 
-// One line per plotted point: the path (p_x p_y p_ref_x p_ref_y), the error
-// (its time and value), then the height (t p_z p_ref_z).
-void write_point(AtomicFile* f, const TraceRow& r, const TraceRow& worst) {
-  // A zero error has no place on a log scale: gnuplot skips NaN points.
-  const double e = worst.error > 0 ? worst.error : NAN;
-  char line[256];
-  const int n = std::snprintf(line, sizeof line, "%.10g %.10g %.10g %.10g %.10g %.10g %.10g %.10g %.10g\n",
-                              r.p[0], r.p[1], r.p_ref[0], r.p_ref[1], worst.t, e, r.t, r.p[2], r.p_ref[2]);
-  f->write(line, static_cast<size_t>(n));
+// The settings, sent when gnuplot starts: the terminal and the output file (a
+// name in gnuplot's working directory).
+std::string plot_settings(const std::string& output) {
+  return "if (strstrt(GPVAL_TERMINALS, 'pngcairo') > 0) {\n"
+         "  set terminal pngcairo size 1500,760 noenhanced font 'sans,11'\n"
+         "} else {\n"
+         "  set terminal png size 1500,760 noenhanced\n"
+         "}\n"
+         "set output " + gnuplot_quote(output) + "\n"
+         "set datafile missing 'NaN'\n";
 }
 
-void write_data(AtomicFile* data, const std::vector<TraceRow>& rows) {
-  AtomicFile* f = data;
-  const size_t stride = (rows.size() + kMaxPlotPoints - 1) / kMaxPlotPoints;
-  for (size_t i = 0; i < rows.size(); i += stride) {
-    const size_t end = std::min(rows.size(), i + stride);
-    size_t worst = i;
-    for (size_t j = i; j < end; ++j)
-      if (rows[j].error > rows[worst].error || std::isnan(rows[j].error)) worst = j;
-    write_point(f, rows[i], rows[worst]);
+// A gnuplot data block of (x, y) points; what cannot be drawn is NaN.
+void append_block(std::string* script, const char* name, const std::vector<PlotPoint>& points) {
+  *script += name;
+  *script += " << EOD\n";
+  char line[64];
+  for (const PlotPoint& p : points) {
+    char* end = line;
+    for (const double v : {p.x, p.y}) {
+      if (std::isfinite(v)) {
+        end = std::to_chars(end, line + sizeof line, v, std::chars_format::general, 10).ptr;
+      } else {
+        end = std::copy_n("NaN", 3, end);
+      }
+      *end++ = ' ';
+    }
+    end[-1] = '\n';
+    script->append(line, static_cast<size_t>(end - line));
   }
-  // The last sample, so the path ends where the run ended.
-  if ((rows.size() - 1) % stride != 0) write_point(f, rows.back(), rows.back());
-  data->close_stream();
+  *script += "EOD\n";
+}
+
+// The points of every curve, then the three panels: the path in the x-y plane
+// on the left, square; on the right the height z, which the x-y view cannot
+// show, over the error on a log scale.
+std::string plot_commands(const std::vector<TraceRow>& rows) {
+  std::vector<PlotPoint> path, ref, z, z_ref, error;
+  for (const TraceRow& r : rows) {
+    path.push_back({r.p[0], r.p[1]});
+    ref.push_back({r.p_ref[0], r.p_ref[1]});
+    z.push_back({r.t, r.p[2]});
+    z_ref.push_back({r.t, r.p_ref[2]});
+    error.push_back({r.t, r.error});
+  }
+  std::string script;
+  append_block(&script, "$path", even_along_path(path, kPathSegments));
+  append_block(&script, "$ref", even_along_path(ref, kPathSegments));
+  append_block(&script, "$z", column_extremes(z, kTimeColumns, false));
+  append_block(&script, "$zref", column_extremes(z_ref, kTimeColumns, false));
+  // A zero error has no place on a log scale: it is left out.
+  append_block(&script, "$error", column_extremes(error, kTimeColumns, true));
+  script +=
+      "set multiplot title 'Varnholt arm: closed tracking loop'\n"
+      "set grid\n"
+      "set key top right\n"
+      "set origin 0,0\n"
+      "set size ratio -1 0.46,0.95\n"
+      "set title 'End-point path in the x-y plane'\n"
+      "set xlabel 'x'\n"
+      "set ylabel 'y'\n"
+      "plot $ref using 1:2 with lines lw 3 lc rgb '#9ecae1' title 'reference p_ref', \\\n"
+      "     $path using 1:2 with lines lw 1 lc rgb '#d62728' title 'end point p'\n"
+      "set autoscale xfix\n"
+      "set origin 0.47,0.47\n"
+      "set size noratio 0.53,0.48\n"
+      "set title 'End-point height z'\n"
+      "set xlabel 't [s]'\n"
+      "set ylabel 'z'\n"
+      "set offsets 0, 0, graph 0.35, graph 0.05\n"  // room above the curves for the key
+      "plot $zref using 1:2 with lines lw 3 lc rgb '#9ecae1' title 'reference p_ref', \\\n"
+      "     $z using 1:2 with lines lw 1 lc rgb '#d62728' title 'end point p'\n"
+      "set origin 0.47,0\n"
+      "set size 0.53,0.47\n"
+      "set title 'Tracking error |p_ref - p|'\n"
+      "set ylabel 'error'\n"
+      "set offsets 0, 0, 0, 0\n"
+      "set logscale y\n"
+      "set format y '%.0e'\n"
+      "plot $error using 1:2 with lines lw 1 lc rgb '#1f77b4' title 'tracking error'\n"
+      "unset multiplot\n"
+      "set output\n";
+  return script;
 }
 
 }  // namespace
@@ -61,83 +122,76 @@ std::string gnuplot_quote(const std::string& text) {
   return q + "'";
 }
 
-std::string plot_script(const std::string& data, const std::string& output) {
-  const std::string d = gnuplot_quote(data);
-  // The path in the x-y plane on the left, square; on the right the height z,
-  // which the x-y view cannot show, over the error on a log scale.
-  return "if (strstrt(GPVAL_TERMINALS, 'pngcairo') > 0) {\n"
-         "  set terminal pngcairo size 1500,760 noenhanced font 'sans,11'\n"
-         "} else {\n"
-         "  set terminal png size 1500,760 noenhanced\n"
-         "}\n"
-         "set output " + gnuplot_quote(output) + "\n"
-         "set datafile missing 'NaN'\n"
-         "set multiplot title 'Varnholt arm: closed tracking loop'\n"
-         "set grid\n"
-         "set key top right\n"
-         "set origin 0,0\n"
-         "set size ratio -1 0.46,0.95\n"
-         "set title 'End-point path in the x-y plane'\n"
-         "set xlabel 'x'\n"
-         "set ylabel 'y'\n"
-         "plot " + d + " using 3:4 with lines lw 3 lc rgb '#9ecae1' title 'reference p_ref', \\\n"
-         "     " + d + " using 1:2 with lines lw 1 lc rgb '#d62728' title 'end point p'\n"
-         "set autoscale xfix\n"
-         "set origin 0.47,0.47\n"
-         "set size noratio 0.53,0.48\n"
-         "set title 'End-point height z'\n"
-         "set xlabel 't [s]'\n"
-         "set ylabel 'z'\n"
-         "set offsets 0, 0, graph 0.35, graph 0.05\n"  // room above the curves for the key
-         "plot " + d + " using 7:9 with lines lw 3 lc rgb '#9ecae1' title 'reference p_ref', \\\n"
-         "     " + d + " using 7:8 with lines lw 1 lc rgb '#d62728' title 'end point p'\n"
-         "set origin 0.47,0\n"
-         "set size 0.53,0.47\n"
-         "set title 'Tracking error |p_ref - p|'\n"
-         "set ylabel 'error'\n"
-         "set offsets 0, 0, 0, 0\n"
-         "set logscale y\n"
-         "set format y '%.0e'\n"
-         "plot " + d + " using 5:6 with lines lw 1 lc rgb '#1f77b4' title 'tracking error'\n"
-         "unset multiplot\n"
-         "set output\n";
+namespace {
+
+std::string file_name(const std::string& path) { return std::filesystem::path(path).filename().string(); }
+
+}  // namespace
+
+PlotJob::PlotJob(const std::string& png_path) : png_(std::make_unique<AtomicFile>(png_path)) {
+  png_->close_stream();
+  dir_ = std::filesystem::path(png_path).parent_path().string();
+  if (dir_.empty()) dir_ = ".";
+  gnuplot_ = std::make_unique<platform::ChildProcess>();
+  if (gnuplot_->start(kGnuplot, dir_)) gnuplot_->send(plot_settings(file_name(png_->temp_path())));
+}
+
+// gnuplot goes first: it may still write into the temporary.
+PlotJob::~PlotJob() { gnuplot_.reset(); }
+
+void PlotJob::draw(const std::vector<TraceRow>& rows) {
+  if (drawn_ || rows.size() < 2) return;
+  drawn_ = true;
+  if (!gnuplot_->outcome().started) return;
+  data_ = std::make_unique<AtomicFile>((std::filesystem::path(dir_) / kPlotDataName).string());
+  const std::string commands = plot_commands(rows);
+  data_->write(commands.data(), commands.size());
+  data_->close_stream();
+  gnuplot_->send("load " + gnuplot_quote(file_name(data_->temp_path())) + "\n");
+}
+
+std::unique_ptr<AtomicFile> PlotJob::finish(PlotOutcome* outcome) {
+  if (!png_) throw Error(Error::kIo, "the plot was finished already");
+  if (!drawn_) {
+    *outcome = PlotOutcome::kTooFewSamples;
+    gnuplot_.reset();  // nothing to draw: gnuplot is stopped, the temporary removed
+    png_.reset();
+    return nullptr;
+  }
+  const platform::ChildOutcome started = gnuplot_->outcome();
+  if (started.not_found) {
+    *outcome = PlotOutcome::kNoGnuplot;
+    png_.reset();
+    return nullptr;
+  }
+  if (!started.started) png_->fail("cannot start gnuplot: " + started.error);
+  const platform::ChildOutcome child = gnuplot_->finish();
+  data_.reset();  // read: the scratch file goes
+  if (!child.succeeded) {
+    std::string messages = child.messages;
+    while (!messages.empty() && (messages.back() == '\n' || messages.back() == ' ')) messages.pop_back();
+    png_->fail("gnuplot could not draw the plot" + (messages.empty() ? std::string() : ": " + messages));
+  }
+  // gnuplot exits with success also when its own write failed.
+  platform::MappedFile bytes;
+  if (!bytes.open(png_->temp_path())) png_->fail_with_errno(errno);
+  std::string why;
+  if (!check_png(bytes.data(), bytes.size(), &why))
+    png_->fail("gnuplot's PNG is not whole (" + why + ")");
+  png_->finish();
+  *outcome = PlotOutcome::kWritten;
+  return std::move(png_);
 }
 
 std::unique_ptr<AtomicFile> draw_plot(const std::string& png_path, const std::vector<TraceRow>& rows,
                                       PlotOutcome* outcome) {
-  *outcome = PlotOutcome::kTooFewSamples;
-  if (rows.size() < 2) return nullptr;
-  std::filesystem::path dir = std::filesystem::path(png_path).parent_path();
-  if (dir.empty()) dir = ".";
-
-  auto png = std::make_unique<AtomicFile>(png_path);
-  png->close_stream();
-  AtomicFile data((dir / kPlotDataName).string());  // never committed: removed at the end
-  write_data(&data, rows);
-  const std::string script =
-      plot_script(std::filesystem::path(data.temp_path()).filename().string(),
-                  std::filesystem::path(png->temp_path()).filename().string());
-
-  const platform::ChildOutcome child = platform::run_child(kGnuplot, dir.string(), script);
-  if (child.not_found) {
-    *outcome = PlotOutcome::kNoGnuplot;
+  if (rows.size() < 2) {  // nothing to draw: no gnuplot, no temporary
+    *outcome = PlotOutcome::kTooFewSamples;
     return nullptr;
   }
-  if (!child.started) png->fail("cannot start gnuplot: " + child.error);
-  if (!child.succeeded) {
-    std::string messages = child.messages;
-    while (!messages.empty() && (messages.back() == '\n' || messages.back() == ' ')) messages.pop_back();
-    png->fail("gnuplot could not draw the plot" + (messages.empty() ? std::string() : ": " + messages));
-  }
-  // gnuplot exits with success also when its own write failed.
-  platform::MappedFile bytes;
-  if (!bytes.open(png->temp_path())) png->fail_with_errno(errno);
-  std::string why;
-  if (!check_png(bytes.data(), bytes.size(), &why))
-    png->fail("gnuplot's PNG is not whole (" + why + ")");
-  png->finish();
-  *outcome = PlotOutcome::kWritten;
-  return png;
+  PlotJob job(png_path);
+  job.draw(rows);
+  return job.finish(outcome);
 }
 
 PlotOutcome write_plot(const std::string& png_path, const std::vector<TraceRow>& rows) {

@@ -2,19 +2,22 @@
 // with and without the plot (wall time and the child's peak resident memory),
 // the bare start of a process of the program, and each phase of the run on
 // its own: setting the blocks up, the RK4 loop, the CSV trace (formatting
-// alone, and written and committed), the MAT file and the plot. The phases
+// alone, and written and committed), the MAT file and the plot (whole, and
+// what is left of it once gnuplot has started with the run). The phases
 // that write take the samples of one default run, made once.
 #include <benchmark/benchmark.h>
 #include <fcntl.h>
 #include <spawn.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -179,5 +182,26 @@ void BM_PhasePlot(benchmark::State& state) {
   }
 }
 BENCHMARK(BM_PhasePlot)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// What is left of the plot when gnuplot was started with the run (as simulate
+// does): the points handed over, drawn, the PNG checked.
+void BM_PhasePlotAfterItsStart(benchmark::State& state) {
+  const std::vector<sim::TraceRow>& rows = default_run_rows();
+  const std::string path = scratch_dir() + "/plot.png";
+  for (auto _ : state) {
+    state.PauseTiming();
+    auto job = std::make_unique<sim::PlotJob>(path);
+    ::usleep(100000);  // the run, while gnuplot starts
+    state.ResumeTiming();
+    job->draw(rows);
+    sim::PlotOutcome outcome;
+    const std::unique_ptr<sim::AtomicFile> png = job->finish(&outcome);
+    if (outcome != sim::PlotOutcome::kWritten) {
+      state.SkipWithError("no plot (is gnuplot installed?)");
+      return;
+    }
+  }
+}
+BENCHMARK(BM_PhasePlotAfterItsStart)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 }  // namespace

@@ -2,8 +2,12 @@
 // leaving no temporary file behind.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <filesystem>
+#include <memory>
+#include <string>
+#include <vector>
 
 #include "sim/plot.h"
 #include "sim/png_check.h"
@@ -78,6 +82,60 @@ TEST(Plot, OnlyAWholePngPassesTheCheck) {
       EXPECT_NE(why.find(c.why), std::string::npos) << c.name << ": " << why;
     }
   }
+}
+
+std::vector<std::string> entries(const std::string& dir) {
+  std::vector<std::string> names;
+  for (auto& e : std::filesystem::directory_iterator(dir)) names.push_back(e.path().filename().string());
+  std::sort(names.begin(), names.end());
+  return names;
+}
+
+std::vector<sim::TraceRow> circle_rows(size_t n) {
+  std::vector<sim::TraceRow> rows(n);
+  for (size_t i = 0; i < n; ++i) {
+    const double t = 1e-3 * static_cast<double>(i);
+    rows[i] = {t, {}, {}, {1.2 * std::cos(t), 1.2 * std::sin(t), std::sin(5 * t)},
+               {1.2 * std::cos(t), 1.2 * std::sin(t), std::sin(5 * t)}, 1e-10 + 0.5 * std::exp(-20 * t)};
+  }
+  return rows;
+}
+
+// A plot started before the run and given the trace after it; one left
+// before its end (a later file of the run failed) stops gnuplot and leaves
+// neither its PNG's temporary nor the scratch file of its points.
+TEST(Plot, AJobStartedBeforeTheRunDrawsAfterItOrLeavesNothing) {
+  if (!simtest::on_path("gnuplot")) GTEST_SKIP() << "gnuplot is not installed";
+  simtest::ScratchDir dir;
+  const std::vector<sim::TraceRow> rows = circle_rows(6285);
+  {
+    sim::PlotJob job(dir / "plot.png");
+    sim::PlotOutcome outcome;
+    job.draw(rows);
+    std::unique_ptr<sim::AtomicFile> png = job.finish(&outcome);
+    ASSERT_EQ(outcome, sim::PlotOutcome::kWritten);
+    ASSERT_NE(png, nullptr);
+    png->rename_into_place();
+  }
+  EXPECT_EQ(entries(dir.path()), std::vector<std::string>{"plot.png"});
+  std::filesystem::remove(dir / "plot.png");
+  for (bool drawn : {false, true}) {
+    SCOPED_TRACE(drawn ? "left after drawing" : "left before drawing");
+    {
+      sim::PlotJob job(dir / "plot.png");
+      if (drawn) job.draw(rows);
+    }
+    EXPECT_TRUE(entries(dir.path()).empty());
+  }
+  // With fewer than two samples there is nothing to draw, and nothing is left.
+  {
+    sim::PlotJob job(dir / "plot.png");
+    job.draw(circle_rows(1));
+    sim::PlotOutcome outcome;
+    EXPECT_EQ(job.finish(&outcome), nullptr);
+    EXPECT_EQ(outcome, sim::PlotOutcome::kTooFewSamples);
+  }
+  EXPECT_TRUE(entries(dir.path()).empty());
 }
 
 TEST(Plot, NeedsTwoSamples) {
