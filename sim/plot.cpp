@@ -143,10 +143,16 @@ void PlotJob::draw(const std::vector<TraceRow>& rows) {
   if (drawn_ || rows.size() < 2) return;
   drawn_ = true;
   if (!gnuplot_->outcome().started) return;
-  data_ = std::make_unique<AtomicFile>((std::filesystem::path(dir_) / kPlotDataName).string());
-  const std::string commands = plot_commands(rows);
-  data_->write(commands.data(), commands.size());
-  data_->close_stream();
+  // A failure to write the points is the plot's: the run's files stay as they were.
+  try {
+    data_ = std::make_unique<AtomicFile>((std::filesystem::path(dir_) / kPlotDataName).string());
+    const std::string commands = plot_commands(rows);
+    data_->write(commands.data(), commands.size());
+    data_->close_stream();
+  } catch (const Error& e) {
+    data_.reset();
+    png_->fail(std::string("its points for gnuplot: ") + e.what());
+  }
   gnuplot_->send("load " + gnuplot_quote(file_name(data_->temp_path())) + "\n");
 }
 

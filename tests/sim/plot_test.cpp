@@ -105,7 +105,7 @@ std::vector<sim::TraceRow> circle_rows(size_t n) {
 // before its end (a later file of the run failed) stops gnuplot and leaves
 // neither its PNG's temporary nor the scratch file of its points.
 TEST(Plot, AJobStartedBeforeTheRunDrawsAfterItOrLeavesNothing) {
-  if (!simtest::on_path("gnuplot")) GTEST_SKIP() << "gnuplot is not installed";
+  ASSERT_TRUE(simtest::on_path("gnuplot")) << "gnuplot is not installed (scripts/install-deps.sh installs it)";
   simtest::ScratchDir dir;
   const std::vector<sim::TraceRow> rows = circle_rows(6285);
   {
