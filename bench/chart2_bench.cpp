@@ -4,11 +4,13 @@
 // pseudo-inverses of the same matrices, the whole step written on Eigen, the
 // sines and cosines the block needs and the host's own share of a call. Every
 // benchmark cycles through the same 64 arm poses. Each run ends with the
-// ratios that say how far the library is from bare Eigen.
+// ratios that say how far the library is from bare Eigen, also as measured
+// from interleaved passes, the steadier figure on a busy machine.
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
 #include <array>
+#include <chrono>
 #include <cmath>
 #include <cstdio>
 #include <random>
@@ -132,15 +134,18 @@ BENCHMARK(BM_EigenJacobiPinv);
 // Chart 2's step as one would write it on Eigen, without a host, checks or
 // debugger: the C library's sines and cosines, the Jacobian, the Jacobi SVD
 // pseudo-inverse and its product with the desired velocity.
+Eigen::Vector3d eigen_step(const Pose& pose) {
+  const double* u = pose.u;
+  double J[9];
+  jacobian(u[0], u[1], u[2], J);
+  return eigen_pinv(Eigen::Map<const Eigen::Matrix3d>(J)) * Eigen::Map<const Eigen::Vector3d>(u + 3);
+}
+
 void BM_EigenStep(benchmark::State& state) {
   const auto& p = poses();
   int i = 0;
   for (auto _ : state) {
-    const double* u = p[i].u;
-    double J[9];
-    jacobian(u[0], u[1], u[2], J);
-    const Eigen::Vector3d y =
-        eigen_pinv(Eigen::Map<const Eigen::Matrix3d>(J)) * Eigen::Map<const Eigen::Vector3d>(u + 3);
+    const Eigen::Vector3d y = eigen_step(p[i]);
     benchmark::DoNotOptimize(y.data());
     i = (i + 1) & (kPoses - 1);
   }
@@ -263,12 +268,79 @@ BENCHMARK(BM_Chart1OutputsCall);
 BENCHMARK(BM_Chart2OutputsCall);
 BENCHMARK(BM_Chart3OutputsCall);
 
+#if VARNHOLT_BENCH_EIGEN
+// A ratio from interleaved passes: one pass of `ours` over the 64 poses, then
+// one of `theirs`, again and again; the ratio of the fastest pass of each. A
+// machine busy with other work slows both sides of a pair alike, and the
+// fastest pass is the one it disturbed least, so this ratio holds steady where
+// the two benchmarks' own times, taken apart, drift with the load.
+template <typename Ours, typename Theirs>
+void interleaved_passes(benchmark::State& state, Ours ours, Theirs theirs) {
+  using Clock = std::chrono::steady_clock;
+  double best_ours = 1e300, best_theirs = 1e300;
+  for (auto _ : state) {
+    const auto t0 = Clock::now();
+    for (int k = 0; k < kPoses; ++k) ours(k);
+    const auto t1 = Clock::now();
+    for (int k = 0; k < kPoses; ++k) theirs(k);
+    const auto t2 = Clock::now();
+    best_ours = std::min(best_ours, std::chrono::duration<double>(t1 - t0).count());
+    best_theirs = std::min(best_theirs, std::chrono::duration<double>(t2 - t1).count());
+  }
+  state.counters["ratio"] = best_ours / best_theirs;
+  state.counters["ours_ns"] = best_ours / kPoses * 1e9;
+  state.counters["theirs_ns"] = best_theirs / kPoses * 1e9;
+}
+
+void BM_PassesPinvOverEigenPinv(benchmark::State& state) {
+  const CheckSite site{0, 2, 1};
+  const auto& p = poses();
+  double X[9];
+  interleaved_passes(
+      state,
+      [&](int k) {
+        pinv(site, p[k].J, X);
+        benchmark::DoNotOptimize(X);
+      },
+      [&](int k) {
+        const Eigen::Matrix3d E = eigen_pinv(Eigen::Map<const Eigen::Matrix3d>(p[k].J));
+        benchmark::DoNotOptimize(E.data());
+      });
+}
+BENCHMARK(BM_PassesPinvOverEigenPinv);
+
+void BM_PassesChart2CallOverEigenStep(benchmark::State& state) {
+  StartedBlock started(2);
+  if (!started.ready()) {
+    state.SkipWithError("the block did not start");
+    return;
+  }
+  SimBlock* b = started.block();
+  const auto& p = poses();
+  std::vector<double>& input = b->inputs[0];
+  interleaved_passes(
+      state,
+      [&](int k) {
+        std::copy(p[k].u, p[k].u + input.size(), input.begin());
+        host::MexOutcome outcome = host::call_method(started.entry(), b, kMethodOutputs);
+        benchmark::DoNotOptimize(outcome.ok);
+      },
+      [&](int k) {
+        const Eigen::Vector3d y = eigen_step(p[k]);
+        benchmark::DoNotOptimize(y.data());
+      });
+  if (b->has_error_status) state.SkipWithError(b->error_status.c_str());
+}
+BENCHMARK(BM_PassesChart2CallOverEigenStep);
+#endif
+
 }  // namespace
 
 int main(int argc, char** argv) {
   return bench::run_with_ratios(
       argc, argv,
-      {{"BM_Pinv", "BM_EigenJacobiPinv", "the bare pinv, every check on, against Eigen's", 0.90},
-       {"BM_Chart2OutputsCall", "BM_EigenStep",
+      {{"BM_Pinv", "BM_EigenJacobiPinv", "BM_PassesPinvOverEigenPinv",
+        "the bare pinv, every check on, against Eigen's", 0.90},
+       {"BM_Chart2OutputsCall", "BM_EigenStep", "BM_PassesChart2CallOverEigenStep",
         "chart 2's outputs call through mexFunction against its step on Eigen", 1.10}});
 }

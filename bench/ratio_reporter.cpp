@@ -44,6 +44,8 @@ void RatioReporter::ReportRuns(const std::vector<Run>& runs) {
     } else {
       t.single = seconds;
       if (run.repetitions > 1) t.repetitions[run.repetition_index] = seconds;
+      const auto ratio = run.counters.find("ratio");
+      if (ratio != run.counters.end()) t.pass_ratios.push_back(ratio->second.value);
     }
   }
   display_->ReportRuns(runs);
@@ -52,6 +54,16 @@ void RatioReporter::ReportRuns(const std::vector<Run>& runs) {
 void RatioReporter::Finalize() {
   display_->Finalize();
   for (const Ratio& r : ratios_) {
+    char text[400];
+    const auto passes = times_.find(r.passes);
+    if (passes != times_.end() && !passes->second.pass_ratios.empty()) {
+      const auto [lo, hi] = std::minmax_element(passes->second.pass_ratios.begin(),
+                                                passes->second.pass_ratios.end());
+      std::snprintf(text, sizeof text, "ratio of interleaved passes %s = %.2f-%.2f, target <= %.2f: %s (%s)\n",
+                    r.passes.c_str(), *lo, *hi, r.target, *hi <= r.target ? "met" : "not met",
+                    r.label.c_str());
+      GetErrorStream() << text;
+    }
     const auto n = times_.find(r.numerator), d = times_.find(r.denominator);
     if (n == times_.end() || d == times_.end()) continue;  // filtered out or failed
     const double num = n->second.median > 0 ? n->second.median : n->second.single;
@@ -67,7 +79,6 @@ void RatioReporter::Finalize() {
       lo = lo == 0 ? q : std::min(lo, q);
       hi = std::max(hi, q);
     }
-    char text[400];
     if (hi > 0) {
       std::snprintf(text, sizeof text, " (repetitions %.2f-%.2f)", lo, hi);
       range = text;

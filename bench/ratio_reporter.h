@@ -16,6 +16,7 @@ namespace bench {
 struct Ratio {
   std::string numerator;    // benchmark names as reported, e.g. "BM_Pinv"
   std::string denominator;
+  std::string passes;       // a benchmark of the two in interleaved passes, with a "ratio" counter
   std::string label;        // what the ratio says
   double target;            // the ratio aimed for (at most)
 };
@@ -23,7 +24,8 @@ struct Ratio {
 // Forwards everything to the default display reporter (so --benchmark_format
 // still holds) and, at the end, writes one line per ratio to standard error:
 // the ratio of the medians when the run was repeated (else of the single
-// runs), and the range of the ratios of repetitions with the same index.
+// runs), the range of the ratios of repetitions with the same index, and the
+// range of the interleaved passes' ratios.
 class RatioReporter : public benchmark::BenchmarkReporter {
  public:
   explicit RatioReporter(std::vector<Ratio> ratios);
@@ -36,6 +38,7 @@ class RatioReporter : public benchmark::BenchmarkReporter {
     double median = 0;                 // seconds; 0 when not measured
     double single = 0;
     std::map<long, double> repetitions;  // by repetition index
+    std::vector<double> pass_ratios;     // the "ratio" counter of every run
   };
   std::unique_ptr<benchmark::BenchmarkReporter> display_;
   std::vector<Ratio> ratios_;
