@@ -12,6 +12,7 @@
 #include <filesystem>
 #include <fstream>
 
+#include "sim/png_check.h"
 #include "tests/sim/sim_support.h"
 
 extern char** environ;
@@ -24,7 +25,9 @@ using simtest::run_program;
 // A varnholt process left running: its standard error goes to a file.
 class Background {
  public:
-  Background(std::vector<std::string> args, const std::string& err_path) {
+  // `own_group`: in a process group of its own, as a shell runs a command, so
+  // that signal_group() reaches it as a key typed at the terminal would.
+  Background(std::vector<std::string> args, const std::string& err_path, bool own_group = false) {
     args.insert(args.begin(), VARNHOLT_PROGRAM_PATH);
     std::vector<char*> argv;
     for (std::string& a : args) argv.push_back(a.data());
@@ -33,7 +36,14 @@ class Background {
     posix_spawn_file_actions_init(&actions);
     posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, "/dev/null", O_WRONLY, 0);
     posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, err_path.c_str(), O_WRONLY | O_CREAT, 0600);
-    if (posix_spawn(&pid_, argv[0], &actions, nullptr, argv.data(), environ) != 0) pid_ = -1;
+    posix_spawnattr_t attributes;
+    posix_spawnattr_init(&attributes);
+    if (own_group) {
+      posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETPGROUP);
+      posix_spawnattr_setpgroup(&attributes, 0);
+    }
+    if (posix_spawn(&pid_, argv[0], &actions, &attributes, argv.data(), environ) != 0) pid_ = -1;
+    posix_spawnattr_destroy(&attributes);
     posix_spawn_file_actions_destroy(&actions);
   }
   ~Background() {
@@ -61,6 +71,7 @@ class Background {
     }
   }
   void signal(int sig) { kill(pid_, sig); }
+  void signal_group(int sig) { kill(-pid_, sig); }
   // The exit code, or 128 + the signal that ended it.
   int wait() {
     int status = 0;
@@ -191,6 +202,26 @@ TEST(StopSignals, EachEndsTheRunCleanly) {
     EXPECT_TRUE(simtest::hidden_entries(out).empty()) << strsignal(sig);
     EXPECT_FALSE(simtest::exists(dir / "state.mat"));
   }
+}
+
+// A key typed at the terminal signals the run's whole process group. gnuplot,
+// started with the run, is not in it: the run stops as after any interrupt,
+// and its plot of the finished samples is drawn whole with the other files.
+TEST(StopSignals, AnInterruptAtTheTerminalStillGivesThePlot) {
+  ASSERT_TRUE(simtest::on_path("gnuplot")) << "gnuplot is not installed (scripts/install-deps.sh installs it)";
+  simtest::ScratchDir dir;
+  const std::string out = dir / "out";
+  Background run({"simulate", "--stop-time", "500", "--out", out}, dir / "err", true);
+  ASSERT_TRUE(run.writing(out, "trace.csv", 64 * 1024));  // some hundreds of samples
+  run.signal_group(SIGINT);
+  EXPECT_EQ(run.wait(), 1);
+  const std::string err = simtest::read_file(dir / "err");
+  EXPECT_NE(err.find("interrupted at t = "), std::string::npos) << err;
+  EXPECT_NE(err.find(out + "/plot.png"), std::string::npos) << err;
+  const std::string png = simtest::read_file(out + "/plot.png");
+  std::string why;
+  EXPECT_TRUE(sim::check_png(reinterpret_cast<const uint8_t*>(png.data()), png.size(), &why)) << why;
+  EXPECT_TRUE(simtest::hidden_entries(out).empty());
 }
 
 TEST(RunFiles, OutputsThatWouldClashAreRefusedBeforeTheRun) {
