@@ -43,7 +43,8 @@ struct Pose {
   double J[9];   // the arm Jacobian at the angles, column-major
 };
 
-// The block's Jacobian formulas, in the block's order of operations.
+// The block's Jacobian formulas, in the block's order of operations, with the
+// host's sin and cos.
 void jacobian(double q1, double q2, double q3, double (&J)[9]) {
   const double s1 = muDoubleScalarSin(q1), c1 = muDoubleScalarCos(q1);
   const double s2 = muDoubleScalarSin(q2), c2 = muDoubleScalarCos(q2);

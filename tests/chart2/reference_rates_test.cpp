@@ -39,7 +39,7 @@ void jacobian_of(double s1, double c1, double s2, double c2, double s23, double 
   J[7] = -0.5 * s1 * c23 - 0.2 * s1 * s23;
   J[8] = 0.5 * s23 - 0.2 * c23;
 }
-// Lines 21 to 35.
+// Lines 21 to 35, with the host's sin and cos as the block calls them.
 void script_jacobian(double q1, double q2, double q3, double (&J)[9]) {
   jacobian_of(muDoubleScalarSin(q1), muDoubleScalarCos(q1), muDoubleScalarSin(q2),
               muDoubleScalarCos(q2), muDoubleScalarSin(q2 + q3), muDoubleScalarCos(q2 + q3), J);
@@ -136,7 +136,7 @@ TEST_F(ReferenceRatesTest, AnAngleWrittenAtALineIsUsedFromThatLineOn) {
   struct Case {
     int line;
     const char* variable;
-    double s1, c1, s2, c2, s23, c23;  // the values the lines then read
+    double s1, c1, s2, c2, s23, c23;  // what the lines then read (the host's sin, cos)
   };
   const Case cases[] = {
       {21, "q1", muDoubleScalarSin(written), muDoubleScalarCos(written), muDoubleScalarSin(q2),

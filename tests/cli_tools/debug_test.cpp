@@ -72,6 +72,7 @@ TEST(Debug, LineTwentyOneStopsWithTheLinesInputs) {
   const double q1 = 0.1, q2 = 0.2, q3 = 0.3;
   const std::map<std::string, double> want = {
       {"q1", q1}, {"q2", q2}, {"q3", q3}, {"a2", 1}, {"a3", 0.2}, {"L3", 0.3}, {"L4", 0.5},
+      // the host's sin and cos, which the script's lines call
       {"s1", muDoubleScalarSin(q1)}, {"c1", muDoubleScalarCos(q1)},
       {"s2", muDoubleScalarSin(q2)}, {"c2", muDoubleScalarCos(q2)},
       {"s23", muDoubleScalarSin(q2 + q3)}, {"c23", muDoubleScalarCos(q2 + q3)},
@@ -94,7 +95,8 @@ TEST(Debug, SetC1AtLineTwentyOneIsWhatLinesTwentyOneAndTwentyTwoUse) {
   EXPECT_NE(r.out.find("c1 line 23, t = 0\n  23  z = -s2 - 0.5*c23 - 0.2*s23;\ny = "), std::string::npos)
       << r.out;
   const auto v = printed(r.out);
-  // Lines 21 and 22 with c1 = 0.5 and the other values as the script made them.
+  // Lines 21 and 22 with c1 = 0.5 and the other values as the script made them
+  // (with the host's sin and cos).
   const double c1 = 0.5, s1 = muDoubleScalarSin(0.1), c2 = muDoubleScalarCos(0.2);
   const double s23 = muDoubleScalarSin(0.2 + 0.3), c23 = muDoubleScalarCos(0.2 + 0.3);
   EXPECT_EQ(scalar(v, "x"), ((-0.3 * s1 + c1 * c2) + (0.2 * c1) * c23) - (0.5 * c1) * s23);

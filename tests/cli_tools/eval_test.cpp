@@ -34,7 +34,8 @@ void expect_same_bits(const std::vector<double>& got, const std::vector<double>&
                                             << bits_text(want);
 }
 
-// Chart 1's script, lines 15 to 23, in its order and grouping.
+// Chart 1's script, lines 15 to 23, in its order and grouping, with the host's
+// sin and cos (the block's own: the C library's may differ in the last bit).
 std::vector<double> forward_kinematics(double q1, double q2, double q3) {
   const double s1 = muDoubleScalarSin(q1), c1 = muDoubleScalarCos(q1);
   const double s2 = muDoubleScalarSin(q2), c2 = muDoubleScalarCos(q2);

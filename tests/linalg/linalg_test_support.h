@@ -117,7 +117,8 @@ inline Matrix random_matrix(std::mt19937_64& rng, double low = -1.0, double high
   return a;
 }
 
-// The arm Jacobian of chart 2 at joint angles q (the block's formulas).
+// The arm Jacobian of chart 2 at joint angles q (the block's formulas, with the
+// host's sin and cos as the block calls them).
 inline Matrix arm_jacobian(double q1, double q2, double q3) {
   const double s1 = muDoubleScalarSin(q1), c1 = muDoubleScalarCos(q1);
   const double s2 = muDoubleScalarSin(q2), c2 = muDoubleScalarCos(q2);

@@ -19,6 +19,7 @@ using sim::Vec3;
 // rows (−s1·ρ − 0.3·c1, −c1·β, −c1·γ), (c1·ρ − 0.3·s1, −s1·β, −s1·γ),
 // (0, −ρ, 0.5·s23 − 0.2·c23), with ρ = c2 + 0.2·c23 − 0.5·s23,
 // β = s2 + 0.5·c23 + 0.2·s23, γ = 0.5·c23 + 0.2·s23.
+// With the host's sin and cos, as the block computes them.
 void jacobian(const Vec3& q, double J[3][3]) {
   const double s1 = muDoubleScalarSin(q[0]), c1 = muDoubleScalarCos(q[0]);
   const double s2 = muDoubleScalarSin(q[1]), c2 = muDoubleScalarCos(q[1]);

@@ -139,6 +139,7 @@ TEST(ExternalReference, FollowingTheCircleGivenFromOutsideGivesChartThreesLoop) 
   EXPECT_EQ(c.error, std::sqrt((9 - c.p[0]) * (9 - c.p[0]) + c.p[1] * c.p[1] + c.p[2] * c.p[2]));
   outside.follow(nullptr);
   outside.evaluate(1.0, {0, 0, 0}, true, &c);
+  // chart 3's x = 1.2·cos t, with the host's cos as the block has it
   EXPECT_EQ(c.p_ref[0], 1.2 * muDoubleScalarCos(1.0)) << "back on chart 3's circle";
   EXPECT_TRUE(circle.terminate().empty());
   EXPECT_TRUE(outside.terminate().empty());
