@@ -144,7 +144,8 @@ TEST_F(ReferenceRatesTest, AnAngleWrittenAtALineIsUsedFromThatLineOn) {
       {22, "q1", muDoubleScalarSin(q1), muDoubleScalarCos(written), muDoubleScalarSin(q2),
        muDoubleScalarCos(q2), muDoubleScalarSin(q2 + q3), muDoubleScalarCos(q2 + q3)},
       {24, "q2", muDoubleScalarSin(q1), muDoubleScalarCos(q1), muDoubleScalarSin(q2),
-       muDoubleScalarCos(written), muDoubleScalarSin(written + q3), muDoubleScalarCos(written + q3)},
+       muDoubleScalarCos(written), muDoubleScalarSin(written + q3),
+       muDoubleScalarCos(written + q3)},
       {26, "q3", muDoubleScalarSin(q1), muDoubleScalarCos(q1), muDoubleScalarSin(q2),
        muDoubleScalarCos(q2), muDoubleScalarSin(q2 + q3), muDoubleScalarCos(q2 + written)},
   };
