@@ -174,7 +174,7 @@ constexpr double kFastPathBound = 0x1p-67;  // relative error allowed for the ro
 // for sin z with z < 0. No branch on the data: at random, sin or cos and the
 // signs are coin tosses that a branch predictor would lose.
 [[gnu::always_inline]] inline DoubleDouble sin_or_cos_of_reduced(const Reduced& r, int use_cos) {
-  const double* e = &kSinCosTable[r.steps & 511].sin_hi;  // {sin hi, sin lo, cos hi, cos lo}
+  const double* e = kSinCosTable[r.steps & 511];  // {sin hi, sin lo, cos hi, cos lo}
   const double zh = r.hi;
   const double z2 = zh * zh;
   // cos z - 1 = -z²/2 + z⁴/24 - z⁶/720 with the -zh·zl of z²; the next term is

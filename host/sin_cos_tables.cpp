@@ -38,7 +38,7 @@ const double kStepLo = 0x1.1a62633145c07p-63;
 
 // sin and cos of a = i·π/1024 as {sin hi, sin lo, cos hi, cos lo}: each hi has 26
 // significant bits, hi + lo is within 2^-79 of the value.
-const SinCosEntry kSinCosTable[kSinCosTableSize] = {
+const double kSinCosTable[kSinCosTableSize][4] = {
     {0.0, 0.0, 0x1.0000000000000p+0, 0.0},
     {0x1.921f8c0000000p-9, -0x1.335b45b516fe1p-37, 0x1.ffff620000000p-1, 0x1.621d01d2a6063p-29},
     {0x1.921f100000000p-8, -0x1.98ff8ee546980p-36, 0x1.fffd888000000p-1, -0x1.38bab6d94c71dp-28},

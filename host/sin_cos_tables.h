@@ -9,14 +9,11 @@ inline constexpr int kTwoOverPiWords = 64;
 inline constexpr int kHalfPiWords = 24;
 inline constexpr int kSinCosTableSize = 512;
 
-struct SinCosEntry {
-  double sin_hi, sin_lo, cos_hi, cos_lo;
-};
-
 extern const std::uint32_t kTwoOverPi[kTwoOverPiWords];
 extern const std::uint32_t kHalfPi[kHalfPiWords];
 extern const double kStepPart1, kStepPart2, kStepPart3;
 extern const double kStepsPerRadian, kStepHi, kStepLo;
-extern const SinCosEntry kSinCosTable[kSinCosTableSize];
+// sin a and cos a, a = i·π/1024, as {sin hi, sin lo, cos hi, cos lo}.
+extern const double kSinCosTable[kSinCosTableSize][4];
 
 }  // namespace varnholt::sincos

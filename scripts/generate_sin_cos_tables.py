@@ -103,7 +103,7 @@ def main():
     print()
     print("// sin and cos of a = i·π/1024 as {sin hi, sin lo, cos hi, cos lo}: each hi has 26")
     print("// significant bits, hi + lo is within 2^-79 of the value.")
-    print("const SinCosEntry kSinCosTable[kSinCosTableSize] = {")
+    print("const double kSinCosTable[kSinCosTableSize][4] = {")
     for i in range(TABLE_SIZE):
         a = i * pi / 1024
         sh, sl = split26(mpmath.sin(a))
