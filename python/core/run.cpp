@@ -209,14 +209,27 @@ void Run::advance_to(double t) {
   }
 }
 
-Result Run::result() const { return Result(trace_.rows(), stats_); }
+// The samples grow only under the engine lock (a run in another thread may be
+// adding to them): they are read under it too.
+Result Run::result() const {
+  std::vector<sim::TraceRow> rows;
+  sim::TrackingStats stats(0);
+  with_engine([&] {
+    rows = trace_.rows();
+    stats = stats_;
+  });
+  return Result(std::move(rows), stats);
+}
 
-double Run::time() const { return trace_.rows().empty() ? NAN : trace_.rows().back().t; }
+double Run::time() const {
+  std::lock_guard<std::mutex> lock(engine_lock());
+  return trace_.rows().empty() ? NAN : trace_.rows().back().t;
+}
 
 py::bytes Run::save_state() {
   check_not_failed();
-  if (trace_.rows().empty()) throw py::value_error("save_state: no sample has been run yet");
   std::string bytes = with_engine([&] {
+    if (trace_.rows().empty()) throw sim::Error(sim::Error::kInput, "save_state: no sample has been run yet");
     ScratchDir dir;
     const std::string path = dir.file("state.mat");
     sim::save_state(path, simulation_.get(), identity());
