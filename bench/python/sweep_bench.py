@@ -21,7 +21,7 @@ import subprocess
 import tempfile
 import time
 
-from distributed import Client
+from distributed import Client, get_task_stream
 
 import varnholt
 from varnholt import sweep as sweeping
@@ -77,8 +77,10 @@ def main():
           f"on {cores} cores")
     print("(the serial loop is timed again right before each W, so that both see the same load)")
     print()
+    print("(point ms: one point in the serial loop; task ms: one point as a task on a worker,")
+    print(" its computation alone: where it exceeds the point, the workers got less of a core)")
     print(f"{'W':>3} {'serial s':>9} {'sweep s':>8} {'speed-up':>9} {'/W':>6} {'sims/s':>8} "
-          f"{'sims/s/core':>12} {'vs program':>11} {'load':>6}")
+          f"{'sims/s/core':>12} {'vs program':>11} {'point ms':>10} {'task ms':>8} {'load':>6}")
     for workers in sorted({1, 2, 4, cores}):
         serial = best(args.repeat, serial_loop)
         cluster = sweeping.local_cluster(workers)
@@ -87,14 +89,21 @@ def main():
             client.wait_for_workers(workers)
             varnholt.sweep(grid(workers), client=client, progress=False)  # warm-up
             took = best(args.repeat, lambda: varnholt.sweep(points, client=client, progress=False))
+            # One more, watched: how long the tasks themselves computed.
+            with get_task_stream(client) as stream:
+                varnholt.sweep(points, client=client, progress=False)
+            computed = [end - begin for task in stream.data for (kind, begin, end) in
+                        ((s["action"], s["start"], s["stop"]) for s in task["startstops"]) if kind == "compute"]
         finally:
             client.close()
             cluster.close()
         speedup = serial / took
         per_core = len(points) / took / workers
         versus = f"{per_core / rate:.2f}x" if rate else "-"
+        task = sum(computed) / len(computed) * 1e3
         print(f"{workers:>3} {serial:>9.3f} {took:>8.3f} {speedup:>9.2f} {speedup / workers:>6.2f} "
-              f"{len(points) / took:>8.1f} {per_core:>12.1f} {versus:>11} {os.getloadavg()[0]:>6.1f}")
+              f"{len(points) / took:>8.1f} {per_core:>12.1f} {versus:>11} "
+              f"{serial / len(points) * 1e3:>10.1f} {task:>8.1f} {os.getloadavg()[0]:>6.1f}")
 
 
 if __name__ == "__main__":
