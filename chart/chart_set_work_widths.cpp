@@ -9,8 +9,10 @@ namespace {
 
 // Host requests and record bits whose meaning is the host's.
 constexpr int kRequestInlinable = 31;
-constexpr int kRequestCodeGenA = 92;
-constexpr int kRequestCodeGenB = 93;
+// Two requests whose meaning is the host's, made one after the other with 1
+// while code is generated; named by their codes.
+constexpr int kRequestCodeGeneration92 = 92;
+constexpr int kRequestCodeGeneration93 = 93;
 constexpr int kRequestGatewayNotInlinable = 98;
 constexpr int kRequestExtension = 197;
 constexpr uint32_t kFlagRtwCg = 1u << 8;
@@ -38,8 +40,8 @@ void declare_compilation(const ChartDescription& chart, SimBlock* block) {
   request(block, kRequestInlinable, inlinable);
   const int rtwcg = rtw_info_uint_property(block, specialization, info, number, "RTWCG");
   set_flag(block, kFlagRtwCg, (rtwcg & 1) != 0);
-  request(block, kRequestCodeGenA, 1);
-  request(block, kRequestCodeGenB, 1);
+  request(block, kRequestCodeGeneration92, 1);
+  request(block, kRequestCodeGeneration93, 1);
   // The property is asked for only when it can be handed on.
   if (ssHasHostRequest(block)) {
     request(block, kRequestGatewayNotInlinable,

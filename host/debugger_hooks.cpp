@@ -98,7 +98,8 @@ inline bool add_in_place(double* address, int index, SfrtReadMarshaller read,
 }
 
 [[gnu::noinline]] void line_hook_in_full(uint32_t machine, uint32_t chart, uint32_t instance,
-                                        int a, int event, int line, double time, int b) {
+                                        int reserved1, int event, int line, double time,
+                                        int reserved2) {
   State& s = state();
   s.scope_chart = chart;
   s.scope_instance = instance;
@@ -109,7 +110,7 @@ inline bool add_in_place(double* address, int index, SfrtReadMarshaller read,
   }
   if (counter != nullptr) counter->count(line);
   if (s.observer != nullptr) {
-    report("debug_line_hook", machine, chart, instance, a, event, line, time, b);
+    report("debug_line_hook", machine, chart, instance, reserved1, event, line, time, reserved2);
   }
 }
 
@@ -169,13 +170,15 @@ void debugger_notify_error(const char* text) {
 
 extern "C" {
 
-void sfrt_debug_chart_call(uint32_t machine, uint32_t chart, uint32_t instance, int a, int b,
-                           int tag, int object, int event, int c, int d, double time, int e) {
+void sfrt_debug_chart_call(uint32_t machine, uint32_t chart, uint32_t instance, int object_type,
+                           int object_subtype, int tag, int object, int event, int reserved1,
+                           int reserved2, double time, int reserved3) {
   State& s = state();
   s.scope_chart = chart;
   s.scope_instance = instance;
   if (s.observer != nullptr) [[unlikely]] {
-    report("debug_chart_call", machine, chart, instance, a, b, tag, object, event, c, d, time, e);
+    report("debug_chart_call", machine, chart, instance, object_type, object_subtype, tag, object,
+           event, reserved1, reserved2, time, reserved3);
   }
 }
 
@@ -245,8 +248,8 @@ void sfrt_coverage_eml_fcn(uint32_t machine, uint32_t chart, uint32_t instance, 
 // that ends a script function is counted under its own, negative, number),
 // then lets the observer stop there. The common case, a line of the instance
 // counted last with no observer, is counted in place.
-void sfrt_debug_line_hook(uint32_t machine, uint32_t chart, uint32_t instance, int a, int event,
-                          int line, double time, int b) {
+void sfrt_debug_line_hook(uint32_t machine, uint32_t chart, uint32_t instance, int reserved1,
+                          int event, int line, double time, int reserved2) {
   State& s = state();
   const State::CountedInstance& last = s.counted[0];
   LineCounter* counter = last.lines;
@@ -258,7 +261,7 @@ void sfrt_debug_line_hook(uint32_t machine, uint32_t chart, uint32_t instance, i
     ++counter->dense[static_cast<std::size_t>(line + LineCounter::kDenseLimit)];
     return;
   }
-  line_hook_in_full(machine, chart, instance, a, event, line, time, b);
+  line_hook_in_full(machine, chart, instance, reserved1, event, line, time, reserved2);
 }
 
 }  // extern "C"

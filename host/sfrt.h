@@ -80,10 +80,11 @@ void sfrt_mex_call(const char* name, int nlhs, mxArray** plhs, int nrhs, ...);
 
 // ---------------- MATLAB-value helpers ----------------
 // Creates an array named `name` (used in messages) from `data`. Trailing
-// arguments: ndims ints (the dimensions). flag_a/flag_b are the generated
-// code's shape flags (1, 0 for an array, 0, 0 for a scalar).
+// arguments: ndims ints (the dimensions). The generated code's two shape
+// flags: is_array is 1 for an array, 0 for a scalar; shape_reserved is 0 and
+// not read.
 mxArray* sfrt_mex_create(const char* name, const void* data, int type, int complexity,
-                         int flag_a, int flag_b, int ndims, ...);
+                         int is_array, int shape_reserved, int ndims, ...);
 // The slot takes the array over; an array it held before is destroyed.
 void sfrt_mex_assign(mxArray** slot, mxArray* array, int persistent);
 // A counted reference to the array (destroy it with sfrt_mex_destroy).
@@ -92,7 +93,7 @@ mxArray* sfrt_mex_reference(const mxArray* array);
 // number of elements the shape gives, then copies its data into `dest`.
 // Otherwise raises an error naming `identifier`. Does not take the array over.
 void sfrt_mex_import(const char* identifier, const mxArray* array, void* dest, int flag,
-                     int type, int complexity, int flag_a, int flag_b, int ndims, ...);
+                     int type, int complexity, int is_array, int shape_reserved, int ndims, ...);
 void sfrt_mex_destroy(mxArray** slot);  // destroys and empties the slot
 // Decodes `n_texts` encoded texts (through MATLAB "sf" "mxDecode") into a 1×n
 // struct array.
@@ -160,8 +161,12 @@ void sfrt_coverage_init_script_function(uint32_t machine, uint32_t chart, uint32
                                         int end_position);
 
 // ---------------- step hooks ----------------
-void sfrt_debug_chart_call(uint32_t machine, uint32_t chart, uint32_t instance, int a, int b,
-                           int tag, int object, int event, int c, int d, double time, int e);
+// The values the runtime does not interpret are named reserved: the observer
+// is given them as they came. The library passes object_type and
+// object_subtype 1, 1 (the object is a chart) and the reserved values 0, 0, 1.
+void sfrt_debug_chart_call(uint32_t machine, uint32_t chart, uint32_t instance, int object_type,
+                           int object_subtype, int tag, int object, int event, int reserved1,
+                           int reserved2, double time, int reserved3);
 double sfrt_data_range_check(uint32_t machine, uint32_t chart, uint32_t instance, int data,
                              double value);
 void sfrt_check_state_inconsistency(uint32_t machine, uint32_t chart, uint32_t instance);
@@ -173,8 +178,9 @@ void sfrt_symbol_scope_add_readonly(double* address, int index, SfrtReadMarshall
 void sfrt_symbol_scope_pop(void);
 void sfrt_coverage_eml_fcn(uint32_t machine, uint32_t chart, uint32_t instance, int a, int b,
                            int c, int d, int e);
-void sfrt_debug_line_hook(uint32_t machine, uint32_t chart, uint32_t instance, int a, int event,
-                          int line, double time, int b);
+// The library passes 0 for both reserved values.
+void sfrt_debug_line_hook(uint32_t machine, uint32_t chart, uint32_t instance, int reserved1,
+                          int event, int line, double time, int reserved2);
 
 }  // extern "C"
 

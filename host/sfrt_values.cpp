@@ -85,7 +85,7 @@ extern "C" {
 // Complex data is interleaved (real, imaginary) pairs, as the generated code
 // lays out its complex values.
 mxArray* sfrt_mex_create(const char* name, const void* data, int type, int complexity,
-                         int /*flag_a*/, int /*flag_b*/, int ndims, ...) {
+                         int /*is_array*/, int /*shape_reserved*/, int ndims, ...) {
   if (name == nullptr) name = "";
   mxClassID cls = class_of_type(type);
   if (cls == mxUNKNOWN_CLASS) sfrt_raise_error(kUnknownType, type, name);
@@ -132,7 +132,8 @@ void sfrt_mex_assign(mxArray** slot, mxArray* array, int persistent) {
 mxArray* sfrt_mex_reference(const mxArray* array) { return mxDuplicateArray(array); }
 
 void sfrt_mex_import(const char* identifier, const mxArray* array, void* dest, int /*flag*/,
-                     int type, int complexity, int /*flag_a*/, int /*flag_b*/, int ndims, ...) {
+                     int type, int complexity, int /*is_array*/, int /*shape_reserved*/, int ndims,
+                     ...) {
   if (identifier == nullptr) identifier = "";
   mxClassID cls = class_of_type(type);
   if (cls == mxUNKNOWN_CLASS) sfrt_raise_error(kUnknownType, type, identifier);

@@ -58,35 +58,35 @@ void read_dims(int ndims, va_list args, int (&dims)[kMaxRecordedDims], std::vect
 extern "C" {
 
 mxArray* sfrt_mex_create(const char* name, const void* data, int type, int complexity,
-                         int flag_a, int flag_b, int ndims, ...) {
+                         int is_array, int shape_reserved, int ndims, ...) {
   using Create = mxArray* (*)(const char*, const void*, int, int, int, int, int, ...);
   static const Create create = test_support::host_library_symbol<Create>("sfrt_mex_create");
   HelperCall call{"create", name == nullptr ? "<null>" : name,
-                  {type, complexity, flag_a, flag_b, ndims}};
+                  {type, complexity, is_array, shape_reserved, ndims}};
   int dims[kMaxRecordedDims] = {0, 0, 0, 0};
   va_list args;
   va_start(args, ndims);
   read_dims(ndims, args, dims, &call.ints);
   va_end(args);
   recorded().push_back(call);
-  return create(name, data, type, complexity, flag_a, flag_b, ndims, dims[0], dims[1], dims[2],
-                dims[3]);
+  return create(name, data, type, complexity, is_array, shape_reserved, ndims, dims[0], dims[1],
+                dims[2], dims[3]);
 }
 
 void sfrt_mex_import(const char* identifier, const mxArray* array, void* dest, int flag, int type,
-                     int complexity, int flag_a, int flag_b, int ndims, ...) {
+                     int complexity, int is_array, int shape_reserved, int ndims, ...) {
   using Import = void (*)(const char*, const mxArray*, void*, int, int, int, int, int, int, ...);
   static const Import import = test_support::host_library_symbol<Import>("sfrt_mex_import");
   HelperCall call{"import", identifier == nullptr ? "<null>" : identifier,
-                  {flag, type, complexity, flag_a, flag_b, ndims}};
+                  {flag, type, complexity, is_array, shape_reserved, ndims}};
   int dims[kMaxRecordedDims] = {0, 0, 0, 0};
   va_list args;
   va_start(args, ndims);
   read_dims(ndims, args, dims, &call.ints);
   va_end(args);
   recorded().push_back(call);
-  import(identifier, array, dest, flag, type, complexity, flag_a, flag_b, ndims, dims[0], dims[1],
-         dims[2], dims[3]);
+  import(identifier, array, dest, flag, type, complexity, is_array, shape_reserved, ndims, dims[0],
+         dims[1], dims[2], dims[3]);
 }
 
 mxArray* sfrt_mex_decode_struct_array(const char* const* texts, int n_texts, int n_elements,
@@ -230,7 +230,7 @@ struct MarshallerCase {
   const ChartDescription& chart;  // whose marshallers of `value_shape` are called
   ValueShape value_shape;
   int elements;
-  std::vector<int> shape;  // flag_a, flag_b, ndims, dims
+  std::vector<int> shape;  // is_array, shape_reserved, ndims, dims
 };
 
 TEST_F(ValueHelperCallsTest, MarshallersCreateAsYAndImportUnderTheGivenName) {

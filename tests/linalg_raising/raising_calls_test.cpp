@@ -56,7 +56,7 @@ std::vector<RuntimeCall>& recorded() {
 extern "C" {
 
 mxArray* sfrt_mex_create(const char* name, const void* data, int type, int complexity,
-                         int flag_a, int flag_b, int ndims, ...) {
+                         int is_array, int shape_reserved, int ndims, ...) {
   using Create = mxArray* (*)(const char*, const void*, int, int, int, int, int, ...);
   static const Create create = test_support::host_library_symbol<Create>("sfrt_mex_create");
   int dims[2] = {0, 0};
@@ -66,11 +66,12 @@ mxArray* sfrt_mex_create(const char* name, const void* data, int type, int compl
   va_end(args);
   if (ndims != 2) std::abort();  // the raising code makes 1×N arrays only
   RuntimeCall call = runtime_call("create", name,
-                                  {double(type), double(complexity), double(flag_a),
-                                   double(flag_b), double(ndims), double(dims[0]),
+                                  {double(type), double(complexity), double(is_array),
+                                   double(shape_reserved), double(ndims), double(dims[0]),
                                    double(dims[1])});
   if (type == kSfrtChars) call.text += ":" + std::string(static_cast<const char*>(data), dims[1]);
-  mxArray* array = create(name, data, type, complexity, flag_a, flag_b, ndims, dims[0], dims[1]);
+  mxArray* array =
+      create(name, data, type, complexity, is_array, shape_reserved, ndims, dims[0], dims[1]);
   call.array = array;
   recorded().push_back(call);
   return array;
