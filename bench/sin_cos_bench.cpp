@@ -88,9 +88,9 @@ int main(int argc, char** argv) {
   const char* ranges[] = {"[-pi, pi]", "[-100, 100]"};
   for (int r = 0; r < 2; ++r) {
     const std::string arg = "/" + std::to_string(r);
-    ratios.push_back({"BM_OurSin" + arg, "BM_GlibcSin" + arg,
+    ratios.push_back({"BM_OurSin" + arg, "BM_GlibcSin" + arg, "",  // no interleaved passes
                       std::string("sin, ours against glibc's, ") + ranges[r], 1.5});
-    ratios.push_back({"BM_OurCos" + arg, "BM_GlibcCos" + arg,
+    ratios.push_back({"BM_OurCos" + arg, "BM_GlibcCos" + arg, "",
                       std::string("cos, ours against glibc's, ") + ranges[r], 1.5});
   }
   return bench::run_with_ratios(argc, argv, ratios);
