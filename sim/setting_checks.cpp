@@ -63,10 +63,14 @@ bool check_step(const std::string& name, double step, std::string* why) {
   return true;
 }
 
+std::string not_a_solver(const std::string& name, const std::string& text) {
+  return name + ": " + quoted(text) + " is not a solver (rk4 or euler)";
+}
+
 bool parse_solver_setting(const std::string& name, const std::string& text, Solver* solver,
                           std::string* why) {
   if (parse_solver(text, solver)) return true;
-  return fail(why, name + ": " + quoted(text) + " is not a solver (rk4 or euler)");
+  return fail(why, not_a_solver(name, text));
 }
 
 bool parse_start_pose(const std::string& name, const std::vector<std::string>& values,

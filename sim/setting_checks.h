@@ -26,6 +26,8 @@ bool parse_setting_number(const std::string& name, const std::string& text, doub
 bool check_stop_time(const std::string& name, double stop_time, std::string* why);
 bool check_step(const std::string& name, double step, std::string* why);
 
+// "NAME: 'TEXT' is not a solver (rk4 or euler)"
+std::string not_a_solver(const std::string& name, const std::string& text);
 bool parse_solver_setting(const std::string& name, const std::string& text, Solver* solver,
                           std::string* why);
 

@@ -57,7 +57,7 @@ sim::RunSettings run_settings(py::handle stop_time, py::handle step, py::handle 
   s.gain = finite_number(gain, "gain");
 
   if (!PyUnicode_Check(solver.ptr()))
-    throw py::type_error("solver: '" + text_of(solver) + "' is not a solver (rk4 or euler)");
+    throw py::type_error(sim::not_a_solver("solver", text_of(solver)));
   if (!sim::parse_solver_setting("solver", solver.cast<std::string>(), &s.solver, &why)) refuse(why);
 
   // The angles go to the shared check as exact texts; an element that is no
