@@ -192,11 +192,17 @@ bool evaluate(double ax, Function f, double* magnitude, bool* negative) {
   return round_to_double(high) == *magnitude;
 }
 
+// The result for x from the magnitude and sign evaluate gave for |x|: sin is
+// odd, cos even.
+double with_sign_of_x(double x, Function f, double magnitude, bool negative) {
+  if (f == Function::kSin && x < 0) negative = !negative;
+  return negative ? -magnitude : magnitude;
+}
+
 }  // namespace
 
 double exact_sin_cos(double x, Function f) {
-  const bool x_negative = x < 0;
-  const double ax = x_negative ? -x : x;
+  const double ax = x < 0 ? -x : x;
   double magnitude;
   bool negative;
   if (!evaluate<8>(ax, f, &magnitude, &negative)) {
@@ -204,8 +210,14 @@ double exact_sin_cos(double x, Function f) {
     // close), the lower end of the interval is returned.
     evaluate<16>(ax, f, &magnitude, &negative);
   }
-  if (f == Function::kSin && x_negative) negative = !negative;
-  return negative ? -magnitude : magnitude;
+  return with_sign_of_x(x, f, magnitude, negative);
+}
+
+double exact_sin_cos_512(double x, Function f) {
+  double magnitude;
+  bool negative;
+  evaluate<16>(x < 0 ? -x : x, f, &magnitude, &negative);
+  return with_sign_of_x(x, f, magnitude, negative);
 }
 
 }  // namespace varnholt::sincos

@@ -15,4 +15,7 @@ bool fast_sin_cos(double x, Function f, double* result);
 // decide). Finite x with |x| >= 2^-26 only.
 double exact_sin_cos(double x, Function f);
 
+// The 512-bit evaluation alone, which no known argument needs: for its tests.
+double exact_sin_cos_512(double x, Function f);
+
 }  // namespace varnholt::sincos

@@ -97,6 +97,18 @@ TEST(SinCosReference, TheExactPathAloneRoundsEveryRowCorrectly) {
       "exact path");
 }
 
+// The 512-bit evaluation, there should 256 bits ever fail to decide, on every
+// row too: no argument known needs it, so nothing else runs it.
+TEST(SinCosReference, TheWideExactPathRoundsEveryRowCorrectly) {
+  expect_every_row(
+      [](double x, bool cosine, double* y) {
+        if (std::fabs(x) < 0x1p-26) return false;
+        *y = varnholt::sincos::exact_sin_cos_512(x, cosine ? Function::kCos : Function::kSin);
+        return true;
+      },
+      "512-bit exact path");
+}
+
 // Where the fast path's rounding test lets its result through, that result is
 // the correctly rounded one. Every hard row lies within 4e-8 ulp of a
 // midpoint, nearer than the fast path's error bound (2^-67 relative, 2^-14 ulp
