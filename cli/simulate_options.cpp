@@ -1,12 +1,9 @@
 // Parsing and checking the options of `varnholt simulate`.
 #include "cli/simulate_options.h"
 
-#include <unistd.h>
-
-#include <cerrno>
-#include <cstring>
 #include <filesystem>
 
+#include "sim/atomic_file.h"
 #include "sim/quoted_text.h"
 #include "sim/setting_checks.h"
 
@@ -132,16 +129,8 @@ bool check_run_files(const SimulateOptions& o, std::string* why) {
 }
 
 bool check_state_target(const std::string& path, std::string* why) {
-  namespace fs = std::filesystem;
-  std::error_code ec;
-  if (fs::is_directory(path, ec)) return fail(why, "--save-state: " + path + " is a directory");
-  const std::string parent = fs::path(path).parent_path().string();
-  const std::string dir = parent.empty() ? std::string(".") : parent;
-  const fs::file_status status = fs::status(dir, ec);
-  if (!fs::exists(status)) return fail(why, "--save-state: the directory " + dir + " does not exist");
-  if (!fs::is_directory(status)) return fail(why, "--save-state: " + dir + " is not a directory");
-  if (::access(dir.c_str(), W_OK | X_OK) != 0)
-    return fail(why, "--save-state: cannot write in " + dir + ": " + std::strerror(errno));
+  std::string problem;
+  if (!sim::can_replace(path, &problem)) return fail(why, "--save-state: " + problem);
   return true;
 }
 

@@ -1,19 +1,26 @@
-// Writing the FMU archive with libzip.
+// Writing the FMU archive with libzip. The archive is packed in memory and
+// written through an AtomicFile; before the rename the temporary is opened
+// again as an archive and every entry read back and compared with what was
+// packed, so that a full disk (or anything else that damaged the bytes on
+// their way) never replaces an earlier FMU.
 #include "fmu/archive.h"
 
-#include <unistd.h>
 #include <zip.h>
 
+#include <algorithm>
 #include <cerrno>
-#include <cstdio>
-#include <cstring>
+#include <filesystem>
+#include <iterator>
 #include <memory>
+#include <vector>
 
 #include "fmu/guid.h"
 #include "fmu/model_description.h"
 #include "host/host_session.h"
+#include "sim/atomic_file.h"
 #include "sim/error.h"
 #include "sim/model_identity.h"
+#include "sim/platform/file_system.h"
 
 namespace fmu {
 
@@ -27,7 +34,13 @@ constexpr zip_uint32_t kExecutableMode = 0100755;
 
 [[noreturn]] void io_failure(const std::string& what) { throw sim::Error(sim::Error::kIo, what); }
 
-std::string zip_problem(zip_t* archive) { return zip_strerror(archive); }
+std::string error_text(int zip_error_code) {
+  zip_error_t e;
+  zip_error_init_with_code(&e, zip_error_code);
+  const std::string why = zip_error_strerror(&e);
+  zip_error_fini(&e);
+  return why;
+}
 
 // The GUID of the model library that will be shipped.
 std::string guid_of_staged_library(const std::string& dir) {
@@ -38,64 +51,154 @@ std::string guid_of_staged_library(const std::string& dir) {
   return fmu_guid(sim::query_model_identity(library.entry()));
 }
 
+// One file of the archive: its name, its bytes, and whether it is a program.
+struct Entry {
+  std::string name;
+  const void* data;
+  zip_uint64_t size;
+  bool executable;
+};
+
 struct Discard {
   void operator()(zip_t* archive) const { zip_discard(archive); }
 };
+struct FreeSource {
+  void operator()(zip_source_t* source) const { zip_source_free(source); }
+};
+
+// The archive of `entries`, packed into a memory buffer; gives the buffer,
+// open for reading from its start. Throws "cannot write PATH: REASON".
+std::unique_ptr<zip_source_t, FreeSource> pack(const std::vector<Entry>& entries, const std::string& path) {
+  auto fail = [&](const std::string& why) { io_failure("cannot write " + path + ": " + why); };
+  zip_error_t error;
+  zip_error_init(&error);
+  auto fail_with = [&](zip_error_t* error) {
+    const std::string why = zip_error_strerror(error);
+    zip_error_fini(error);
+    fail(why);
+  };
+  std::unique_ptr<zip_source_t, FreeSource> buffer(zip_source_buffer_create(nullptr, 0, 0, &error));
+  if (!buffer) fail_with(&error);
+  zip_source_keep(buffer.get());  // it outlives the archive written into it
+  std::unique_ptr<zip_t, Discard> archive(zip_open_from_source(buffer.get(), ZIP_TRUNCATE, &error));
+  if (!archive) {
+    zip_source_free(buffer.get());  // the reference the archive would have taken
+    fail_with(&error);
+  }
+  zip_error_fini(&error);
+  for (const Entry& entry : entries) {
+    zip_source_t* source = zip_source_buffer(archive.get(), entry.data, entry.size, 0);
+    const zip_int64_t index =
+        source ? zip_file_add(archive.get(), entry.name.c_str(), source, ZIP_FL_ENC_UTF_8) : -1;
+    if (index < 0) {
+      if (source) zip_source_free(source);
+      fail("cannot add " + entry.name + ": " + zip_strerror(archive.get()));
+    }
+    const auto at = static_cast<zip_uint64_t>(index);
+    if (zip_set_file_compression(archive.get(), at, ZIP_CM_DEFLATE, 0) != 0 ||
+        (entry.executable && zip_file_set_external_attributes(archive.get(), at, 0, ZIP_OPSYS_UNIX,
+                                                              kExecutableMode << 16) != 0))
+      fail("cannot add " + entry.name + ": " + zip_strerror(archive.get()));
+  }
+  // zip_close compresses the entries into the buffer and frees the archive.
+  if (zip_close(archive.get()) != 0) fail(zip_strerror(archive.get()));
+  archive.release();
+  if (zip_source_open(buffer.get()) != 0) fail(zip_error_strerror(zip_source_error(buffer.get())));
+  return buffer;
+}
+
+// Copies the packed archive into the temporary file.
+void write_out(zip_source_t* buffer, sim::AtomicFile* file) {
+  char chunk[1 << 16];
+  for (;;) {
+    const zip_int64_t n = zip_source_read(buffer, chunk, sizeof chunk);
+    if (n < 0) file->fail(zip_error_strerror(zip_source_error(buffer)));
+    if (n == 0) break;
+    file->write(chunk, static_cast<std::size_t>(n));
+  }
+  zip_source_close(buffer);
+}
+
+// What is wrong with the archive at `path` as a copy of `entries`, or "":
+// libzip's consistency check of the whole archive, then each entry by name,
+// in order, with its size, read whole (which checks its CRC) and compared
+// with the bytes packed.
+std::string damage_of(const std::string& path, const std::vector<Entry>& entries) {
+  int code = 0;
+  std::unique_ptr<zip_t, Discard> archive(zip_open(path.c_str(), ZIP_RDONLY | ZIP_CHECKCONS, &code));
+  if (!archive) return "the archive written does not read back: " + error_text(code);
+  if (zip_get_num_entries(archive.get(), 0) != static_cast<zip_int64_t>(entries.size()))
+    return "the archive written holds " + std::to_string(zip_get_num_entries(archive.get(), 0)) +
+           " entries, not " + std::to_string(entries.size());
+  for (std::size_t i = 0; i < entries.size(); ++i) {
+    const Entry& entry = entries[i];
+    const std::string which = "the archive written has " + entry.name;
+    zip_stat_t stat;
+    if (zip_stat_index(archive.get(), i, 0, &stat) != 0 || (stat.valid & ZIP_STAT_NAME) == 0 ||
+        entry.name != stat.name)
+      return "the archive written lacks " + entry.name;
+    if ((stat.valid & ZIP_STAT_SIZE) == 0 || stat.size != entry.size)
+      return which + " of " + std::to_string(stat.size) + " bytes, not " + std::to_string(entry.size);
+    zip_file_t* file = zip_fopen_index(archive.get(), i, 0);
+    if (!file) return which + " unreadable: " + zip_strerror(archive.get());
+    const char* expected = static_cast<const char*>(entry.data);
+    std::string problem;
+    char chunk[1 << 16];
+    for (zip_uint64_t at = 0;;) {
+      // Read to the end of the entry: there libzip compares the CRC.
+      const zip_int64_t n = zip_fread(file, chunk, sizeof chunk);
+      if (n < 0) {
+        problem = which + " damaged: " + zip_file_strerror(file);
+        break;
+      }
+      if (n == 0) break;
+      const auto got = static_cast<zip_uint64_t>(n);
+      if (got > entry.size - at || !std::equal(chunk, chunk + got, expected + at)) {
+        problem = which + " with other bytes than were packed";
+        break;
+      }
+      at += got;
+    }
+    if (zip_fclose(file) != 0 && problem.empty()) problem = which + " damaged";
+    if (!problem.empty()) return problem;
+  }
+  return "";
+}
 
 }  // namespace
 
 std::string staged_binaries_dir() { return VARNHOLT_FMU_BINARIES_DIR; }
 
 ExportedFmu export_fmu(const std::string& path, const std::string& dir) {
-  for (const char* file : kBinaryFiles)
-    if (access((dir + "/" + file).c_str(), R_OK) != 0)
-      io_failure("cannot read " + dir + "/" + file + ": " + std::strerror(errno) +
+  std::string problem;
+  if (!sim::can_replace(path, &problem)) io_failure("cannot write " + path + ": " + problem);
+  // Mapped once: the bytes packed are the bytes compared after the write.
+  sim::platform::MappedFile binaries[std::size(kBinaryFiles)];
+  for (std::size_t i = 0; i < std::size(kBinaryFiles); ++i) {
+    const std::string file = dir + "/" + kBinaryFiles[i];
+    if (!binaries[i].open(file))
+      io_failure("cannot read " + file + ": " + sim::platform::error_text(errno) +
                  " (build the FMU's binaries first)");
+  }
   ExportedFmu result;
   result.guid = guid_of_staged_library(dir);
   const std::string description = model_description_xml(result.guid);
+  std::vector<Entry> entries{{"modelDescription.xml", description.data(), description.size(), false}};
+  for (std::size_t i = 0; i < std::size(kBinaryFiles); ++i)
+    entries.push_back({std::string(kBinariesEntry) + kBinaryFiles[i], binaries[i].data(), binaries[i].size(), true});
 
-  const std::string temp = path + ".tmp-" + std::to_string(getpid());
-  int error = 0;
-  std::unique_ptr<zip_t, Discard> archive(zip_open(temp.c_str(), ZIP_CREATE | ZIP_TRUNCATE, &error));
-  if (!archive) {
-    zip_error_t e;
-    zip_error_init_with_code(&e, error);
-    const std::string why = zip_error_strerror(&e);
-    zip_error_fini(&e);
-    io_failure("cannot create " + temp + ": " + why);
-  }
-  auto add = [&](const std::string& name, zip_source_t* source, bool executable) {
-    if (!source) io_failure("cannot add " + name + " to " + temp + ": " + zip_problem(archive.get()));
-    const zip_int64_t index = zip_file_add(archive.get(), name.c_str(), source, ZIP_FL_ENC_UTF_8);
-    if (index < 0) {
-      zip_source_free(source);
-      io_failure("cannot add " + name + " to " + temp + ": " + zip_problem(archive.get()));
-    }
-    zip_set_file_compression(archive.get(), static_cast<zip_uint64_t>(index), ZIP_CM_DEFLATE, 0);
-    if (executable)
-      zip_file_set_external_attributes(archive.get(), static_cast<zip_uint64_t>(index), 0,
-                                       ZIP_OPSYS_UNIX, kExecutableMode << 16);
-    result.entries.push_back(name);
-  };
-  add("modelDescription.xml",
-      zip_source_buffer(archive.get(), description.data(), description.size(), 0), false);
-  for (const char* file : kBinaryFiles)
-    add(std::string(kBinariesEntry) + file,
-        zip_source_file(archive.get(), (dir + "/" + file).c_str(), 0, 0), true);
-
-  // zip_close writes the archive (reading the sources now) and frees it.
-  if (zip_close(archive.get()) != 0) {
-    const std::string why = zip_problem(archive.get());
-    std::remove(temp.c_str());
-    io_failure("cannot write " + temp + ": " + why);
-  }
-  archive.release();
-  if (std::rename(temp.c_str(), path.c_str()) != 0) {
-    const std::string why = std::strerror(errno);
-    std::remove(temp.c_str());
-    io_failure("cannot rename " + temp + " to " + path + ": " + why);
-  }
+  // A killed export's temporary is removed by the next.
+  const std::filesystem::path target(path);
+  const std::string parent = target.parent_path().string();
+  sim::platform::remove_stale_temporaries(parent.empty() ? "." : parent, {target.filename().string()});
+  const std::unique_ptr<zip_source_t, FreeSource> packed = pack(entries, path);
+  sim::AtomicFile file(path);
+  write_out(packed.get(), &file);
+  file.finish();
+  const std::string damage = damage_of(file.temp_path(), entries);
+  if (!damage.empty()) file.fail(damage);
+  file.rename_into_place();
+  for (const Entry& entry : entries) result.entries.push_back(entry.name);
   return result;
 }
 

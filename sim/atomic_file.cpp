@@ -80,6 +80,31 @@ void AtomicFile::discard() {
   done_ = true;
 }
 
+bool can_replace(const std::string& path, std::string* why) {
+  namespace fs = std::filesystem;
+  std::error_code ec;
+  if (fs::is_directory(path, ec)) {
+    *why = path + " is a directory";
+    return false;
+  }
+  const std::string parent = fs::path(path).parent_path().string();
+  const std::string dir = parent.empty() ? std::string(".") : parent;
+  const fs::file_status status = fs::status(dir, ec);
+  if (!fs::exists(status)) {
+    *why = "the directory " + dir + " does not exist";
+    return false;
+  }
+  if (!fs::is_directory(status)) {
+    *why = dir + " is not a directory";
+    return false;
+  }
+  if (!platform::can_create_files_in(dir)) {
+    *why = "cannot write in " + dir + ": " + platform::error_text(errno);
+    return false;
+  }
+  return true;
+}
+
 void make_directories(const std::string& dir) {
   std::error_code ec;
   std::filesystem::create_directories(dir, ec);

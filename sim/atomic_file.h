@@ -48,6 +48,13 @@ class AtomicFile {
   bool done_ = false;
 };
 
+// Whether an AtomicFile can be written at `path`: its directory exists and
+// takes new files, and `path` does not name a directory. Checked before the
+// work whose result goes there; false with the reason ("PATH is a directory",
+// "the directory DIR does not exist", "DIR is not a directory", "cannot write
+// in DIR: REASON").
+bool can_replace(const std::string& path, std::string* why);
+
 // Creates `dir` and its missing parents (throws an I/O error).
 void make_directories(const std::string& dir);
 

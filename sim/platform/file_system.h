@@ -41,6 +41,9 @@ bool set_creation_mode(const std::string& path);
 // it). False with errno set.
 bool replace_file(const std::string& from, const std::string& to);
 
+// Whether this process may create files in `dir`; false with errno set.
+bool can_create_files_in(const std::string& dir);
+
 // Removes the file at `path`; false with errno set.
 bool remove_file(const std::string& path);
 

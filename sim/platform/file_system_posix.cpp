@@ -102,6 +102,8 @@ bool replace_file(const std::string& from, const std::string& to) {
   return true;
 }
 
+bool can_create_files_in(const std::string& dir) { return ::access(dir.c_str(), W_OK | X_OK) == 0; }
+
 bool remove_file(const std::string& path) { return ::unlink(path.c_str()) == 0; }
 
 int remove_stale_temporaries(const std::string& dir, const std::vector<std::string>& names) {
