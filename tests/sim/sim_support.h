@@ -22,6 +22,7 @@ struct LoopRun {
 };
 LoopRun run_loop(const sim::RunSettings& settings);
 
+using testsupport::hidden_entries;
 using testsupport::lines_of;
 using testsupport::on_path;
 using testsupport::ProgramRun;
@@ -32,17 +33,9 @@ using testsupport::ScratchDir;
 // The varnholt program, run without a shell.
 ProgramRun run_program(const std::vector<std::string>& args, const std::string& cwd = "");
 
-// The varnholt program under a file-size limit of `max_file_bytes` (setrlimit
-// RLIMIT_FSIZE, SIGXFSZ ignored: a write past it fails with EFBIG), its
-// standard output and error read through pipes (no limit applies to them),
-// or its standard output written to `stdout_file` when one is given (the
-// limit then applies to it). Standard input comes from `stdin_file`, or is
-// empty.
+// The varnholt program under a file-size limit (testsupport::run_argv_limited).
 ProgramRun run_program_limited(const std::vector<std::string>& args, long max_file_bytes,
                                const std::string& stdout_file = "", const std::string& stdin_file = "");
-
-// The names in `dir` that begin with a dot: temporaries left behind.
-std::vector<std::string> hidden_entries(const std::string& dir);
 
 bool exists(const std::string& path);
 

@@ -14,6 +14,15 @@ struct ProgramRun {
 // Any program, found in PATH when its name has no '/'.
 ProgramRun run_argv(const std::vector<std::string>& argv, const std::string& cwd = "");
 
+// Any program under a file-size limit of `max_file_bytes` (setrlimit
+// RLIMIT_FSIZE, SIGXFSZ ignored: a write past it fails with EFBIG, as on a
+// full disk), its standard output and error read through pipes (no limit
+// applies to them), or its standard output written to `stdout_file` when one
+// is given (the limit then applies to it). Standard input comes from
+// `stdin_file`, or is empty.
+ProgramRun run_argv_limited(const std::vector<std::string>& argv, long max_file_bytes,
+                            const std::string& stdout_file = "", const std::string& stdin_file = "");
+
 // A fresh empty directory, removed when the object goes.
 class ScratchDir {
  public:
@@ -30,6 +39,8 @@ std::string read_file(const std::string& path);
 // The lines of a text file, each without its '\n'; `complete` tells whether
 // the file ended in '\n'.
 std::vector<std::string> lines_of(const std::string& text, bool* complete = nullptr);
+// The names in `dir` that begin with a dot: temporaries left behind.
+std::vector<std::string> hidden_entries(const std::string& dir);
 // Finds `program` in PATH.
 bool on_path(const std::string& program);
 
