@@ -2,7 +2,8 @@
 # The ZIP package as a Windows user gets it: cpack makes it, it holds the
 # program, the host DLL, the model library and the README and nothing else,
 # and the program unpacked elsewhere runs from there under Wine, finding its
-# DLL and the model library beside itself (and refuses what the build lacks).
+# DLL and the model library beside itself, refuses what the build lacks and
+# reports a standard output that fails.
 #   package_test.sh CPACK_CONFIG WINE SCRATCH_DIR
 set -euo pipefail
 config=$1 wine=$2 scratch=$3
@@ -43,4 +44,9 @@ for refused in "simulate" "simulate --no-plot --save-state s.mat" "query --mat a
   expect "$refused" 2 "$wine" ./varnholt.exe $refused
   grep -q "not in this build" "$scratch/err.txt" || { cat "$scratch/err.txt"; exit 1; }
 done
+# A failing standard output is reported, not passed for success.
+status=0
+"$wine" ./varnholt.exe query --list >/dev/full 2>"$scratch/err.txt" || status=$?
+[ "$status" -eq 1 ] && grep -q "cannot write standard output" "$scratch/err.txt" ||
+  { echo "query --list into /dev/full: exit status $status"; cat "$scratch/err.txt"; exit 1; }
 echo "$(basename "$zip"): $listed; runs unpacked"

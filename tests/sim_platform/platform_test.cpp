@@ -1,0 +1,150 @@
+// The platform functions the simulator's files rest on, as every platform's
+// body must give them: a temporary renamed over a file replaces it whole;
+// temporaries carry their writer's process id, and only a gone writer's are
+// removed; a directory is locked by one holder at a time and the lock leaves
+// nothing behind; a mapped file gives its bytes.
+#include <gtest/gtest.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <set>
+#include <string>
+
+#include "sim/platform/directory_lock.h"
+#include "sim/platform/file_system.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+// A process id no system gives out (above Linux's and Windows's limits),
+// within the digits a temporary's name may carry.
+constexpr long kGoneWriter = 99999999;
+
+class PlatformTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    dir_ = fs::temp_directory_path() /
+           ("varnholt-platform-" + std::to_string(sim::platform::process_id()) + "-" +
+            ::testing::UnitTest::GetInstance()->current_test_info()->name());
+    fs::remove_all(dir_);
+    fs::create_directories(dir_);
+  }
+  void TearDown() override { fs::remove_all(dir_); }
+
+  std::string path(const std::string& name) const { return (dir_ / name).string(); }
+  void write(const std::string& name, const std::string& bytes) const {
+    std::ofstream(dir_ / name, std::ios::binary) << bytes;
+  }
+  std::string read(const std::string& name) const {
+    std::ifstream in(dir_ / name, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+  }
+  std::set<std::string> names() const {
+    std::set<std::string> found;
+    for (const auto& entry : fs::directory_iterator(dir_)) found.insert(entry.path().filename().string());
+    return found;
+  }
+
+  fs::path dir_;
+};
+
+TEST_F(PlatformTest, ATemporaryRenamedOverAFileReplacesItWholeAndByteForByte) {
+  write("trace.csv", "the earlier run\n");
+  std::string temporary;
+  std::FILE* stream = sim::platform::create_temporary(path("trace.csv"), &temporary);
+  ASSERT_NE(stream, nullptr) << sim::platform::error_text(errno);
+  const std::string prefix = sim::platform::temporary_prefix("trace.csv") +
+                             std::to_string(sim::platform::process_id()) + "-";
+  EXPECT_EQ(fs::path(temporary).filename().string().rfind(prefix, 0), 0u) << temporary;
+  // Line ends and a ^Z stay as written: no text-mode translation.
+  const std::string bytes = "t,q1\n0,0\r\n\x1a" "1,2\n";
+  ASSERT_EQ(std::fwrite(bytes.data(), 1, bytes.size(), stream), bytes.size());
+  ASSERT_EQ(std::fflush(stream), 0);
+  EXPECT_TRUE(sim::platform::sync_stream(stream));
+  ASSERT_EQ(std::fclose(stream), 0);
+  EXPECT_TRUE(sim::platform::sync_path(temporary));
+  EXPECT_EQ(read("trace.csv"), "the earlier run\n");  // untouched until the rename
+
+  ASSERT_TRUE(sim::platform::replace_file(temporary, path("trace.csv")))
+      << sim::platform::error_text(errno);
+  EXPECT_EQ(read("trace.csv"), bytes);
+  EXPECT_EQ(names(), std::set<std::string>{"trace.csv"});
+}
+
+TEST_F(PlatformTest, FailuresSayWhyThroughErrno) {
+  write("a", "x");
+  errno = 0;
+  EXPECT_FALSE(sim::platform::replace_file(path("a"), path("missing/b")));
+  EXPECT_EQ(errno, ENOENT);
+  std::string temporary;
+  errno = 0;
+  EXPECT_EQ(sim::platform::create_temporary(path("missing/trace.csv"), &temporary), nullptr);
+  EXPECT_EQ(errno, ENOENT);
+  errno = 0;
+  EXPECT_FALSE(sim::platform::remove_file(path("missing")));
+  EXPECT_EQ(errno, ENOENT);
+  sim::platform::MappedFile mapped;
+  errno = 0;
+  EXPECT_FALSE(mapped.open(path("missing")));
+  EXPECT_EQ(errno, ENOENT);
+  EXPECT_EQ(read("a"), "x");
+}
+
+TEST_F(PlatformTest, OnlyTheTemporariesOfAGoneWriterAreRemoved) {
+  const std::string csv = sim::platform::temporary_prefix("trace.csv");
+  const std::string mine = std::to_string(sim::platform::process_id());
+  const std::string gone = std::to_string(kGoneWriter);
+  const std::set<std::string> kept = {
+      csv + mine + "-a1b2c3",                                 // this process's own
+      csv + gone + "-a1b2c",                                  // not six characters
+      csv + "x" + gone + "-a1b2c3",                           // no process id
+      sim::platform::temporary_prefix("other.txt") + gone + "-a1b2c3",  // not asked for
+      "trace.csv"};
+  for (const std::string& name : kept) write(name, "kept");
+  write(csv + gone + "-a1b2c3", "stale");
+  write(sim::platform::temporary_prefix("plot.png") + gone + "-zzzzzz", "stale");
+
+  EXPECT_EQ(sim::platform::remove_stale_temporaries(dir_.string(), {"trace.csv", "plot.png"}), 2);
+  EXPECT_EQ(names(), kept);
+  EXPECT_EQ(sim::platform::remove_stale_temporaries(dir_.string(), {"trace.csv", "plot.png"}), 0);
+}
+
+bool always_stop() { return true; }
+
+TEST_F(PlatformTest, ADirectoryHasOneLockHolderAtATimeAndKeepsNothingOfTheLock) {
+  using Lock = sim::platform::DirectoryLock;
+  {
+    Lock first;
+    ASSERT_EQ(first.acquire(dir_.string(), false, nullptr), Lock::kLocked);
+    Lock second;
+    EXPECT_EQ(second.acquire(dir_.string(), false, nullptr), Lock::kBusy);
+    EXPECT_EQ(second.acquire(dir_.string(), true, always_stop), Lock::kInterrupted);
+    // The directory takes new files while it is locked.
+    write("trace.csv", "x");
+  }
+  EXPECT_EQ(names(), std::set<std::string>{"trace.csv"});
+  Lock again;
+  EXPECT_EQ(again.acquire(dir_.string(), false, nullptr), Lock::kLocked);
+
+  Lock elsewhere;
+  errno = 0;
+  EXPECT_EQ(elsewhere.acquire(path("missing"), false, nullptr), Lock::kFailed);
+  EXPECT_EQ(errno, ENOENT);
+}
+
+TEST_F(PlatformTest, AMappedFileGivesItsBytes) {
+  const std::string bytes("MATLAB 5.0\0\x01\xff", 13);
+  write("state.mat", bytes);
+  write("empty", "");
+  sim::platform::MappedFile mapped, empty;
+  ASSERT_TRUE(mapped.open(path("state.mat")));
+  EXPECT_EQ(std::string(reinterpret_cast<const char*>(mapped.data()), mapped.size()), bytes);
+  ASSERT_TRUE(empty.open(path("empty")));
+  EXPECT_EQ(empty.size(), 0u);
+}
+
+}  // namespace
