@@ -2,7 +2,8 @@
 # Installs the Debian packages the build and the tests need, when run as root
 # and any of them is missing. As another user it only reports what is missing.
 # The package manager's own output goes to a log file, not the terminal; a
-# failure names the file.
+# failure names the file. With --windows (scripts/test-windows.sh) also the
+# Windows cross compiler and Wine.
 set -euo pipefail
 packages=(build-essential cmake pkg-config libgtest-dev libbenchmark-dev libmatio-dev
           zlib1g-dev libeigen3-dev liblapack-dev libreadline-dev gnuplot-nox valgrind tmux
@@ -18,6 +19,9 @@ packages=(build-essential cmake pkg-config libgtest-dev libbenchmark-dev libmati
           python3-mpmath
           # the FMU: its archive, and the tests' importer (XML, CVODE, xmllint)
           libzip-dev libxml2-dev libxml2-utils libsundials-dev)
+if [ "${1:-}" = "--windows" ]; then
+  packages+=(g++-mingw-w64-x86-64-posix wine64 wine)
+fi
 missing=()
 for p in "${packages[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
