@@ -53,15 +53,13 @@ std::string display_time(double t) {
 // An option given with --resume must agree with the state file.
 bool agrees(const std::optional<double>& given, double saved) { return !given || *given == saved; }
 
-// What a build without MAT files or the plot (Windows) is asked for, refused
-// before anything runs; such a run writes trace.csv alone.
+// What a build without MAT files (Windows) is asked for, refused before
+// anything runs; such a run writes no trace.mat.
 bool this_build_can(const SimulateOptions& o, std::string* why) {
   if (!sim::kMatFilesBuilt && !o.save_state.empty())
     *why = std::string("--save-state writes a MAT file: ") + sim::kNoMatFiles;
   else if (!sim::kMatFilesBuilt && !o.resume.empty())
     *why = std::string("--resume reads a MAT file: ") + sim::kNoMatFiles;
-  else if (!sim::kPlotBuilt && o.plot)
-    *why = std::string(sim::kNoPlot) + ": give --no-plot";
   else
     return true;
   return false;

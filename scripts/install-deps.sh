@@ -3,7 +3,7 @@
 # and any of them is missing. As another user it only reports what is missing.
 # The package manager's own output goes to a log file, not the terminal; a
 # failure names the file. With --windows (scripts/test-windows.sh) also the
-# Windows cross compiler and Wine.
+# Windows cross compiler, zlib for it, and Wine.
 set -euo pipefail
 packages=(build-essential cmake pkg-config libgtest-dev libbenchmark-dev libmatio-dev
           zlib1g-dev libeigen3-dev liblapack-dev libreadline-dev gnuplot-nox valgrind tmux
@@ -20,7 +20,7 @@ packages=(build-essential cmake pkg-config libgtest-dev libbenchmark-dev libmati
           # the FMU: its archive, and the tests' importer (XML, CVODE, xmllint)
           libzip-dev libxml2-dev libxml2-utils libsundials-dev)
 if [ "${1:-}" = "--windows" ]; then
-  packages+=(g++-mingw-w64-x86-64-posix wine64 wine)
+  packages+=(g++-mingw-w64-x86-64-posix libz-mingw-w64-dev wine64 wine)
 fi
 missing=()
 for p in "${packages[@]}"; do

@@ -14,8 +14,6 @@
 
 namespace sim {
 
-const bool kPlotBuilt = true;
-
 namespace {
 
 constexpr const char* kGnuplot = "gnuplot";

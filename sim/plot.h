@@ -13,12 +13,6 @@
 
 namespace sim {
 
-// Whether this build draws the plot, and what it says where it does not: the
-// Windows build has no gnuplot to run (plot_unavailable.cpp).
-extern const bool kPlotBuilt;
-inline constexpr const char* kNoPlot =
-    "the plot is not in this build (there is no gnuplot for Windows)";
-
 enum class PlotOutcome { kWritten, kNoGnuplot, kTooFewSamples };
 
 // The scratch file that hands gnuplot the points, beside the plot: a temporary,

@@ -2,7 +2,8 @@
 // body must give them: a temporary renamed over a file replaces it whole;
 // temporaries carry their writer's process id, and only a gone writer's are
 // removed; a directory is locked by one holder at a time and the lock leaves
-// nothing behind; a mapped file gives its bytes.
+// nothing behind; a mapped file gives its bytes; a child process reads what
+// it is sent, in its directory, while its messages are kept.
 #include <gtest/gtest.h>
 
 #include <cerrno>
@@ -13,6 +14,7 @@
 #include <set>
 #include <string>
 
+#include "sim/platform/child_process.h"
 #include "sim/platform/directory_lock.h"
 #include "sim/platform/file_system.h"
 
@@ -145,6 +147,50 @@ TEST_F(PlatformTest, AMappedFileGivesItsBytes) {
   EXPECT_EQ(std::string(reinterpret_cast<const char*>(mapped.data()), mapped.size()), bytes);
   ASSERT_TRUE(empty.open(path("empty")));
   EXPECT_EQ(empty.size(), 0u);
+}
+
+// Input larger than any pipe holds, so that the child reads while it is sent.
+const std::string kMegabyte(1 << 20, 'x');
+
+TEST_F(PlatformTest, AChildReadsItsInputInItsDirectoryAndItsMessagesAreKept) {
+  sim::platform::ChildProcess child;
+  ASSERT_TRUE(child.start(VARNHOLT_CHILD_PROBE, dir_.string())) << child.outcome().error;
+  EXPECT_TRUE(child.send(kMegabyte));
+  EXPECT_TRUE(child.send("end"));
+  const sim::platform::ChildOutcome& outcome = child.finish();
+  EXPECT_TRUE(outcome.started);
+  EXPECT_TRUE(outcome.succeeded);
+  const std::string report =
+      "read " + std::to_string(kMegabyte.size() + 3) + " bytes in " + dir_.filename().string();
+  EXPECT_EQ(outcome.messages.substr(0, report.size()), report);
+  // The first 16 KiB of 64 KiB are kept (and at most one read's worth more).
+  EXPECT_GE(outcome.messages.size(), 16384u);
+  EXPECT_LE(outcome.messages.size(), 16384u + 4096u);
+}
+
+TEST_F(PlatformTest, AChildThatFailsOrStopsReadingDoesNotSucceed) {
+  sim::platform::ChildProcess failing;
+  ASSERT_TRUE(failing.start(VARNHOLT_CHILD_PROBE, dir_.string()));
+  EXPECT_TRUE(failing.send("fail"));
+  EXPECT_FALSE(failing.finish().succeeded);
+
+  sim::platform::ChildProcess stopping;
+  ASSERT_TRUE(stopping.start(VARNHOLT_CHILD_PROBE, dir_.string()));
+  bool sent = stopping.send("stop");
+  for (int i = 0; i < 16 && sent; ++i) sent = stopping.send(kMegabyte);
+  EXPECT_FALSE(sent);  // found out, and nothing ended this process
+  EXPECT_FALSE(stopping.finish().succeeded);
+
+  // Destroyed while it runs, a child is ended and waited for.
+  sim::platform::ChildProcess abandoned;
+  ASSERT_TRUE(abandoned.start(VARNHOLT_CHILD_PROBE, dir_.string()));
+}
+
+TEST_F(PlatformTest, AProgramNotInThePathIsNotFound) {
+  sim::platform::ChildProcess child;
+  EXPECT_FALSE(child.start("varnholt-no-such-program", dir_.string()));
+  EXPECT_FALSE(child.outcome().started);
+  EXPECT_TRUE(child.outcome().not_found) << child.outcome().error;
 }
 
 }  // namespace

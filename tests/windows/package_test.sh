@@ -39,7 +39,12 @@ grep -qx "1.2 0.29999999999999999 -0.5" "$scratch/out.txt" || { cat "$scratch/ou
 expect "simulate" 0 "$wine" ./varnholt.exe simulate --no-plot --stop-time 0.01
 [ "$(wc -l <out/trace.csv)" -eq 12 ] || { echo "out/trace.csv: $(wc -l <out/trace.csv) lines"; exit 1; }
 [ ! -e out/trace.mat ] || { echo "a build without MAT files wrote out/trace.mat"; exit 1; }
-for refused in "simulate" "simulate --no-plot --save-state s.mat" "query --mat a.mat sf_get_check_sum"; do
+# No gnuplot under Wine: the run says so and keeps its trace.
+expect "simulate with the plot" 0 "$wine" ./varnholt.exe simulate --stop-time 0.01 --out plotted
+grep -q "no plot: gnuplot is not installed" "$scratch/out.txt" || { cat "$scratch/out.txt"; exit 1; }
+[ -s plotted/trace.csv ] || { echo "no plotted/trace.csv"; exit 1; }
+for refused in "simulate --no-plot --save-state s.mat" "simulate --resume s.mat" \
+               "query --mat a.mat sf_get_check_sum"; do
   # shellcheck disable=SC2086
   expect "$refused" 2 "$wine" ./varnholt.exe $refused
   grep -q "not in this build" "$scratch/err.txt" || { cat "$scratch/err.txt"; exit 1; }
