@@ -11,6 +11,7 @@ gives a pandas DataFrame, one row per point in grid order. From a shell:
 writes DIR/results.csv. Dask runs the tasks; nothing here schedules.
 """
 
+import contextlib
 import itertools
 import math
 import os
@@ -166,6 +167,8 @@ def sweep(grid, client=None, keep_traces=None, progress=True):
     message) and, when `keep_traces` names a directory, its trace file there.
     A task that Dask itself gives up on (a worker that died on it again and
     again) has status "task failed: ..."; every point has its row, once.
+    A process runs one simulation at a time (the model library serves one
+    caller per process): give workers one thread each.
     """
     from distributed import Client, as_completed
 
@@ -177,6 +180,7 @@ def sweep(grid, client=None, keep_traces=None, progress=True):
     if client is None:
         own_cluster = local_cluster()
         own_client = client = Client(own_cluster)
+    futures = []
     try:
         futures = [
             client.submit(run_point, index, point, keep_traces, pure=False)
@@ -193,6 +197,13 @@ def sweep(grid, client=None, keep_traces=None, progress=True):
                 rows[index] = {"point": index, **todo[index], "status": f"task failed: {failure!r}"}
             shown.point_done(rows[index]["status"] == STATUS_OK)
         return _table(rows, keep_traces)
+    except BaseException:
+        # Stopped (Ctrl-C, a lost scheduler): the points not yet run are not
+        # left to a cluster that outlives the call.
+        if own_client is None and futures:
+            with contextlib.suppress(Exception):  # the scheduler may be gone
+                client.cancel(futures)
+        raise
     finally:
         if own_client is not None:
             own_client.close()
