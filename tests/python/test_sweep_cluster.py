@@ -3,11 +3,11 @@ processes (dask-scheduler, dask-worker) on 127.0.0.1, over real TCP; and a
 worker killed in the middle of a sweep."""
 
 import csv
+import json
 import math
 import os
 import shutil
 import signal
-import socket
 import subprocess
 import sys
 import threading
@@ -23,12 +23,6 @@ from test_sweep_local import assert_rows_are_serial_runs
 START_TIMEOUT = 60  # seconds for the processes to come up on a loaded machine
 
 
-def free_port():
-    with socket.socket() as s:
-        s.bind(("127.0.0.1", 0))
-        return s.getsockname()[1]
-
-
 def start(argv):
     """A process of its own session, so that teardown ends it and its children."""
     return subprocess.Popen(argv, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL,
@@ -42,22 +36,34 @@ def stop(process):
 
 
 class Cluster:
-    def __init__(self, tls=()):
+    def __init__(self, directory, tls=()):
         """`tls`: the options --tls-ca-file, --tls-cert, --tls-key and their
         files, for a scheduler and workers that speak TLS only."""
-        self.port = free_port()
         self.tls = list(tls)
-        self.address = f"{'tls' if tls else 'tcp'}://127.0.0.1:{self.port}"
+        self.scheduler_file = os.path.join(directory, "scheduler.json")
+        self.address = None
         self.scheduler = None
         self.workers = []
 
     def start(self, workers):
         protocol = ["--protocol", "tls", *self.tls] if self.tls else []
-        # Should the test itself be killed, the processes end on their own: the
-        # scheduler once idle, the workers once it is gone.
-        self.scheduler = start([shutil.which("dask-scheduler"), "--host", "127.0.0.1", "--port",
-                                str(self.port), "--no-dashboard", "--no-show",
+        # The scheduler takes a port the system gives it (--port 0) and writes
+        # its address to a file: no port is picked here that another process
+        # could take first. Should the test itself be killed, the processes
+        # end on their own: the scheduler once idle, the workers once it is gone.
+        self.scheduler = start([shutil.which("dask-scheduler"), "--host", "127.0.0.1", "--port", "0",
+                                "--scheduler-file", self.scheduler_file, "--no-dashboard", "--no-show",
                                 "--idle-timeout", "120s", *protocol])
+        deadline = time.monotonic() + START_TIMEOUT
+        while self.address is None:
+            assert self.scheduler.poll() is None, "dask-scheduler ended at its start"
+            assert time.monotonic() < deadline, "dask-scheduler did not start"
+            try:
+                with open(self.scheduler_file) as f:
+                    self.address = json.load(f)["address"]
+            except (OSError, ValueError, KeyError):
+                time.sleep(0.05)
+        assert self.address.startswith(("tls://" if self.tls else "tcp://") + "127.0.0.1:")
         for i in range(workers):
             # No nanny: a killed worker stays dead, and the sweep must get by without it.
             self.workers.append(start([shutil.which("dask-worker"), self.address, "--nthreads", "1",
@@ -77,8 +83,8 @@ class Cluster:
 
 
 @pytest.fixture
-def cluster():
-    c = Cluster()
+def cluster(tmp_path):
+    c = Cluster(str(tmp_path))
     c.start(workers=2)
     yield c
     c.stop()
@@ -137,7 +143,7 @@ def test_the_command_line_sweeps_on_a_scheduler_that_speaks_tls_only(tmp_path):
                     "-out", cert, "-days", "1", "-subj", "/CN=127.0.0.1",
                     "-addext", "subjectAltName=IP:127.0.0.1"], check=True, capture_output=True)
     tls = ["--tls-ca-file", str(cert), "--tls-cert", str(cert), "--tls-key", str(key)]
-    cluster = Cluster(tls=tls)
+    cluster = Cluster(str(tmp_path), tls=tls)
     try:
         cluster.start(workers=1)
         ran = subprocess.run([sys.executable, "-m", "varnholt.sweep", "--gain", "5,20", "--stop-time", "0.3",
