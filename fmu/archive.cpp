@@ -14,6 +14,7 @@
 #include <memory>
 #include <vector>
 
+#include "fmu/archive_check.h"
 #include "fmu/guid.h"
 #include "fmu/model_description.h"
 #include "host/host_session.h"
@@ -34,14 +35,6 @@ constexpr zip_uint32_t kExecutableMode = 0100755;
 
 [[noreturn]] void io_failure(const std::string& what) { throw sim::Error(sim::Error::kIo, what); }
 
-std::string error_text(int zip_error_code) {
-  zip_error_t e;
-  zip_error_init_with_code(&e, zip_error_code);
-  const std::string why = zip_error_strerror(&e);
-  zip_error_fini(&e);
-  return why;
-}
-
 // The GUID of the model library that will be shipped.
 std::string guid_of_staged_library(const std::string& dir) {
   host::ModelLibrary library;
@@ -50,14 +43,6 @@ std::string guid_of_staged_library(const std::string& dir) {
   if (!library.open(path, &problem)) io_failure("cannot load the model library " + path + ": " + problem);
   return fmu_guid(sim::query_model_identity(library.entry()));
 }
-
-// One file of the archive: its name, its bytes, and whether it is a program.
-struct Entry {
-  std::string name;
-  const void* data;
-  zip_uint64_t size;
-  bool executable;
-};
 
 struct Discard {
   void operator()(zip_t* archive) const { zip_discard(archive); }
@@ -68,7 +53,7 @@ struct FreeSource {
 
 // The archive of `entries`, packed into a memory buffer; gives the buffer,
 // open for reading from its start. Throws "cannot write PATH: REASON".
-std::unique_ptr<zip_source_t, FreeSource> pack(const std::vector<Entry>& entries, const std::string& path) {
+std::unique_ptr<zip_source_t, FreeSource> pack(const std::vector<ArchiveEntry>& entries, const std::string& path) {
   auto fail = [&](const std::string& why) { io_failure("cannot write " + path + ": " + why); };
   zip_error_t error;
   zip_error_init(&error);
@@ -86,7 +71,7 @@ std::unique_ptr<zip_source_t, FreeSource> pack(const std::vector<Entry>& entries
     fail_with(&error);
   }
   zip_error_fini(&error);
-  for (const Entry& entry : entries) {
+  for (const ArchiveEntry& entry : entries) {
     zip_source_t* source = zip_source_buffer(archive.get(), entry.data, entry.size, 0);
     const zip_int64_t index =
         source ? zip_file_add(archive.get(), entry.name.c_str(), source, ZIP_FL_ENC_UTF_8) : -1;
@@ -119,52 +104,6 @@ void write_out(zip_source_t* buffer, sim::AtomicFile* file) {
   zip_source_close(buffer);
 }
 
-// What is wrong with the archive at `path` as a copy of `entries`, or "":
-// libzip's consistency check of the whole archive, then each entry by name,
-// in order, with its size, read whole (which checks its CRC) and compared
-// with the bytes packed.
-std::string damage_of(const std::string& path, const std::vector<Entry>& entries) {
-  int code = 0;
-  std::unique_ptr<zip_t, Discard> archive(zip_open(path.c_str(), ZIP_RDONLY | ZIP_CHECKCONS, &code));
-  if (!archive) return "the archive written does not read back: " + error_text(code);
-  if (zip_get_num_entries(archive.get(), 0) != static_cast<zip_int64_t>(entries.size()))
-    return "the archive written holds " + std::to_string(zip_get_num_entries(archive.get(), 0)) +
-           " entries, not " + std::to_string(entries.size());
-  for (std::size_t i = 0; i < entries.size(); ++i) {
-    const Entry& entry = entries[i];
-    const std::string which = "the archive written has " + entry.name;
-    zip_stat_t stat;
-    if (zip_stat_index(archive.get(), i, 0, &stat) != 0 || (stat.valid & ZIP_STAT_NAME) == 0 ||
-        entry.name != stat.name)
-      return "the archive written lacks " + entry.name;
-    if ((stat.valid & ZIP_STAT_SIZE) == 0 || stat.size != entry.size)
-      return which + " of " + std::to_string(stat.size) + " bytes, not " + std::to_string(entry.size);
-    zip_file_t* file = zip_fopen_index(archive.get(), i, 0);
-    if (!file) return which + " unreadable: " + zip_strerror(archive.get());
-    const char* expected = static_cast<const char*>(entry.data);
-    std::string problem;
-    char chunk[1 << 16];
-    for (zip_uint64_t at = 0;;) {
-      // Read to the end of the entry: there libzip compares the CRC.
-      const zip_int64_t n = zip_fread(file, chunk, sizeof chunk);
-      if (n < 0) {
-        problem = which + " damaged: " + zip_file_strerror(file);
-        break;
-      }
-      if (n == 0) break;
-      const auto got = static_cast<zip_uint64_t>(n);
-      if (got > entry.size - at || !std::equal(chunk, chunk + got, expected + at)) {
-        problem = which + " with other bytes than were packed";
-        break;
-      }
-      at += got;
-    }
-    if (zip_fclose(file) != 0 && problem.empty()) problem = which + " damaged";
-    if (!problem.empty()) return problem;
-  }
-  return "";
-}
-
 }  // namespace
 
 std::string staged_binaries_dir() { return VARNHOLT_FMU_BINARIES_DIR; }
@@ -183,7 +122,7 @@ ExportedFmu export_fmu(const std::string& path, const std::string& dir) {
   ExportedFmu result;
   result.guid = guid_of_staged_library(dir);
   const std::string description = model_description_xml(result.guid);
-  std::vector<Entry> entries{{"modelDescription.xml", description.data(), description.size(), false}};
+  std::vector<ArchiveEntry> entries{{"modelDescription.xml", description.data(), description.size(), false}};
   for (std::size_t i = 0; i < std::size(kBinaryFiles); ++i)
     entries.push_back({std::string(kBinariesEntry) + kBinaryFiles[i], binaries[i].data(), binaries[i].size(), true});
 
@@ -195,10 +134,10 @@ ExportedFmu export_fmu(const std::string& path, const std::string& dir) {
   sim::AtomicFile file(path);
   write_out(packed.get(), &file);
   file.finish();
-  const std::string damage = damage_of(file.temp_path(), entries);
+  const std::string damage = archive_damage(file.temp_path(), entries);
   if (!damage.empty()) file.fail(damage);
   file.rename_into_place();
-  for (const Entry& entry : entries) result.entries.push_back(entry.name);
+  for (const ArchiveEntry& entry : entries) result.entries.push_back(entry.name);
   return result;
 }
 
