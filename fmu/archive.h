@@ -16,9 +16,12 @@ struct ExportedFmu {
 // Where the build staged the FMU's binaries.
 std::string staged_binaries_dir();
 
-// Writes the FMU to `path` through a temporary file beside it, renamed over
-// `path` only when the archive is whole (throws sim::Error: kIo when a file
-// cannot be read or written, kSimulation when the model library refuses).
+// Writes the FMU to `path` through a temporary file beside it (an
+// AtomicFile), renamed over `path` only once it is synced and read back whole
+// (throws sim::Error: kIo "cannot write PATH: REASON" when the archive cannot
+// be written, the earlier file at `path` left as it was, or when a staged file
+// cannot be read; kSimulation when the model library refuses). Temporaries of
+// earlier exports to `path` whose writer is gone are removed first.
 ExportedFmu export_fmu(const std::string& path, const std::string& binaries_dir);
 
 }  // namespace fmu
