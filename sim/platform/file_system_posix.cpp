@@ -1,5 +1,6 @@
 // The file system functions on POSIX systems.
 #include "sim/platform/file_system.h"
+#include "sim/platform/temporary_names.h"
 
 #include <dirent.h>
 #include <fcntl.h>
@@ -28,26 +29,11 @@ bool process_alive(long pid) {
   return ::kill(static_cast<pid_t>(pid), 0) == 0 || errno == EPERM;
 }
 
-// The writer's id in a temporary's name "PREFIX" "PID-XXXXXX"; 0 when the
-// rest is not of that form.
-long writer_of(const std::string& rest) {
-  const std::size_t dash = rest.find('-');
-  if (dash == 0 || dash == std::string::npos || rest.size() - dash - 1 != 6) return 0;
-  long pid = 0;
-  for (std::size_t i = 0; i < dash; ++i) {
-    if (rest[i] < '0' || rest[i] > '9' || pid > 100000000) return 0;
-    pid = pid * 10 + (rest[i] - '0');
-  }
-  return pid;
-}
-
 }  // namespace
 
 std::string error_text(int error) { return std::strerror(error); }
 
 long process_id() { return static_cast<long>(::getpid()); }
-
-std::string temporary_prefix(const std::string& name) { return "." + name + ".tmp-"; }
 
 std::FILE* create_temporary(const std::string& path, std::string* temporary_path) {
   const std::string name = std::filesystem::path(path).filename().string();
@@ -111,14 +97,9 @@ int remove_stale_temporaries(const std::string& dir, const std::vector<std::stri
   if (!d) return 0;
   int removed = 0;
   while (const dirent* entry = ::readdir(d)) {
-    const std::string file = entry->d_name;
-    for (const std::string& name : names) {
-      const std::string prefix = temporary_prefix(name);
-      if (file.compare(0, prefix.size(), prefix) != 0) continue;
-      const long writer = writer_of(file.substr(prefix.size()));
-      if (writer == 0 || process_alive(writer)) continue;
-      if (::unlinkat(::dirfd(d), file.c_str(), 0) == 0) ++removed;
-    }
+    const long writer = temporary_writer(entry->d_name, names);
+    if (writer != 0 && !process_alive(writer) && ::unlinkat(::dirfd(d), entry->d_name, 0) == 0)
+      ++removed;
   }
   ::closedir(d);
   return removed;

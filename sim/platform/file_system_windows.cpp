@@ -3,6 +3,7 @@
 // binary mode (the bytes written are the bytes on disk, as on POSIX systems);
 // the replace by MoveFileExW, written through to the disk.
 #include "sim/platform/file_system.h"
+#include "sim/platform/temporary_names.h"
 
 #include <windows.h>
 #include <fcntl.h>
@@ -50,19 +51,6 @@ bool process_alive(long pid) {
   return running;
 }
 
-// The writer's id in a temporary's name "PREFIX" "PID-XXXXXX"; 0 when the
-// rest is not of that form.
-long writer_of(const std::string& rest) {
-  const std::size_t dash = rest.find('-');
-  if (dash == 0 || dash == std::string::npos || rest.size() - dash - 1 != 6) return 0;
-  long pid = 0;
-  for (std::size_t i = 0; i < dash; ++i) {
-    if (rest[i] < '0' || rest[i] > '9' || pid > 100000000) return 0;
-    pid = pid * 10 + (rest[i] - '0');
-  }
-  return pid;
-}
-
 std::string random_suffix() {
   static constexpr char kLetters[] =
       "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789";
@@ -89,8 +77,6 @@ bool sync_descriptor(int fd) {
 std::string error_text(int error) { return std::strerror(error); }
 
 long process_id() { return static_cast<long>(GetCurrentProcessId()); }
-
-std::string temporary_prefix(const std::string& name) { return "." + name + ".tmp-"; }
 
 std::FILE* create_temporary(const std::string& path, std::string* temporary_path) {
   const std::filesystem::path target(path);
@@ -148,6 +134,21 @@ bool replace_file(const std::string& from, const std::string& to) {
   return false;
 }
 
+// Windows's permissions are access lists that only an attempt reads right:
+// a file made in `dir` and gone again when closed.
+bool can_create_files_in(const std::string& dir) {
+  const std::filesystem::path probe =
+      std::filesystem::path(dir) / (".varnholt-probe-" + std::to_string(process_id()));
+  const HANDLE file = CreateFileW(probe.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW,
+                                  FILE_ATTRIBUTE_HIDDEN | FILE_FLAG_DELETE_ON_CLOSE, nullptr);
+  if (file == INVALID_HANDLE_VALUE) {
+    set_errno_from(GetLastError());
+    return false;
+  }
+  CloseHandle(file);
+  return true;
+}
+
 bool remove_file(const std::string& path) {
   if (DeleteFileW(wide(path).c_str())) return true;
   set_errno_from(GetLastError());
@@ -158,14 +159,8 @@ int remove_stale_temporaries(const std::string& dir, const std::vector<std::stri
   std::error_code ec;
   int removed = 0;
   for (const auto& entry : std::filesystem::directory_iterator(dir, ec)) {
-    const std::string file = entry.path().filename().string();
-    for (const std::string& name : names) {
-      const std::string prefix = temporary_prefix(name);
-      if (file.compare(0, prefix.size(), prefix) != 0) continue;
-      const long writer = writer_of(file.substr(prefix.size()));
-      if (writer == 0 || process_alive(writer)) continue;
-      if (DeleteFileW(entry.path().c_str())) ++removed;
-    }
+    const long writer = temporary_writer(entry.path().filename().string(), names);
+    if (writer != 0 && !process_alive(writer) && DeleteFileW(entry.path().c_str())) ++removed;
   }
   return removed;
 }

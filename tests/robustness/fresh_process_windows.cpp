@@ -1,31 +1,19 @@
 // The robustness tests' process-level pieces on Windows, which cannot fork:
-// the default trace computed by the fresh_trace program started beside this
-// one, and the resident memory as the process's working set.
+// the default trace computed by the fresh_trace program, and the resident
+// memory as the process's working set.
 #include <windows.h>
 #include <psapi.h>
 
 #include <cstdio>
 #include <cstring>
+#include <filesystem>
 #include <string>
 #include <vector>
 
+#include "host/library_location.h"
 #include "tests/robustness/robustness_support.h"
 
 namespace robustness {
-
-namespace {
-
-std::wstring program_beside_this_one(const wchar_t* name) {
-  std::wstring path(MAX_PATH, L'\0');
-  DWORD n = 0;
-  while ((n = GetModuleFileNameW(nullptr, path.data(), static_cast<DWORD>(path.size()))) ==
-         path.size())
-    path.resize(path.size() * 2);
-  path.resize(n);
-  return path.substr(0, path.find_last_of(L"\\/") + 1) + name;
-}
-
-}  // namespace
 
 Trace trace_in_fresh_process(double stop_time) {
   SECURITY_ATTRIBUTES inherit{sizeof(SECURITY_ATTRIBUTES), nullptr, TRUE};
@@ -36,7 +24,9 @@ Trace trace_in_fresh_process(double stop_time) {
   // The stop time as a hexadecimal float: the child reads back the same double.
   wchar_t stop[64];
   std::swprintf(stop, 64, L"%a", stop_time);
-  const std::wstring program = program_beside_this_one(L"fresh_trace.exe");
+  // The build puts every program beside the host's DLL.
+  const std::wstring program =
+      (std::filesystem::path(host::host_library_directory()) / "fresh_trace.exe").wstring();
   std::wstring command = L"\"" + program + L"\" " + stop;
   STARTUPINFOW startup{};
   startup.cb = sizeof startup;

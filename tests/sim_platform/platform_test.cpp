@@ -93,6 +93,11 @@ TEST_F(PlatformTest, FailuresSayWhyThroughErrno) {
   errno = 0;
   EXPECT_FALSE(mapped.open(path("missing")));
   EXPECT_EQ(errno, ENOENT);
+  errno = 0;
+  EXPECT_FALSE(sim::platform::can_create_files_in(path("missing")));
+  EXPECT_EQ(errno, ENOENT);
+  EXPECT_TRUE(sim::platform::can_create_files_in(dir_.string()));
+  EXPECT_EQ(names(), std::set<std::string>{"a"});  // the check leaves nothing behind
   EXPECT_EQ(read("a"), "x");
 }
 
