@@ -3,7 +3,8 @@
 # simulate --no-plot writes the same trace.csv on the defaults, on Euler, and
 # on another gain and start pose; eval --batch --hex answers a few thousand
 # inputs per chart (hex floats, decimals, zeros of both signs, subnormals,
-# huge values, NaN and Inf) with the same lines; query answers the same. Prints what it compared, also
+# huge values, NaN and Inf) with the same lines; query answers and a debugger
+# session are the same. Prints what it compared, also
 # into SCRATCH_DIR/summary.txt.
 #   same_results_test.sh LINUX_VARNHOLT WINDOWS_VARNHOLT_EXE WINE SCRATCH_DIR
 set -euo pipefail
@@ -44,6 +45,16 @@ for q in "${queries[@]}"; do
   "$wine" "$windows" query $q >>"$scratch/query.windows"
 done
 same "query, ${#queries[@]} commands" "$scratch/query.linux" "$scratch/query.windows"
+
+# A debugger session from a commands file: breakpoints, stepping, reading and
+# writing variables, coverage.
+printf '%s\n' "break c2 30" "break c3 entry" run where locals next step "print J" \
+  "set q1 0.5" continue "delete 2" continue coverage quit >"$scratch/debug.commands"
+"$linux" debug --commands "$scratch/debug.commands" --stop-time 0.003 >"$scratch/debug.linux"
+"$wine" "$windows" debug --commands "$scratch/debug.commands" --stop-time 0.003 \
+  >"$scratch/debug.windows"
+same "debug, $(wc -l <"$scratch/debug.commands") commands" "$scratch/debug.linux" \
+  "$scratch/debug.windows"
 
 # Inputs: the same text for both programs, drawn once (awk's seeded rand).
 inputs() {  # count, numbers per line
