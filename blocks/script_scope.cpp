@@ -15,22 +15,7 @@ void script_scope_push(const ChartInstance* instance, double* const* addresses,
                        uint32_t* scratch) {
   const ScriptScope& scope = instance->chart->script;
   sfrt_symbol_scope_push(0, scope.count, scope.count, scope.names, scratch);
-  // The rows, their count and the marshallers are read once: the compiler
-  // cannot know that the runtime's calls leave the constant tables alone, and
-  // each reload would stand between a call's return and the next row's test.
-  const ChartMarshallers& marshallers = *instance->chart->marshallers;
-  const ScriptVariable* const rows = scope.variables;
-  const int count = scope.count;
-  for (int k = 0; k < count; ++k) {
-    const ScriptVariable& variable = rows[k];
-    const int shape = static_cast<int>(variable.shape);
-    if (variable.writable) {
-      sfrt_symbol_scope_add(addresses[k], variable.index, marshallers.read[shape],
-                            marshallers.write[shape]);
-    } else {
-      sfrt_symbol_scope_add_readonly(addresses[k], variable.index, marshallers.read[shape]);
-    }
-  }
+  sfrt_symbol_scope_add_table(addresses, scope.rows, scope.count);
 }
 
 void script_function_entry(const ChartInstance* instance) {

@@ -46,6 +46,7 @@ template <typename... Numbers>
 void add_variable(double* address, int index, SfrtReadMarshaller read, SfrtWriteMarshaller write) {
   Scope* scope = innermost();
   if (scope == nullptr) return;  // an add outside any scope has nowhere to go
+  scope->settle();               // a table noted before this add comes first
   if (scope->next == scope->end) {
     const std::size_t used = scope->count();
     grow_entries(*scope, used < 8 ? 16 : 2 * used);
@@ -67,7 +68,9 @@ inline bool add_in_place(double* address, int index, SfrtReadMarshaller read,
                          SfrtWriteMarshaller write) {
   State& s = state();
   Scope* scope = s.innermost_scope;
-  if (s.observer != nullptr || scope == nullptr || scope->next == scope->end) return false;
+  if (s.observer != nullptr || scope == nullptr || scope->next == scope->end ||
+      scope->pending_count != 0)
+    return false;
   *scope->next++ = ScopeEntry{index, address, read, write};
   scope->view_current = false;
   return true;
@@ -122,6 +125,7 @@ const std::vector<ScopeVariable>& scope() {
   static const std::vector<ScopeVariable> kNone;
   Scope* s = innermost();
   if (s == nullptr) return kNone;
+  s->settle();
   if (!s->view_current) {
     s->view.resize(s->count());
     for (std::size_t k = 0; k < s->view.size(); ++k) {
@@ -226,6 +230,30 @@ void sfrt_symbol_scope_add(double* address, int index, SfrtReadMarshaller read,
 void sfrt_symbol_scope_add_readonly(double* address, int index, SfrtReadMarshaller read) {
   if (add_in_place(address, index, read, nullptr)) [[likely]] return;
   add_in_full(address, index, read, nullptr, "symbol_scope_add_readonly", true);
+}
+
+// A body's whole table: with no observer it is noted for the scope in one
+// step (see Scope); otherwise each row is its own add, with its event.
+void sfrt_symbol_scope_add_table(double* const* addresses, const SfrtScopeVariable* variables,
+                                 int count) {
+  State& s = state();
+  Scope* scope = s.innermost_scope;
+  if (s.observer == nullptr && scope != nullptr && scope->pending_count == 0 && count > 0)
+      [[likely]] {
+    scope->pending_rows = variables;
+    scope->pending_addresses = addresses;
+    scope->pending_count = count;
+    scope->view_current = false;
+    return;
+  }
+  for (int k = 0; k < count; ++k) {
+    const SfrtScopeVariable& v = variables[k];
+    if (v.writable != 0) {
+      sfrt_symbol_scope_add(addresses[k], v.index, v.read, v.write);
+    } else {
+      sfrt_symbol_scope_add_readonly(addresses[k], v.index, v.read);
+    }
+  }
 }
 
 // The observer hears of the pop while the scope's variables are still there.

@@ -27,19 +27,44 @@ struct ScopeEntry {
 // keeps it where it is, so the pointers stay good. `view` is what
 // debugger::scope() hands out, built from the entries when asked, so a step
 // copies no names.
+//
+// A body's whole variable table (sfrt_symbol_scope_add_table) is only noted
+// where it is: its rows follow the entries and are copied into them the first
+// time anyone needs them (a later add, or the view). A step that nobody
+// watches thus registers its variables with three stores; the table and the
+// addresses outlive the scope, which the body pops (or the unwind forgets)
+// before its frame ends.
 struct Scope {
   const char* const* names = nullptr;
   int name_count = 0;
   std::vector<ScopeEntry> storage;
   ScopeEntry* next = nullptr;  // where the next entry goes
   ScopeEntry* end = nullptr;   // the end of the storage
+  const SfrtScopeVariable* pending_rows = nullptr;  // a table not yet copied
+  double* const* pending_addresses = nullptr;
+  int pending_count = 0;
   std::vector<ScopeVariable> view;
   bool view_current = false;
 
+  // The entries copied so far (every variable once settle() has run).
   std::size_t count() const { return static_cast<std::size_t>(next - storage.data()); }
   void forget_variables() {
     next = storage.data();
+    pending_count = 0;
     view_current = false;
+  }
+  // Copies a noted table into the entries, after those registered before it.
+  void settle() {
+    if (pending_count == 0) return;
+    const std::size_t used = count();
+    const std::size_t needed = used + static_cast<std::size_t>(pending_count);
+    if (needed > storage.size()) grow(needed);
+    for (int k = 0; k < pending_count; ++k) {
+      const SfrtScopeVariable& v = pending_rows[k];
+      *next++ = ScopeEntry{v.index, pending_addresses[k], v.read,
+                           v.writable != 0 ? v.write : nullptr};
+    }
+    pending_count = 0;
   }
   // Room for `n` entries in all, the ones registered kept.
   void grow(std::size_t n) {

@@ -18,6 +18,17 @@ typedef void (*SfrtWriteMarshaller)(ChartInstance* instance, mxArray* array, con
 
 // The start of a block's user data as the runtime reads it to find the
 // instance it hands to marshallers (the chart method table begins this way).
+// One row of a block body's variable table, registered with the others in one
+// step by sfrt_symbol_scope_add_table: the variable's index in the scope's
+// name table, whether the debugger may write it, and its marshallers (write
+// is ignored for a read-only variable).
+struct SfrtScopeVariable {
+  int index;
+  int writable;
+  SfrtReadMarshaller read;
+  SfrtWriteMarshaller write;
+};
+
 struct SfrtUserDataView {
   uint32_t run_every_call;
   ChartInstance* instance;
@@ -175,6 +186,11 @@ void sfrt_symbol_scope_push(int a, int name_count, int variable_count, const cha
 void sfrt_symbol_scope_add(double* address, int index, SfrtReadMarshaller read,
                            SfrtWriteMarshaller write);
 void sfrt_symbol_scope_add_readonly(double* address, int index, SfrtReadMarshaller read);
+// The same as sfrt_symbol_scope_add (or _add_readonly for a read-only row) for
+// rows 0 … count−1 in turn, variable k at addresses[k]: an observer hears one
+// add per row. With none, the rows go into the scope in one step.
+void sfrt_symbol_scope_add_table(double* const* addresses, const SfrtScopeVariable* variables,
+                                 int count);
 void sfrt_symbol_scope_pop(void);
 void sfrt_coverage_eml_fcn(uint32_t machine, uint32_t chart, uint32_t instance, int a, int b,
                            int c, int d, int e);

@@ -4,6 +4,7 @@
 // scope, object number and marshallers.
 #pragma once
 
+#include <array>
 #include <cstdint>
 
 #include "host/sfrt.h"
@@ -51,8 +52,25 @@ struct ScriptVariable {
 struct ScriptScope {
   const char* const* names;         // the chart's name table, by index
   const ScriptVariable* variables;  // registered in this order
-  int count;                        // names and variables alike
+  const SfrtScopeVariable* rows;    // the same with the chart's marshallers, as registered
+  int count;                        // names, variables and rows alike
 };
+
+// The runtime's rows of a variable table: each variable with the chart's read
+// marshaller of its shape and, when writable, its write marshaller. Made at
+// compile time, so that a step hands the runtime one constant table.
+template <int N>
+constexpr std::array<SfrtScopeVariable, N> scope_rows(const ScriptVariable (&variables)[N],
+                                                      const ChartMarshallers& marshallers) {
+  std::array<SfrtScopeVariable, N> rows{};
+  for (int k = 0; k < N; ++k) {
+    const ScriptVariable& v = variables[k];
+    const int shape = static_cast<int>(v.shape);
+    rows[k] = SfrtScopeVariable{v.index, v.writable ? 1 : 0, marshallers.read[shape],
+                                v.writable ? marshallers.write[shape] : nullptr};
+  }
+  return rows;
+}
 
 // The three simulation-state operations of a chart (built with its metadata).
 struct ChartSimStateOperations {

@@ -39,6 +39,8 @@ constexpr ScriptVariable kScriptVariables[] = {
 static_assert(std::size(kScriptNames) == kChart1ScriptVariableCount);
 static_assert(std::size(kScriptVariables) == kChart1ScriptVariableCount);
 
+constexpr auto kScopeRows = scope_rows(kScriptVariables, kMarshallers);
+
 }  // namespace
 
 const ChartDescription kChart1Description = {
@@ -54,7 +56,7 @@ const ChartDescription kChart1Description = {
     .data = kData,
     .data_count = 4,
     .marshallers = &kMarshallers,
-    .script = {kScriptNames, kScriptVariables, kChart1ScriptVariableCount},
+    .script = {kScriptNames, kScriptVariables, kScopeRows.data(), kChart1ScriptVariableCount},
     .step = c1_Varnholt_step,
     .sim_state = {c1_Varnholt_get_sim_state, c1_Varnholt_sim_state_info,
                   c1_Varnholt_set_sim_state},

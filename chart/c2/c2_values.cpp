@@ -43,6 +43,8 @@ constexpr ScriptVariable kScriptVariables[] = {
 static_assert(std::size(kScriptNames) == kChart2ScriptVariableCount);
 static_assert(std::size(kScriptVariables) == kChart2ScriptVariableCount);
 
+constexpr auto kScopeRows = scope_rows(kScriptVariables, kMarshallers);
+
 }  // namespace
 
 const ChartDescription kChart2Description = {
@@ -58,7 +60,7 @@ const ChartDescription kChart2Description = {
     .data = kData,
     .data_count = 2,
     .marshallers = &kMarshallers,
-    .script = {kScriptNames, kScriptVariables, kChart2ScriptVariableCount},
+    .script = {kScriptNames, kScriptVariables, kScopeRows.data(), kChart2ScriptVariableCount},
     .step = c2_Varnholt_step,
     .sim_state = {c2_Varnholt_get_sim_state, c2_Varnholt_sim_state_info,
                   c2_Varnholt_set_sim_state},

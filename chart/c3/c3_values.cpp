@@ -36,6 +36,8 @@ constexpr ScriptVariable kScriptVariables[] = {
 static_assert(std::size(kScriptNames) == kChart3ScriptVariableCount);
 static_assert(std::size(kScriptVariables) == kChart3ScriptVariableCount);
 
+constexpr auto kScopeRows = scope_rows(kScriptVariables, kMarshallers);
+
 }  // namespace
 
 const ChartDescription kChart3Description = {
@@ -51,7 +53,7 @@ const ChartDescription kChart3Description = {
     .data = kData,
     .data_count = 4,
     .marshallers = &kMarshallers,
-    .script = {kScriptNames, kScriptVariables, kChart3ScriptVariableCount},
+    .script = {kScriptNames, kScriptVariables, kScopeRows.data(), kChart3ScriptVariableCount},
     .step = c3_Varnholt_step,
     .sim_state = {c3_Varnholt_get_sim_state, c3_Varnholt_sim_state_info,
                   c3_Varnholt_set_sim_state},

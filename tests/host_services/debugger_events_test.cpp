@@ -359,6 +359,70 @@ TEST_F(DebuggerEventsTest, ScopeIsTheInnermostAndStepStateFollowsTheHooks) {
   EXPECT_EQ(host::debugger::scope_instance(), 9u);
 }
 
+// A body's variable table registered in one call is what its rows added one
+// by one would be: the same events for an observer, the same scope without
+// one, in order among the adds made before and after it, gone with its pop.
+TEST_F(DebuggerEventsTest, AVariableTableRegistersAsItsRowsAddedOneByOne) {
+  const char* const names[] = {"q1", "u", "J", "extra"};
+  double q1 = 1, u[6] = {}, J[9] = {}, extra = 4, before = 5;
+  double* const addresses[] = {&q1, u, J};
+  // The read-only row carries a write marshaller, which the runtime ignores.
+  const SfrtScopeVariable rows[] = {{0, 1, read_scalar, write_scalar},
+                                    {1, 0, read_scalar, write_scalar},
+                                    {2, 1, read_scalar, nullptr}};
+  uint32_t scratch[5];
+  auto by_table = [&] {
+    sfrt_symbol_scope_push(0, 4, 5, names, scratch);
+    sfrt_symbol_scope_add(&before, 3, read_scalar, write_scalar);
+    sfrt_symbol_scope_add_table(addresses, rows, 3);
+    sfrt_symbol_scope_add_table(addresses, rows, 0);  // an empty table adds nothing
+    sfrt_symbol_scope_add_readonly(&extra, 3, read_scalar);
+  };
+  auto one_by_one = [&] {
+    sfrt_symbol_scope_push(0, 4, 5, names, scratch);
+    sfrt_symbol_scope_add(&before, 3, read_scalar, write_scalar);
+    sfrt_symbol_scope_add(&q1, 0, read_scalar, write_scalar);
+    sfrt_symbol_scope_add_readonly(u, 1, read_scalar);
+    sfrt_symbol_scope_add(J, 2, read_scalar, nullptr);
+    sfrt_symbol_scope_add_readonly(&extra, 3, read_scalar);
+  };
+
+  for (bool observed : {true, false}) {
+    SCOPED_TRACE(observed ? "observed" : "not observed");
+    Recorder table_events, row_events;
+    std::vector<host::ScopeVariable> table_scope, row_scope;
+    host::debugger::set_observer(observed ? &table_events : nullptr);
+    by_table();
+    table_scope = host::debugger::scope();
+    sfrt_symbol_scope_pop();
+    EXPECT_TRUE(host::debugger::scope().empty());
+    host::debugger::set_observer(observed ? &row_events : nullptr);
+    one_by_one();
+    row_scope = host::debugger::scope();
+    sfrt_symbol_scope_pop();
+    host::debugger::set_observer(nullptr);
+
+    ASSERT_EQ(table_scope.size(), 5u);
+    ASSERT_EQ(row_scope.size(), 5u);
+    for (size_t k = 0; k < 5; ++k) {
+      EXPECT_EQ(table_scope[k].name, row_scope[k].name) << k;
+      EXPECT_EQ(table_scope[k].index, row_scope[k].index) << k;
+      EXPECT_EQ(table_scope[k].address, row_scope[k].address) << k;
+      EXPECT_EQ(table_scope[k].read, row_scope[k].read) << k;
+      EXPECT_EQ(table_scope[k].write, row_scope[k].write) << k;
+    }
+    EXPECT_EQ(table_scope[1].name, "q1");
+    EXPECT_EQ(table_scope[2].write, nullptr);  // read-only
+    ASSERT_EQ(table_events.events.size(), row_events.events.size());
+    EXPECT_EQ(table_events.events.size(), observed ? 7u : 0u);  // push, five adds, pop
+    for (size_t k = 0; k < table_events.events.size(); ++k) {
+      EXPECT_EQ(table_events.events[k].kind, row_events.events[k].kind) << k;
+      EXPECT_EQ(table_events.events[k].args, row_events.events[k].args) << k;
+      EXPECT_EQ(table_events.events[k].text, row_events.events[k].text) << k;
+    }
+  }
+}
+
 TEST_F(DebuggerEventsTest, AStepAllocatesNothingWithoutAnObserver) {
   const uint32_t m = sfrt_debug_register_machine("Varnholt", "sfun", 0, 3, 0, 0, 0);
   uint32_t c = 0, i = 0;

@@ -18,6 +18,35 @@ void body_that_raises(void*) {
   sfrt_raise_error("abandoned at depth %d", 1);
 }
 
+// The same with the variables registered as one table, which the runtime only
+// notes: what it noted points into the abandoned stack as well.
+void body_with_a_table_that_raises(SimBlock*) {
+  double a = 1, b = 2;
+  double* const addresses[] = {&a, &b};
+  const SfrtScopeVariable rows[] = {{0, 1, nullptr, nullptr}, {1, 0, nullptr, nullptr}};
+  uint32_t scratch[2];
+  sfrt_symbol_scope_push(0, 2, 2, kNames, scratch);
+  sfrt_symbol_scope_add_table(addresses, rows, 2);
+  sfrt_raise_error("abandoned at depth %d", 1);
+}
+
+TEST(ScopeUnwind, ARaiseAfterATableDropsTheTableWithTheScope) {
+  SfrtTrap trap;
+  SfrtTrap* previous = sfrt_current_trap();
+  sfrt_install_trap(&trap);
+  EXPECT_EQ(sfrt_protected_call(&trap, body_with_a_table_that_raises, nullptr), 1);
+  sfrt_install_trap(previous);
+  EXPECT_TRUE(host::debugger::scope().empty());
+  // A later body's scope holds only its own variables.
+  double c = 3;
+  uint32_t scratch[1];
+  sfrt_symbol_scope_push(0, 2, 1, kNames, scratch);
+  sfrt_symbol_scope_add(&c, 1, nullptr, nullptr);
+  ASSERT_EQ(host::debugger::scope().size(), 1u);
+  EXPECT_EQ(host::debugger::scope()[0].address, &c);
+  sfrt_symbol_scope_pop();
+}
+
 TEST(ScopeUnwind, AProtectedCallThatCatchesARaiseDropsTheBodysScopes) {
   ASSERT_TRUE(host::debugger::scope().empty());
   SfrtTrap trap;
