@@ -476,8 +476,10 @@ void decompose(const CheckSite& site, const double (&A_in)[9], double (&U)[9], d
 
 }  // namespace
 
-void eml_xgesvd(const CheckSite& site, const double (&A)[9], double (&U)[9],
-                double (&S)[3], double (&V)[9]) {
+// The step's decomposition in one piece: its named steps share the work
+// arrays, which stay in registers only where the steps are inlined.
+[[gnu::flatten]] void eml_xgesvd(const CheckSite& site, const double (&A)[9], double (&U)[9],
+                                 double (&S)[3], double (&V)[9]) {
   decompose(site, A, U, S, V, NoCount{});
 }
 
