@@ -1,5 +1,5 @@
-// varnholt export-fmu: packs the built FMU binaries and a description of them
-// into Varnholt.fmu.
+// varnholt export-fmu: packs the FMU binaries of this program's own build or
+// prefix and a description of them into Varnholt.fmu.
 #include <cstdio>
 
 #include "cli/commands.h"
@@ -40,7 +40,7 @@ int run_export_fmu(const std::vector<std::string>& args) {
     return kExitUsage;
   }
   try {
-    const fmu::ExportedFmu fmu = fmu::export_fmu(out, fmu::staged_binaries_dir());
+    const fmu::ExportedFmu fmu = fmu::export_fmu(out, fmu::fmu_binaries_dir());
     std::printf("FMU: %s (GUID %s)\n", out.c_str(), fmu.guid.c_str());
     for (const std::string& entry : fmu.entries) std::printf("  %s\n", entry.c_str());
     return kExitOk;

@@ -11,6 +11,7 @@
 #include "cli/display/value_json.h"
 #include "cli/tools_common.h"
 #include "host/host_session.h"
+#include "sim/atomic_file.h"
 #include "sim/error.h"
 #include "sim/mat_file.h"
 #include "sim/quoted_text.h"
@@ -158,6 +159,16 @@ int run_query(const std::vector<std::string>& args) {
     return kExitOk;
   }
   if (call.empty()) return usage_error("no command given");
+  if (!mat_path.empty()) {
+    // Known before the library is loaded and called: an answer that has
+    // nowhere to go is not asked for.
+    std::string problem;
+    if (!sim::can_replace(mat_path, &problem)) {
+      tools::complain(kTool, "cannot write " + mat_path + ": " + problem);
+      return kExitFailure;
+    }
+    sim::remove_stale_temporaries_of(mat_path);
+  }
 
   host::ModelLibrary library;
   if (!tools::open_model_library(&library, kTool)) return kExitFailure;

@@ -9,6 +9,7 @@
 #include "cli/commands.h"
 #include "cli/simulate_options.h"
 #include "cli/tools_common.h"
+#include "sim/atomic_file.h"
 #include "sim/error.h"
 #include "sim/model_identity.h"
 #include "sim/output_set.h"
@@ -132,11 +133,7 @@ int take_output_directory(const SimulateOptions& o, sim::platform::DirectoryLock
   std::vector<std::string> names = run_output_names();
   names.push_back(sim::kPlotDataName);
   sim::platform::remove_stale_temporaries(o.out_dir, names);
-  if (!o.save_state.empty()) {
-    const std::filesystem::path state(o.save_state);
-    const std::string dir = state.parent_path().empty() ? "." : state.parent_path().string();
-    sim::platform::remove_stale_temporaries(dir, {state.filename().string()});
-  }
+  if (!o.save_state.empty()) sim::remove_stale_temporaries_of(o.save_state);
   return kExitOk;
 }
 

@@ -18,6 +18,7 @@
 #include "fmu/guid.h"
 #include "fmu/model_description.h"
 #include "host/host_session.h"
+#include "host/library_location.h"
 #include "sim/atomic_file.h"
 #include "sim/error.h"
 #include "sim/model_identity.h"
@@ -29,8 +30,9 @@ namespace {
 
 constexpr const char* kBinariesEntry = "binaries/linux64/";
 constexpr const char* kModelLibraryFile = "Varnholt_sfun.mexa64";
+constexpr const char* kFmuLibraryFile = "Varnholt.so";
 // Varnholt.so first; then what it loads.
-constexpr const char* kBinaryFiles[] = {"Varnholt.so", "libvarnholt_host.so", kModelLibraryFile};
+constexpr const char* kBinaryFiles[] = {kFmuLibraryFile, "libvarnholt_host.so", kModelLibraryFile};
 constexpr zip_uint32_t kExecutableMode = 0100755;
 
 [[noreturn]] void io_failure(const std::string& what) { throw sim::Error(sim::Error::kIo, what); }
@@ -106,7 +108,16 @@ void write_out(zip_source_t* buffer, sim::AtomicFile* file) {
 
 }  // namespace
 
-std::string staged_binaries_dir() { return VARNHOLT_FMU_BINARIES_DIR; }
+std::string fmu_binaries_dir() {
+  const std::string host_dir = host::host_library_directory();
+  const std::string places[] = {host_dir, host_dir + "/" + VARNHOLT_FMU_STAGING_UNDER_HOST};
+  std::error_code ec;
+  for (const std::string& dir : places)
+    if (std::filesystem::is_regular_file(dir + "/" + kFmuLibraryFile, ec)) return dir;
+  io_failure(std::string("cannot find the FMU's binaries: no ") + kFmuLibraryFile + " beside the host library in " +
+             places[0] + " (where cmake --install puts it) nor in " + places[1] +
+             " (where the build stages it)");
+}
 
 ExportedFmu export_fmu(const std::string& path, const std::string& dir) {
   std::string problem;
@@ -127,9 +138,7 @@ ExportedFmu export_fmu(const std::string& path, const std::string& dir) {
     entries.push_back({std::string(kBinariesEntry) + kBinaryFiles[i], binaries[i].data(), binaries[i].size(), true});
 
   // A killed export's temporary is removed by the next.
-  const std::filesystem::path target(path);
-  const std::string parent = target.parent_path().string();
-  sim::platform::remove_stale_temporaries(parent.empty() ? "." : parent, {target.filename().string()});
+  sim::remove_stale_temporaries_of(path);
   const std::unique_ptr<zip_source_t, FreeSource> packed = pack(entries, path);
   sim::AtomicFile file(path);
   write_out(packed.get(), &file);

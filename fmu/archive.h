@@ -13,8 +13,12 @@ struct ExportedFmu {
   std::vector<std::string> entries;  // the archive's file names, in order
 };
 
-// Where the build staged the FMU's binaries.
-std::string staged_binaries_dir();
+// Where the binaries to pack lie, found relative to the loaded host library
+// so that an installed program packs its own prefix's files: beside the host
+// library where they are installed (lib/), else in the build's staging
+// directory under it. Throws sim::Error (kIo) naming both places when
+// neither holds Varnholt.so.
+std::string fmu_binaries_dir();
 
 // Writes the FMU to `path` through a temporary file beside it (an
 // AtomicFile), renamed over `path` only once it is synced and read back whole

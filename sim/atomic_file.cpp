@@ -105,6 +105,12 @@ bool can_replace(const std::string& path, std::string* why) {
   return true;
 }
 
+void remove_stale_temporaries_of(const std::string& path) {
+  const std::filesystem::path target(path);
+  const std::string parent = target.parent_path().string();
+  platform::remove_stale_temporaries(parent.empty() ? "." : parent, {target.filename().string()});
+}
+
 void make_directories(const std::string& dir) {
   std::error_code ec;
   std::filesystem::create_directories(dir, ec);

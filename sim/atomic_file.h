@@ -55,6 +55,11 @@ class AtomicFile {
 // in DIR: REASON").
 bool can_replace(const std::string& path, std::string* why);
 
+// Removes the temporaries that AtomicFiles at `path` left behind when their
+// writer died (a killed run's); those of a live writer stay. Called before a
+// new one is written there.
+void remove_stale_temporaries_of(const std::string& path);
+
 // Creates `dir` and its missing parents (throws an I/O error).
 void make_directories(const std::string& dir);
 

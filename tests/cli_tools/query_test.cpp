@@ -1,7 +1,11 @@
 // varnholt query: every command of the library, its display and JSON against
 // the model's metadata values, MAT output, and the errors of bad commands.
 #include <gtest/gtest.h>
+#include <unistd.h>
 
+#include <algorithm>
+#include <filesystem>
+#include <fstream>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -239,9 +243,52 @@ TEST(Query, MatFileHoldsTheAnswerAsAns) {
     sim::MxPtr value = sim::from_matvar(var.get(), "ans");
     EXPECT_EQ(display::display_value("ans", value.get()), query(call).out) << call[0];
   }
-  const ProgramResult bad = query({"--mat", dir + "/no/such/dir/x.mat", "sf_get_check_sum"});
-  EXPECT_EQ(bad.exit_code, 1);
-  EXPECT_NE(bad.err, "");
+}
+
+// A MAT file that cannot be written is refused before the library is called
+// (the call asked for would fail: its error is not what is reported), with
+// the reason, and nothing is written anywhere.
+TEST(Query, AMatFileThatCannotBeWrittenIsRefusedBeforeTheCall) {
+  const TemporaryDirectory scratch;
+  const std::string& dir = scratch.path();
+  std::ofstream(dir + "/a-file") << "x";
+  std::filesystem::create_directory(dir + "/a-dir");
+  const struct {
+    std::string path, reason;
+  } cases[] = {
+      {dir + "/no/such/dir/x.mat", "the directory " + dir + "/no/such/dir does not exist"},
+      {dir + "/a-file/x.mat", dir + "/a-file is not a directory"},
+      {dir + "/a-dir", dir + "/a-dir is a directory"},
+  };
+  for (const auto& c : cases) {
+    const ProgramResult bad = query({"--mat", c.path, "no_such_command"});
+    EXPECT_EQ(bad.exit_code, 1) << c.path;
+    EXPECT_EQ(bad.err, "varnholt query: cannot write " + c.path + ": " + c.reason + "\n") << c.path;
+    EXPECT_EQ(bad.out, "") << c.path;
+  }
+  std::vector<std::string> left;
+  for (const auto& entry : std::filesystem::recursive_directory_iterator(dir))
+    left.push_back(entry.path().filename().string());
+  std::sort(left.begin(), left.end());
+  EXPECT_EQ(left, (std::vector<std::string>{"a-dir", "a-file"}));
+}
+
+// A temporary whose writer is gone (no process has an id that large) is a
+// killed query's: the next query into that file removes it. One whose writer
+// lives is kept.
+TEST(Query, AMatFileRemovesOnlyTheTemporariesOfWritersThatAreGone) {
+  const TemporaryDirectory scratch;
+  const std::string& dir = scratch.path();
+  const std::string gone = ".ans.mat.tmp-999999999-abcdef";
+  const std::string alive = ".ans.mat.tmp-" + std::to_string(getpid()) + "-abcdef";
+  const std::string other = ".other.mat.tmp-999999999-abcdef";  // another file's
+  for (const std::string& name : {gone, alive, other}) std::ofstream(dir + "/" + name) << "a temporary";
+  const ProgramResult saved = query({"--mat", dir + "/ans.mat", "sf_get_check_sum"});
+  ASSERT_EQ(saved.exit_code, 0) << saved.err;
+  std::vector<std::string> left;
+  for (const auto& entry : std::filesystem::directory_iterator(dir)) left.push_back(entry.path().filename().string());
+  std::sort(left.begin(), left.end());
+  EXPECT_EQ(left, (std::vector<std::string>{alive, other, "ans.mat"}));
 }
 
 // A chart's autoinheritance answer needs its interface checksum, which no

@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Installs the build into a temporary prefix, moves the prefix, and simulates
-# with the installed varnholt: it must find its host and model libraries in
-# the moved prefix by itself (no environment, no build tree).
+# and exports the FMU with the installed varnholt: it must find its host and
+# model libraries and the FMU's binaries in the moved prefix by itself (no
+# environment, no build tree).
 set -uo pipefail
 cmake=$1 build=$2 bindir=$3 libdir=$4
 work=$(mktemp -d)
@@ -13,7 +14,8 @@ fail() {
 
 "$cmake" --install "$build" --prefix "$work/first" >"$work/install.log" 2>&1 ||
   fail "cmake --install failed: $(cat "$work/install.log")"
-for file in "$bindir/varnholt" "$libdir/libvarnholt_host.so" "$libdir/Varnholt_sfun.mexa64"; do
+libraries=(Varnholt.so libvarnholt_host.so Varnholt_sfun.mexa64)
+for file in "$bindir/varnholt" "${libraries[@]/#/$libdir/}"; do
   [ -f "$work/first/$file" ] || fail "$file is not installed"
 done
 mv "$work/first" "$work/moved"
@@ -27,6 +29,41 @@ for file in trace.csv trace.mat; do
 done
 # 0.05 s at the default step: the header and 51 samples.
 [ "$(wc -l <"$work/out/trace.csv")" -eq 52 ] || fail "trace.csv has $(wc -l <"$work/out/trace.csv") lines"
+
+# The FMU packs the prefix's libraries. Each gets a mark at its end (bytes
+# past the ELF contents, which the loader ignores) that no file of the build
+# tree has: every binary entry must be the prefix's file, mark included.
+for library in "${libraries[@]}"; do
+  printf 'installed-%s' "$library" >>"$prefix/$libdir/$library"
+done
+env -u VARNHOLT_MODEL_LIBRARY "$program" export-fmu --out "$work/Arm.fmu" >"$work/export.log" 2>&1 ||
+  fail "the installed export-fmu failed: $(cat "$work/export.log")"
+python3 -c '
+import sys, zipfile
+with zipfile.ZipFile(sys.argv[1]) as fmu:
+    if fmu.testzip() is not None: sys.exit(1)
+    print("\n".join(fmu.namelist()))
+    fmu.extractall(sys.argv[2])
+' "$work/Arm.fmu" "$work/unpacked" >"$work/entries" || fail "the exported FMU is not a whole archive"
+expected=$(printf '%s\n' modelDescription.xml "${libraries[@]/#/binaries/linux64/}")
+[ "$(cat "$work/entries")" = "$expected" ] || fail "the FMU's entries are $(cat "$work/entries"), not $expected"
+for library in "${libraries[@]}"; do
+  cmp -s "$work/unpacked/binaries/linux64/$library" "$prefix/$libdir/$library" ||
+    fail "the FMU's $library is not the moved prefix's (the build tree's?)"
+done
+guid=$(sed -n 's/.*(GUID \(.*\))$/\1/p' "$work/export.log")
+[ -n "$guid" ] && grep -qF "guid=\"$guid\"" "$work/unpacked/modelDescription.xml" ||
+  fail "the FMU's description does not carry the GUID export-fmu reported: $(cat "$work/export.log")"
+
+# Without the prefix's Varnholt.so the export is refused, naming the prefix,
+# rather than served from the build tree.
+mv "$prefix/$libdir/Varnholt.so" "$work/Varnholt.so"
+if env -u VARNHOLT_MODEL_LIBRARY "$program" export-fmu --out "$work/Other.fmu" >"$work/no-fmu.log" 2>&1; then
+  fail "export-fmu ran without the prefix's Varnholt.so"
+fi
+grep -qF "no Varnholt.so beside the host library in $prefix/" "$work/no-fmu.log" ||
+  fail "the refusal does not name the prefix: $(cat "$work/no-fmu.log")"
+[ ! -e "$work/Other.fmu" ] || fail "the refused export wrote $work/Other.fmu"
 
 # The model library it loads is the prefix's: without it the program refuses
 # and names where it looked.
