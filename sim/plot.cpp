@@ -149,13 +149,16 @@ void PlotJob::draw(const std::vector<TraceRow>& rows) {
     data_->close_stream();
   } catch (const Error& e) {
     data_.reset();
+    // gnuplot goes first: one that reads its `set output` after the
+    // temporary's removal would make it anew.
+    gnuplot_.reset();
     png_->fail(std::string("its points for gnuplot: ") + e.what());
   }
   gnuplot_->send("load " + gnuplot_quote(file_name(data_->temp_path())) + "\n");
 }
 
 std::unique_ptr<AtomicFile> PlotJob::finish(PlotOutcome* outcome) {
-  if (!png_) throw Error(Error::kIo, "the plot was finished already");
+  if (!png_ || !gnuplot_) throw Error(Error::kIo, "the plot was finished already");
   if (!drawn_) {
     *outcome = PlotOutcome::kTooFewSamples;
     gnuplot_.reset();  // nothing to draw: gnuplot is stopped, the temporary removed

@@ -109,8 +109,10 @@ TEST(IoFailureSweep, SimulateReplacesNothingUnlessEveryFileIsWhole) {
       ++tried;
       const ProgramRun run = simtest::run_program_limited(args, n);
       const std::string at = std::string(c.name) + ", limit " + std::to_string(n) + ": ";
-      EXPECT_TRUE(simtest::hidden_entries(out).empty() && simtest::hidden_entries(dir.path()).empty())
-          << at << "a temporary was left behind";
+      std::string left;
+      for (const std::string& d : {out, dir.path()})
+        for (const std::string& e : simtest::hidden_entries(d)) left += " " + d + "/" + e;
+      EXPECT_EQ(left, "") << at << "a temporary was left behind";
       if (run.exit_code == 0) {
         succeeded = true;
         EXPECT_GE(n, largest) << at << "succeeded below the largest file's size";
