@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <string>
@@ -34,18 +35,23 @@ class TmuxSession {
   // Waits until the screen shows `text` `count` times (the session answers
   // each line at its own pace); false when it never does.
   bool wait_for(const std::string& text, int count = 1) {
-    for (int attempt = 0; attempt < 400; ++attempt) {
-      if (occurrences(screen(), text) >= count) return true;
-      usleep(25000);
-    }
-    return false;
+    return eventually([&] { return occurrences(screen(), text) >= count; });
   }
   bool wait_until_ended() {
-    for (int attempt = 0; attempt < 400; ++attempt) {
-      if (ended()) return true;
+    return eventually([&] { return ended(); });
+  }
+
+  // True once `done` is, polled until a deadline that a loaded machine (a
+  // sanitizer build on two busy cores) still meets: one only a hung session
+  // misses.
+  template <typename Done>
+  static bool eventually(Done done) {
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+    while (!done()) {
+      if (std::chrono::steady_clock::now() > deadline) return false;
       usleep(25000);
     }
-    return false;
+    return true;
   }
 
   static int occurrences(const std::string& haystack, const std::string& needle) {
