@@ -29,15 +29,27 @@ export WINEDLLOVERRIDES="mscoree,mshtml=;winemenubuilder.exe=d"
 unset DISPLAY WAYLAND_DISPLAY
 mkdir -p "$WINEPREFIX"
 
+# The server and the prefix's services live on after the command that starts
+# them (as long as the server, when it was started elsewhere): they get no
+# open file of this script's but the standard three, which are redirected.
+# An inherited one stays open with them: a lock the caller holds (a landing's
+# flock) would never be released, a pipe never reach its end.
+without_inherited_files() {
+  local fd
+  for fd in $(ls /proc/$BASHPID/fd); do
+    if [ "$fd" -gt 2 ]; then eval "exec $fd>&-"; fi
+  done
+  exec "$@"
+}
 # One server for the whole run, kept alive between test programs (a program
 # starts in 0.07 s with it, 0.9 s without); stopped at the end only if this
 # script started it.
-if wineserver -p; then
+if (without_inherited_files wineserver -p) </dev/null >"$build/wineserver.log" 2>&1; then
   trap 'wineserver -k 2>/dev/null || true' EXIT
 fi
 # The prefix's services start now, away from CTest: started under it they
 # would keep its output pipe open and it would never finish.
-wineboot --init </dev/null >"$build/wineboot.log" 2>&1
+(without_inherited_files wineboot --init) </dev/null >"$build/wineboot.log" 2>&1
 
 ctest --test-dir "$build" --output-on-failure -j"$(nproc)"
 echo "The Windows program against the Linux program:"
