@@ -2,13 +2,22 @@
 // leaving no temporary file behind.
 #include <gtest/gtest.h>
 
+#include <signal.h>
+#include <sys/resource.h>
+#include <unistd.h>
+
 #include <algorithm>
+#include <chrono>
 #include <cmath>
+#include <csignal>
+#include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <memory>
 #include <string>
 #include <vector>
 
+#include "sim/error.h"
 #include "sim/plot.h"
 #include "sim/png_check.h"
 #include "tests/sim/sim_support.h"
@@ -135,6 +144,42 @@ TEST(Plot, AJobStartedBeforeTheRunDrawsAfterItOrLeavesNothing) {
     EXPECT_EQ(job.finish(&outcome), nullptr);
     EXPECT_EQ(outcome, sim::PlotOutcome::kTooFewSamples);
   }
+  EXPECT_TRUE(entries(dir.path()).empty());
+}
+
+// A plot whose points cannot be written stops gnuplot before it removes the
+// PNG's temporary: a gnuplot still starting up would read its `set output`
+// after the removal and make the temporary anew. A stand-in gnuplot tells its
+// process id; a file-size limit fails the points.
+TEST(Plot, APlotThatFailsStopsGnuplotBeforeRemovingItsTemporary) {
+  simtest::ScratchDir bin, dir;
+  const std::string pid_file = bin / "pid";
+  std::ofstream(bin / "gnuplot") << "#!/bin/sh\necho $$ > '" << pid_file << "'\nexec /bin/cat > /dev/null\n";
+  std::filesystem::permissions(bin / "gnuplot", std::filesystem::perms::owner_all);
+  const char* path = std::getenv("PATH");
+  const std::string saved_path = path ? path : "";
+  ::setenv("PATH", bin.path().c_str(), 1);
+  auto job = std::make_unique<sim::PlotJob>(dir / "plot.png");
+  ::setenv("PATH", saved_path.c_str(), 1);
+  pid_t pid = 0;
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+  while (pid <= 0 && std::chrono::steady_clock::now() < deadline) {
+    std::ifstream in(pid_file);
+    if (!(in >> pid)) pid = 0, ::usleep(10000);
+  }
+  ASSERT_GT(pid, 0) << "the stand-in gnuplot did not start within 60 s";
+
+  rlimit saved_limit;
+  ASSERT_EQ(::getrlimit(RLIMIT_FSIZE, &saved_limit), 0);
+  rlimit small = saved_limit;
+  small.rlim_cur = 64;
+  void (*previous)(int) = std::signal(SIGXFSZ, SIG_IGN);
+  ::setrlimit(RLIMIT_FSIZE, &small);
+  EXPECT_THROW(job->draw(circle_rows(100)), sim::Error);
+  ::setrlimit(RLIMIT_FSIZE, &saved_limit);
+  std::signal(SIGXFSZ, previous);
+  EXPECT_NE(::kill(pid, 0), 0) << "gnuplot still runs, and its temporary is removed";
+  job.reset();
   EXPECT_TRUE(entries(dir.path()).empty());
 }
 
