@@ -24,9 +24,17 @@ constexpr int kTimeColumns = 750;
 constexpr int kPathSegments = 1500;
 
 // The settings, sent when gnuplot starts: the terminal and the output file (a
-// name in gnuplot's working directory).
+// name in gnuplot's working directory). With cairo, a small throwaway plot
+// first, into the same file: it loads the fonts and the cairo machinery
+// while the run computes, some 8 ms less to wait for after it. `reset` then
+// forgets all it set but the terminal and output, which are set anew; the
+// real plot's file is the same to the byte.
 std::string plot_settings(const std::string& output) {
   return "if (strstrt(GPVAL_TERMINALS, 'pngcairo') > 0) {\n"
+         "  set terminal pngcairo size 320,240 noenhanced font 'sans,11'\n"
+         "  set output " + gnuplot_quote(output) + "\n"
+         "  plot [0:1] [0:1] 0.5 notitle\n"
+         "  reset\n"
          "  set terminal pngcairo size 1500,760 noenhanced font 'sans,11'\n"
          "} else {\n"
          "  set terminal png size 1500,760 noenhanced\n"
