@@ -343,5 +343,6 @@ int main(int argc, char** argv) {
       {{"BM_Pinv", "BM_EigenJacobiPinv", "BM_PassesPinvOverEigenPinv",
         "the bare pinv, every check on, against Eigen's", 0.90},
        {"BM_Chart2OutputsCall", "BM_EigenStep", "BM_PassesChart2CallOverEigenStep",
-        "chart 2's outputs call through mexFunction against its step on Eigen", 1.10}});
+        "chart 2's outputs call through mexFunction against its step on Eigen", 1.10}},
+      {{"BM_Chart1OutputsCall", 150e-9, "chart 1's outputs call through mexFunction"}});
 }

@@ -23,10 +23,25 @@ std::string family_name(const benchmark::BenchmarkReporter::Run& run) {
   return run.run_name.str();
 }
 
+// A time in the unit that suits it: "241 ns", "1.06 us", "93.1 ms".
+std::string readable_time(double seconds) {
+  char text[32];
+  if (seconds < 1e-6) {
+    std::snprintf(text, sizeof text, "%.0f ns", seconds * 1e9);
+  } else if (seconds < 1e-3) {
+    std::snprintf(text, sizeof text, "%.2f us", seconds * 1e6);
+  } else {
+    std::snprintf(text, sizeof text, "%.1f ms", seconds * 1e3);
+  }
+  return text;
+}
+
 }  // namespace
 
-RatioReporter::RatioReporter(std::vector<Ratio> ratios)
-    : display_(benchmark::CreateDefaultDisplayReporter()), ratios_(std::move(ratios)) {}
+RatioReporter::RatioReporter(std::vector<Ratio> ratios, std::vector<TimeTarget> time_targets)
+    : display_(benchmark::CreateDefaultDisplayReporter()),
+      ratios_(std::move(ratios)),
+      time_targets_(std::move(time_targets)) {}
 
 bool RatioReporter::ReportContext(const Context& context) {
   display_->SetOutputStream(&GetOutputStream());
@@ -88,12 +103,35 @@ void RatioReporter::Finalize() {
                   ratio <= r.target ? "met" : "not met", r.label.c_str());
     GetErrorStream() << text;
   }
+  for (const TimeTarget& t : time_targets_) report_time_target(t);
 }
 
-int run_with_ratios(int argc, char** argv, std::vector<Ratio> ratios) {
+void RatioReporter::report_time_target(const TimeTarget& target) {
+  const auto found = times_.find(target.benchmark);
+  if (found == times_.end()) return;  // filtered out or failed
+  const Times& t = found->second;
+  const double seconds = t.median > 0 ? t.median : t.single;
+  if (seconds <= 0) return;
+  std::string range;
+  if (!t.repetitions.empty()) {
+    const auto [lo, hi] = std::minmax_element(
+        t.repetitions.begin(), t.repetitions.end(),
+        [](const auto& a, const auto& b) { return a.second < b.second; });
+    range = " (repetitions " + readable_time(lo->second) + " to " + readable_time(hi->second) + ")";
+  }
+  char text[400];
+  std::snprintf(text, sizeof text, "time %s = %s%s, target <= %s: %s (%s)\n",
+                target.benchmark.c_str(), readable_time(seconds).c_str(), range.c_str(),
+                readable_time(target.seconds).c_str(), seconds <= target.seconds ? "met" : "not met",
+                target.label.c_str());
+  GetErrorStream() << text;
+}
+
+int run_with_ratios(int argc, char** argv, std::vector<Ratio> ratios,
+                    std::vector<TimeTarget> time_targets) {
   benchmark::Initialize(&argc, argv);
   if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
-  RatioReporter reporter(std::move(ratios));
+  RatioReporter reporter(std::move(ratios), std::move(time_targets));
   benchmark::RunSpecifiedBenchmarks(&reporter);
   benchmark::Shutdown();
   return 0;

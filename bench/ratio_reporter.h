@@ -21,14 +21,22 @@ struct Ratio {
   double target;            // the ratio aimed for (at most)
 };
 
+// A time a benchmark is aimed to take at most, reported like a ratio.
+struct TimeTarget {
+  std::string benchmark;  // as reported, e.g. "BM_WholeRunNoPlot/real_time"
+  double seconds;         // at most
+  std::string label;
+};
+
 // Forwards everything to the default display reporter (so --benchmark_format
 // still holds) and, at the end, writes one line per ratio to standard error:
 // the ratio of the medians when the run was repeated (else of the single
 // runs), the range of the ratios of repetitions with the same index, and the
-// range of the interleaved passes' ratios.
+// range of the interleaved passes' ratios; then one line per time target: the
+// median (else the single run) and the range of the repetitions.
 class RatioReporter : public benchmark::BenchmarkReporter {
  public:
-  explicit RatioReporter(std::vector<Ratio> ratios);
+  RatioReporter(std::vector<Ratio> ratios, std::vector<TimeTarget> time_targets);
   bool ReportContext(const Context& context) override;
   void ReportRuns(const std::vector<Run>& runs) override;
   void Finalize() override;
@@ -41,12 +49,16 @@ class RatioReporter : public benchmark::BenchmarkReporter {
     std::vector<double> pass_ratios;     // the "ratio" counter of every run
   };
   std::unique_ptr<benchmark::BenchmarkReporter> display_;
+  void report_time_target(const TimeTarget& target);
+
   std::vector<Ratio> ratios_;
+  std::vector<TimeTarget> time_targets_;
   std::map<std::string, Times> times_;
 };
 
 // Initializes Google Benchmark from the command line and runs the selected
 // benchmarks with a RatioReporter; the body of a benchmark program's main.
-int run_with_ratios(int argc, char** argv, std::vector<Ratio> ratios);
+int run_with_ratios(int argc, char** argv, std::vector<Ratio> ratios,
+                    std::vector<TimeTarget> time_targets = {});
 
 }  // namespace bench

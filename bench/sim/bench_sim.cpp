@@ -3,6 +3,7 @@
 // chart through mexFunction.
 #include <benchmark/benchmark.h>
 
+#include "bench/ratio_reporter.h"
 #include "bench/sim/model_entry.h"
 #include "sim/block.h"
 #include "sim/simulation.h"
@@ -57,4 +58,9 @@ BENCHMARK(BM_OutputsCall)->Arg(1)->Arg(2)->Arg(3);
 
 }  // namespace
 
-BENCHMARK_MAIN();
+int main(int argc, char** argv) {
+  return bench::run_with_ratios(
+      argc, argv, {},
+      {{"BM_WholeRunWithPlot/real_time", 0.10, "the default `varnholt simulate`, whole process"},
+       {"BM_WholeRunNoPlot/real_time", 0.05, "the same with --no-plot"}});
+}
