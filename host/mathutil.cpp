@@ -1,17 +1,11 @@
-// Scalar math as plain IEEE operations and our own sin and cos, and the
-// reference-BLAS plane rotation.
+// Scalar math as plain IEEE operations, and the reference-BLAS plane rotation.
 #include "host/mathutil.h"
 
 #include <cmath>
 
-#include "host/sin_cos.h"
-
 extern "C" {
 
-// Ours, correctly rounded, rather than the C library's: the same bits on every
-// platform.
-double muDoubleScalarSin(double x) { return varnholt::correctly_rounded_sin(x); }
-double muDoubleScalarCos(double x) { return varnholt::correctly_rounded_cos(x); }
+// muDoubleScalarSin and muDoubleScalarCos are in sin_cos_memo.cpp.
 double muDoubleScalarSqrt(double x) { return std::sqrt(x); }
 double muDoubleScalarAbs(double x) { return std::fabs(x); }
 

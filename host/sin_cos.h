@@ -13,6 +13,13 @@ namespace varnholt {
 double correctly_rounded_sin(double x);
 double correctly_rounded_cos(double x);
 
+// Both of one argument, the same bits as the two calls above, for about the
+// price of one: the reduction, the table entry and z's terms are shared.
+struct SinCos {
+  double sin, cos;
+};
+SinCos correctly_rounded_sin_cos(double x);
+
 // How many calls, since the process began, the fast path could not round and
 // the exact multi-word evaluation finished instead (a few in 10^5 at random).
 std::uint64_t sin_cos_slow_path_count();

@@ -11,6 +11,12 @@ enum class Function { kSin, kCos };
 // *result is untouched). Finite x only.
 bool fast_sin_cos(double x, Function f, double* result);
 
+// The double-double evaluation of sin and cos together: each result correctly
+// rounded where the error bound decides it, a NaN where it does not (as
+// fast_sin_cos would refuse that one). Finite x with |x| >= 2^-27 only (cos
+// needs its fast path from there), and the sin result holds from 2^-26 up.
+void fast_sin_and_cos(double x, double* sin, double* cos);
+
 // The exact multi-word evaluation (256-bit fixed point, 512 bits if that cannot
 // decide). Finite x with |x| >= 2^-26 only.
 double exact_sin_cos(double x, Function f);

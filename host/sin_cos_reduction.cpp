@@ -8,8 +8,11 @@
 // are zero: small x need the table from its start).
 #include "host/sin_cos_reduction.h"
 
+#include <bit>
 #include <cstring>
 
+#include "host/sin_cos_double_double.h"
+#include "host/sin_cos_fast_path.h"
 #include "host/sin_cos_tables.h"
 
 namespace varnholt::sincos {
@@ -58,6 +61,57 @@ int reduce_by_half_pi(double ax, int window, std::uint32_t* fraction) {
   multiply_words(big_m, 3, t, window, product);
   for (int k = 0; k < window - 1; ++k) fraction[k] = product[4 + k];
   return static_cast<int>(product[3] & 3);
+}
+
+// The fast path's reduction for 3200 <= |x|: |x|·2/π = j + f with f to 224
+// bits (off by under 2^-139), N = 512·j + round(512·f) and
+// z = (512·f - round(512·f))·π/1024, whose first 106 significant bits (of at
+// least 129 read) make a double-double. ok is false when
+// |512·f - round(512·f)| < 2^-32, where too few bits remain. Out of line: the
+// common path then needs no stack frame.
+[[gnu::noinline]] Reduced reduce_payne_hanek(double x, bool* ok) {
+  constexpr int kWindow = 8;
+  constexpr int kWords = kWindow - 1;
+  std::uint32_t f[kWords];
+  const int quadrant = reduce_by_half_pi(magnitude(x), kWindow, f);
+  int steps = (quadrant << 9) | static_cast<int>(f[0] >> 23);
+  // g = frac(512·f), shifted up to the top of the words
+  std::uint32_t g[kWords];
+  for (int i = 0; i < kWords - 1; ++i) g[i] = (f[i] << 9) | (f[i + 1] >> 23);
+  g[kWords - 1] = f[kWords - 1] << 9;
+  bool negative = false;
+  if (g[0] >> 31) {  // g >= 1/2: one step more and z from g - 1
+    std::uint64_t carry = 1;
+    for (int i = kWords - 1; i >= 0; --i) {
+      const std::uint64_t t = std::uint64_t{static_cast<std::uint32_t>(~g[i])} + carry;
+      g[i] = static_cast<std::uint32_t>(t);
+      carry = t >> 32;
+    }
+    ++steps;
+    negative = true;
+  }
+  if (g[0] == 0) {
+    *ok = false;
+    return {};
+  }
+  const std::uint64_t w01 = (std::uint64_t{g[0]} << 32) | g[1];
+  const std::uint64_t w23 = (std::uint64_t{g[2]} << 32) | g[3];
+  const int shift = std::countl_zero(w01);  // < 32: g[0] != 0
+  const std::uint64_t top = shift == 0 ? w01 : (w01 << shift) | (w23 >> (64 - shift));
+  const std::uint64_t next = shift == 0 ? w23 : (w23 << shift) | (g[4] >> (32 - shift));
+  // top holds the leading 64 bits of |g|, weighing 2^(-64 - shift) at its bit 0.
+  const double scale = double_of(static_cast<std::uint64_t>(1023 - 64 - shift) << 52);
+  const auto hi_bits = static_cast<double>(static_cast<long long>(top >> 11));  // 53 bits: exact
+  const auto lo_bits = static_cast<double>(
+      static_cast<long long>(((top & 0x7ff) << 42) | (next >> 22)));  // 53 bits: exact
+  const DoubleDouble gd = fast_two_sum(hi_bits * 0x1p11 * scale, lo_bits * 0x1p-42 * scale);
+  DoubleDouble z = two_product(gd.hi, kStepHi);
+  z.lo = z.lo + (gd.hi * kStepLo + gd.lo * kStepHi);
+  z = fast_two_sum(z.hi, z.lo);
+  if (negative != (x < 0)) z = {-z.hi, -z.lo};
+  if (x < 0) steps = -steps;
+  *ok = true;
+  return {z.hi, z.lo, steps & 2047};
 }
 
 }  // namespace varnholt::sincos

@@ -136,4 +136,44 @@ TEST(SinCosReference, TheFastPathOnlyAnswersWhenItIsRight) {
   EXPECT_EQ(refused_hard, hard);
 }
 
+// sin and cos of one argument together, on every row: the hard rows take the
+// exact path for the one result their fast path refuses while the other may
+// come from the shared fast path.
+TEST(SinCosReference, ThePairRoundsEveryRowCorrectly) {
+  const std::uint64_t slow_before = varnholt::sin_cos_slow_path_count();
+  expect_every_row(
+      [](double x, bool cosine, double* y) {
+        const varnholt::SinCos both = varnholt::correctly_rounded_sin_cos(x);
+        *y = cosine ? both.cos : both.sin;
+        return true;
+      },
+      "pair");
+  EXPECT_GE(varnholt::sin_cos_slow_path_count() - slow_before, 100u);
+}
+
+// The pair's fast path refuses exactly what the separate one refuses, and
+// answers the same where both answer: it evaluates the same operations, so a
+// slip in which table value or quadrant feeds which result shows here even
+// where the exact path would hide it.
+TEST(SinCosReference, ThePairsFastPathDecidesWhatTheSeparateOneDecides) {
+  int differences = 0;
+  for (const Row& r : table()) {
+    if (std::fabs(r.x) < 0x1p-26) continue;
+    double pair[2];
+    varnholt::sincos::fast_sin_and_cos(r.x, &pair[0], &pair[1]);
+    for (const bool cosine : {false, true}) {
+      double alone;
+      const bool answered =
+          varnholt::sincos::fast_sin_cos(r.x, cosine ? Function::kCos : Function::kSin, &alone);
+      const double paired = pair[cosine ? 1 : 0];
+      const bool same = answered ? same_bits(paired, alone) : std::isnan(paired);
+      if (!same && ++differences <= 10)
+        ADD_FAILURE() << (cosine ? "cos(" : "sin(") << std::hexfloat << r.x << "): pair "
+                      << paired << ", alone " << (answered ? alone : NAN) << " (" << r.kind
+                      << ")";
+    }
+  }
+  EXPECT_EQ(differences, 0);
+}
+
 }  // namespace

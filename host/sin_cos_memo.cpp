@@ -1,0 +1,58 @@
+// The model's sin and cos: ours, correctly rounded, rather than the C
+// library's, for the same bits on every platform.
+//
+// Each block body asks for sin(x) and then cos(x) of the same x (or cos
+// first), with a line hook between. So each call computes both (the pair costs
+// little more than one) and keeps the one not asked for, with the argument's
+// bits, in a one-entry memo of its thread; the partner call finds it there.
+// The key is the argument's exact bits: a debugger that changes the variable
+// during the hook (or a -0 after a +0, or another NaN payload) misses, and is
+// computed afresh. One memo per thread: two threads at once never see each
+// other's. (A signal handler that called these on the thread it interrupted,
+// midway through filling the memo, could see it half-written: nothing does.)
+#include <bit>
+#include <cstdint>
+
+#include "host/mathutil.h"
+#include "host/sin_cos.h"
+
+namespace {
+
+// Starts at +0, whose sin and cos these are: no flag is needed to say the memo
+// holds something.
+struct SinCosMemo {
+  std::uint64_t argument;
+  varnholt::SinCos value;
+};
+
+// The initial-exec model reads the thread's slot at a fixed offset from the
+// thread pointer; the default for a shared library (general dynamic) would
+// call __tls_get_addr on every call. It needs room in the static TLS block,
+// which the host library has when it is a DT_NEEDED dependency of the program
+// or of a dlopened model library (glibc keeps spare room for such libraries).
+#if defined(__ELF__)
+#define VARNHOLT_TLS_MODEL [[gnu::tls_model("initial-exec")]]
+#else
+#define VARNHOLT_TLS_MODEL
+#endif
+VARNHOLT_TLS_MODEL thread_local SinCosMemo memo{0, {0.0, 1.0}};
+
+// Where the memo does not hold x: both results, and x's bits, into the memo.
+[[gnu::always_inline]] inline const varnholt::SinCos& sin_cos_of(double x) {
+  SinCosMemo& m = memo;
+  const auto bits = std::bit_cast<std::uint64_t>(x);
+  if (m.argument != bits) {
+    m.value = varnholt::correctly_rounded_sin_cos(x);
+    m.argument = bits;
+  }
+  return m.value;
+}
+
+}  // namespace
+
+extern "C" {
+
+double muDoubleScalarSin(double x) { return sin_cos_of(x).sin; }
+double muDoubleScalarCos(double x) { return sin_cos_of(x).cos; }
+
+}  // extern "C"
