@@ -59,8 +59,8 @@ inline constexpr double kFastPathBound = 0x1p-67;  // relative error allowed for
 }
 
 // Payne–Hanek for 3200 <= |x| (sin_cos_reduction.cpp); *ok is false where too
-// few bits of z remain.
-Reduced reduce_payne_hanek(double x, bool* ok);
+// few bits of z remain. Hidden: called directly, not through the PLT.
+Reduced reduce_payne_hanek(double x, bool* ok) VARNHOLT_SIN_COS_HIDDEN;
 
 // Either reduction, by |x|; false when neither can give z (then the exact path
 // decides). N = 0 (|x| <= π/2048) leaves z = x exactly.
@@ -133,28 +133,17 @@ struct TableValue {
   return fast_two_sum(y.hi, y.lo + correction);
 }
 
-// Whether hi + lo, |lo| <= ulp(hi)/2, hi > 0 normal, within bound (an absolute
-// error bound far above 2^-52·|lo|) of the exact value, surely rounds to hi.
-[[gnu::always_inline]] inline bool rounds_to_hi(double hi, double lo, double bound) {
-  const std::uint64_t b = bits_of(hi);
-  const double ulp = double_of(b & 0x7ff0000000000000u) * 0x1p-52;
-  // Below a power of two, the neighbour is half an ulp away. (Bit arithmetic:
-  // the sign of lo is a coin toss, and a branch on it would be mispredicted.)
-  static constexpr double kHalfGap[2] = {0.5, 0.25};
-  const std::uint64_t below_power_of_two =
-      (bits_of(lo) >> 63) & static_cast<std::uint64_t>((b & 0x000fffffffffffffu) == 0);
-  const double half_gap = ulp * kHalfGap[below_power_of_two];
-  const double distance = magnitude(lo) + 2 * bound;  // 2: room for this sum's own rounding
-  return distance < half_gap;
-}
-
-// The rounding test of a result of the fast path. y.hi < 0 only for sin(z)
-// with z < 0 (a = 0); the test is symmetric, so it runs on |y|.
+// The rounding test of a result hi + lo of the fast path, within
+// B = kFastPathBound·|hi| of the exact value v: v surely rounds to hi when
+// hi + (lo + e) and hi + (lo - e) both round to hi, e = 2B. (Each of lo ± e
+// is off by at most 2^-53 of itself, far below e - B, so lo ± B lies strictly
+// inside what rounds to hi; the sums' own rounding knows the gap on either
+// side, half as wide below a power of two.) Four additions: no bit masks, no
+// sign of hi or of lo to look at.
 [[gnu::always_inline]] inline bool fast_result_rounds(const DoubleDouble& y) {
-  const std::uint64_t y_sign = bits_of(y.hi) & kSignBit;
-  const double y_hi = double_of(bits_of(y.hi) ^ y_sign);
-  const double y_lo = double_of(bits_of(y.lo) ^ y_sign);
-  return rounds_to_hi(y_hi, y_lo, y_hi * kFastPathBound);
+  // exact: a result that can pass is at least 2^-62 in magnitude
+  const double e = y.hi * (2 * kFastPathBound);
+  return y.hi + (y.lo + e) == y.hi && y.hi + (y.lo - e) == y.hi;
 }
 
 // ±v with the sign bit of quadrant j's half turn: sin(x + π) = -sin x.
@@ -182,6 +171,6 @@ inline double not_a_number(double x) {
 }
 
 // The exact evaluation, counted for sin_cos_slow_path_count (sin_cos.cpp).
-double exact_counted(double x, Function f);
+double exact_counted(double x, Function f) VARNHOLT_SIN_COS_HIDDEN;
 
 }  // namespace varnholt::sincos
