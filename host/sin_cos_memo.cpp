@@ -37,15 +37,18 @@ struct SinCosMemo {
 #endif
 VARNHOLT_TLS_MODEL thread_local SinCosMemo memo{0, {0.0, 1.0}};
 
-// Where the memo does not hold x: both results, and x's bits, into the memo.
-[[gnu::always_inline]] inline const varnholt::SinCos& sin_cos_of(double x) {
+// Both results of x, and x's bits, into the memo. Out of line, so that the
+// memo's hit is a leaf with no frame to set up.
+[[gnu::noinline]] const varnholt::SinCos& remember(double x) {
   SinCosMemo& m = memo;
-  const auto bits = std::bit_cast<std::uint64_t>(x);
-  if (m.argument != bits) {
-    m.value = varnholt::correctly_rounded_sin_cos(x);
-    m.argument = bits;
-  }
+  m.value = varnholt::correctly_rounded_sin_cos(x);
+  m.argument = std::bit_cast<std::uint64_t>(x);
   return m.value;
+}
+
+[[gnu::always_inline]] inline const varnholt::SinCos& sin_cos_of(double x) {
+  const SinCosMemo& m = memo;
+  return m.argument == std::bit_cast<std::uint64_t>(x) ? m.value : remember(x);
 }
 
 }  // namespace
