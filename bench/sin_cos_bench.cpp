@@ -2,7 +2,7 @@
 // on [-π, π], [-100, 100] and large arguments ([-1e22, 1e22], and uniform over
 // the bit patterns of all finite doubles). Each benchmark cycles through 2^15
 // fixed random arguments; its "slow share" counter is the fraction of our calls
-// that the exact path finished. The run ends with the ratios ours / glibc; the
+// that the exact path finished (per argument for the pair). The run ends with the ratios ours / glibc; the
 // target is at most 1.5 on the first two ranges. Pin it to one core (taskset)
 // on a loaded machine.
 #include <benchmark/benchmark.h>
@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "bench/ratio_reporter.h"
+#include "host/mathutil.h"
 #include "host/sin_cos.h"
 
 namespace {
@@ -73,11 +74,29 @@ void BM_GlibcCos(benchmark::State& state) {
   run(state, static_cast<Range>(state.range(0)), f, false);
 }
 
+// Both of one argument: the pair, and the blocks' pattern of sin then cos
+// through the model's imports (the second call finds its result in the memo).
+// Against BM_OurSin + BM_OurCos.
+void BM_OurSinCosPair(benchmark::State& state) {
+  run(state, static_cast<Range>(state.range(0)),
+      [](double x) {
+        const varnholt::SinCos y = varnholt::correctly_rounded_sin_cos(x);
+        return y.sin + y.cos;
+      },
+      true);
+}
+void BM_ImportedSinThenCos(benchmark::State& state) {
+  run(state, static_cast<Range>(state.range(0)),
+      [](double x) { return muDoubleScalarSin(x) + muDoubleScalarCos(x); }, true);
+}
+
 // 0: [-π, π], 1: [-100, 100], 2: [-1e22, 1e22], 3: every finite double
 BENCHMARK(BM_OurSin)->DenseRange(0, 3);
 BENCHMARK(BM_GlibcSin)->DenseRange(0, 3);
 BENCHMARK(BM_OurCos)->DenseRange(0, 3);
 BENCHMARK(BM_GlibcCos)->DenseRange(0, 3);
+BENCHMARK(BM_OurSinCosPair)->DenseRange(0, 3);
+BENCHMARK(BM_ImportedSinThenCos)->DenseRange(0, 3);
 
 }  // namespace
 

@@ -133,17 +133,18 @@ struct TableValue {
   return fast_two_sum(y.hi, y.lo + correction);
 }
 
-// The rounding test of a result hi + lo of the fast path, within
-// B = kFastPathBound·|hi| of the exact value v: v surely rounds to hi when
-// hi + (lo + e) and hi + (lo - e) both round to hi, e = 2B. (Each of lo ± e
-// is off by at most 2^-53 of itself, far below e - B, so lo ± B lies strictly
-// inside what rounds to hi; the sums' own rounding knows the gap on either
-// side, half as wide below a power of two.) Four additions: no bit masks, no
-// sign of hi or of lo to look at.
+// The rounding test of a result hi + lo of the fast path, a Fast2Sum's (so
+// hi + lo rounds to hi), within B = kFastPathBound·|hi| of the exact value v:
+// v surely rounds to hi when hi + (lo + e) and hi + (lo - e) both round to hi,
+// e = 2B. (Each of lo ± e is off by at most 2^-53 of itself, far below e - B,
+// so lo ± B lies strictly inside what rounds to hi; the sums' own rounding
+// knows the gap on either side, half as wide below a power of two.) Rounding
+// is monotonic and hi + lo rounds to hi, so the two sums lie on either side
+// of hi: they are equal exactly when both are hi, and one compare suffices.
 [[gnu::always_inline]] inline bool fast_result_rounds(const DoubleDouble& y) {
   // exact: a result that can pass is at least 2^-62 in magnitude
   const double e = y.hi * (2 * kFastPathBound);
-  return y.hi + (y.lo + e) == y.hi && y.hi + (y.lo - e) == y.hi;
+  return y.hi + (y.lo + e) == y.hi + (y.lo - e);
 }
 
 // ±v with the sign bit of quadrant j's half turn: sin(x + π) = -sin x.
