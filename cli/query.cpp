@@ -2,6 +2,7 @@
 // as MATLAB shows it, as JSON, or saved in a MAT file.
 #include <cstdio>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -172,6 +173,9 @@ int run_query(const std::vector<std::string>& args) {
 
   host::ModelLibrary library;
   if (!tools::open_model_library(&library, kTool)) return kExitFailure;
+  // The MAT-file library loads while the command is called.
+  std::optional<sim::MatLibraryPreload> mat_library;
+  if (!mat_path.empty()) mat_library.emplace();
 
   std::vector<ArrayPtr> owned;
   std::vector<const mxArray*> prhs;

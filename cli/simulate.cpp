@@ -3,6 +3,7 @@
 // and checked whole before the first of them replaces an earlier run's.
 #include <cerrno>
 #include <cstdio>
+#include <exception>
 #include <filesystem>
 #include <memory>
 
@@ -11,6 +12,7 @@
 #include "cli/tools_common.h"
 #include "sim/atomic_file.h"
 #include "sim/error.h"
+#include "sim/mat_file.h"
 #include "sim/model_identity.h"
 #include "sim/output_set.h"
 #include "sim/platform/directory_lock.h"
@@ -182,8 +184,13 @@ struct Outputs {
   bool state_saved = false;
 };
 
-// `plot_job` is the plot started with the run (null with --no-plot): it draws
-// while the trace and the MAT file are finished.
+// `plot_job` is the plot started with the run (null with --no-plot). The
+// files are finished side by side: gnuplot draws the plot, the CSV writer's
+// worker writes the last lines and syncs the file, and meanwhile the MAT file
+// is written here. Of several failures the one reported is the first in the
+// files' order (the plot's points, the CSV, the MAT file, the plot, the
+// state), whichever came first; any failure leaves every file of the set
+// unrenamed and removed.
 Outputs write_outputs(const SimulateOptions& o, const RunRecord& record, sim::CsvTraceWriter* csv,
                       sim::PlotJob* plot_job) {
   const std::filesystem::path out(o.out_dir);
@@ -193,15 +200,22 @@ Outputs write_outputs(const SimulateOptions& o, const RunRecord& record, sim::Cs
   outputs.plot_path = (out / kPlotName).string();
   const std::vector<sim::TraceRow>& rows = record.trace.rows();
 
-  if (plot_job) plot_job->draw(rows);
   // The samples finished before an error are kept: complete lines only.
-  csv->finish();
+  csv->end_rows();
+  if (plot_job) plot_job->draw(rows);
   std::unique_ptr<sim::MatWriter> mat;
+  std::exception_ptr mat_failure;  // reported after the CSV's
   if (sim::kMatFilesBuilt) {
-    mat = sim::prepare_trace_mat(outputs.mat_path, rows);
+    try {
+      mat = sim::prepare_trace_mat(outputs.mat_path, rows);
+    } catch (const sim::Error&) {
+      mat_failure = std::current_exception();
+    }
   } else {
     outputs.mat_path.clear();
   }
+  csv->finish();
+  if (mat_failure) std::rethrow_exception(mat_failure);
   std::unique_ptr<sim::AtomicFile> plot;
   if (plot_job) {
     sim::PlotOutcome outcome;
@@ -359,6 +373,10 @@ int run_simulate(const std::vector<std::string>& args) {
   const std::string library_path = host::ModelLibrary::default_path();
   if (!library.open(library_path, &problem))
     return failure("cannot load the model library " + library_path + ": " + problem);
+  // Every run writes trace.mat: the MAT-file library loads while the blocks
+  // are set up and run (after the model library, whose loading would wait
+  // for it).
+  const sim::MatLibraryPreload mat_library;
   // A hang-up, interrupt, quit or terminate request stops the run at its next
   // sample, so that what it finished is written as after a block error; one
   // that comes before the run starts stops it at its first sample, one that

@@ -33,6 +33,11 @@ void AtomicFile::write(const void* bytes, std::size_t size) {
   if (std::fwrite(bytes, 1, size, stream_) != size) fail_with_errno(errno);
 }
 
+void AtomicFile::write_back_early() {
+  if (std::fflush(stream_) != 0) fail_with_errno(errno);
+  platform::start_writeback(stream_);
+}
+
 void AtomicFile::close_stream() {
   if (!stream_) return;
   // fclose reports a failed flush of what was still buffered.

@@ -24,6 +24,10 @@ class AtomicFile {
   std::FILE* stream() { return stream_; }
   // Writes all of `bytes` (throws an I/O error).
   void write(const void* bytes, std::size_t size);
+  // Hands what was written so far to the system and has it start writing it
+  // to the disk, without waiting: finish() then has less left to wait for
+  // (throws an I/O error).
+  void write_back_early();
   // Closes the stream (for writers such as matio that reopen the file by name).
   void close_stream();
   // Flushes, syncs and closes the temporary and gives it the permissions of a

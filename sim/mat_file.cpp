@@ -1,8 +1,6 @@
 // MAT-file reading and writing, and the mxArray <-> matio conversion.
 #include "sim/mat_file.h"
 
-#include <matio.h>
-
 #include <cerrno>
 #include <cstdint>
 #include <cstring>
@@ -11,13 +9,15 @@
 
 #include "sim/error.h"
 #include "sim/mat_file_check.h"
+#include "sim/matio_library.h"
 #include "sim/platform/file_system.h"
+#include "sim/platform/worker_thread.h"
 
 namespace sim {
 
 const bool kMatFilesBuilt = true;
 
-void MatVarDeleter::operator()(matvar_t* v) const { Mat_VarFree(v); }
+void MatVarDeleter::operator()(matvar_t* v) const { matio().VarFree(v); }
 
 namespace {
 
@@ -67,7 +67,7 @@ const NumericClass* numeric_of_mat(matio_classes cls) {
 void quiet_matio_log(int, char*) {}
 void silence_matio() {
   static const bool done = [] {
-    Mat_LogInitFunc("varnholt", quiet_matio_log);
+    matio().LogInitFunc("varnholt", quiet_matio_log);
     return true;
   }();
   (void)done;
@@ -86,7 +86,7 @@ MatVarPtr created(matvar_t* v, const char* what) {
 MatVarPtr out_of_mx(const char* name, const mxArray* a, int depth) {
   const char* label = name ? name : "(cell element)";
   if (depth > kMaxDepth) refuse(label, "nested too deeply for a MAT file");
-  if (!a) return created(Mat_VarCreate(name, MAT_C_DOUBLE, MAT_T_DOUBLE, 2,
+  if (!a) return created(matio().VarCreate(name, MAT_C_DOUBLE, MAT_T_DOUBLE, 2,
                                        std::vector<size_t>{0, 0}.data(), nullptr, 0),
                          label);
   const mwSize rank = mxGetNumberOfDimensions(a);
@@ -100,11 +100,11 @@ MatVarPtr out_of_mx(const char* name, const mxArray* a, int depth) {
   if (const NumericClass* c = numeric_of_mx(cls)) {
     if (mxIsComplex(a)) {
       mat_complex_split_t z{mxGetData(a), mxGetImagData(a)};
-      return created(Mat_VarCreate(name, c->mat, c->type, r, dims.data(), n ? &z : nullptr,
+      return created(matio().VarCreate(name, c->mat, c->type, r, dims.data(), n ? &z : nullptr,
                                    MAT_F_COMPLEX),
                      label);
     }
-    return created(Mat_VarCreate(name, c->mat, c->type, r, dims.data(), n ? mxGetData(a) : nullptr, 0),
+    return created(matio().VarCreate(name, c->mat, c->type, r, dims.data(), n ? mxGetData(a) : nullptr, 0),
                    label);
   }
   if (cls == mxLOGICAL_CLASS) {
@@ -116,14 +116,14 @@ MatVarPtr out_of_mx(const char* name, const mxArray* a, int depth) {
       for (size_t b = 0; b < size; ++b) on = on || src[i * size + b] != 0;
       bytes[i] = on ? 1 : 0;
     }
-    return created(Mat_VarCreate(name, MAT_C_UINT8, MAT_T_UINT8, r, dims.data(),
+    return created(matio().VarCreate(name, MAT_C_UINT8, MAT_T_UINT8, r, dims.data(),
                                  n ? bytes.data() : nullptr, MAT_F_LOGICAL),
                    label);
   }
   if (cls == mxCHAR_CLASS) {
     const size_t size = mxGetElementSize(a);
     if (size != 1 && size != 2) refuse(label, "char elements of an unexpected size");
-    return created(Mat_VarCreate(name, MAT_C_CHAR, size == 2 ? MAT_T_UINT16 : MAT_T_UINT8, r,
+    return created(matio().VarCreate(name, MAT_C_CHAR, size == 2 ? MAT_T_UINT16 : MAT_T_UINT8, r,
                                  dims.data(), n ? mxGetData(a) : nullptr, 0),
                    label);
   }
@@ -131,21 +131,21 @@ MatVarPtr out_of_mx(const char* name, const mxArray* a, int depth) {
     const int nfields = mxGetNumberOfFields(a);
     std::vector<const char*> names(static_cast<size_t>(nfields));
     for (int f = 0; f < nfields; ++f) names[f] = mxGetFieldNameByNumber(a, f);
-    MatVarPtr v = created(Mat_VarCreateStruct(name, r, dims.data(), nfields ? names.data() : nullptr,
+    MatVarPtr v = created(matio().VarCreateStruct(name, r, dims.data(), nfields ? names.data() : nullptr,
                                               static_cast<unsigned>(nfields)),
                           label);
     for (size_t i = 0; i < n; ++i)
       for (int f = 0; f < nfields; ++f) {
         MatVarPtr field = out_of_mx(names[f], mxGetFieldByNumber_700(a, i, f), depth + 1);
-        Mat_VarFree(Mat_VarSetStructFieldByIndex(v.get(), static_cast<size_t>(f), i, field.release()));
+        matio().VarFree(matio().VarSetStructFieldByIndex(v.get(), static_cast<size_t>(f), i, field.release()));
       }
     return v;
   }
   if (cls == mxCELL_CLASS) {
-    MatVarPtr v = created(Mat_VarCreate(name, MAT_C_CELL, MAT_T_CELL, r, dims.data(), nullptr, 0), label);
+    MatVarPtr v = created(matio().VarCreate(name, MAT_C_CELL, MAT_T_CELL, r, dims.data(), nullptr, 0), label);
     for (size_t i = 0; i < n; ++i) {
       MatVarPtr cell = out_of_mx(nullptr, mxGetCell_700(a, i), depth + 1);
-      Mat_VarFree(Mat_VarSetCell(v.get(), static_cast<int>(i), cell.release()));
+      matio().VarFree(matio().VarSetCell(v.get(), static_cast<int>(i), cell.release()));
     }
     return v;
   }
@@ -253,9 +253,9 @@ MxPtr in_of_mat(const matvar_t* v, const std::string& what, int depth, Budget* b
       return a;
     }
     case MAT_C_STRUCT: {
-      const unsigned nfields = Mat_VarGetNumberOfFields(const_cast<matvar_t*>(v));
+      const unsigned nfields = matio().VarGetNumberOfFields(const_cast<matvar_t*>(v));
       if (nfields > 4096) refuse(what, "a struct with too many fields");
-      char* const* names = Mat_VarGetStructFieldnames(v);
+      char* const* names = matio().VarGetStructFieldnames(v);
       if (nfields && !names) refuse(what, "a struct without its field names");
       std::vector<const char*> fields(nfields);
       for (unsigned f = 0; f < nfields; ++f) {
@@ -297,10 +297,13 @@ MxPtr in_of_mat(const matvar_t* v, const std::string& what, int depth, Budget* b
 }
 
 // ---------------------------------------------------------------------------
-// A digest of a matio variable as written and as read back: FNV-1a over its
-// class, flags, sizes, field names and element values (text by character
-// code, whatever width the file stores it in).
-
+// A digest of a matio variable as written and as read back: its class,
+// flags, sizes, field names and element values (text by character code,
+// whatever width the file stores it in), mixed a 64-bit word at a time
+// (FNV-1a's step on words, each product's high half folded into its low
+// half, so that every bit of a word reaches every bit of the digest). A word
+// at a time, not a byte: the trace's data is most of a MAT file, and a
+// byte-wise hash over it, written and read back, was most of its writing time.
 class VarDigest {
  public:
   uint64_t value() const { return hash_; }
@@ -318,8 +321,8 @@ class VarDigest {
       n *= v->dims[i];
     }
     if (v->class_type == MAT_C_STRUCT) {
-      const unsigned nfields = Mat_VarGetNumberOfFields(const_cast<matvar_t*>(v));
-      char* const* names = Mat_VarGetStructFieldnames(v);
+      const unsigned nfields = matio().VarGetNumberOfFields(const_cast<matvar_t*>(v));
+      char* const* names = matio().VarGetStructFieldnames(v);
       word(nfields);
       for (unsigned f = 0; f < nfields; ++f) text(names ? names[f] : nullptr);
       matvar_t* const* items = static_cast<matvar_t* const*>(v->data);
@@ -363,12 +366,21 @@ class VarDigest {
  private:
   void bytes(const void* p, size_t n) {
     const unsigned char* c = static_cast<const unsigned char*>(p);
-    for (size_t i = 0; i < n; ++i) {
-      hash_ ^= c[i];
-      hash_ *= 1099511628211ull;
+    for (; n >= sizeof(uint64_t); n -= sizeof(uint64_t), c += sizeof(uint64_t)) {
+      uint64_t w;
+      std::memcpy(&w, c, sizeof w);
+      word(w);
+    }
+    if (n > 0) {
+      uint64_t tail = 0;
+      std::memcpy(&tail, c, n);
+      word(tail ^ (static_cast<uint64_t>(n) << 56));
     }
   }
-  void word(uint64_t w) { bytes(&w, sizeof w); }
+  void word(uint64_t w) {
+    hash_ = (hash_ ^ w) * 1099511628211ull;
+    hash_ ^= hash_ >> 32;
+  }
   uint64_t hash_ = 14695981039346656037ull;
 };
 
@@ -389,7 +401,7 @@ MxPtr from_matvar(const matvar_t* var, const std::string& what) {
 
 MatVarPtr mat_double_matrix(const char* name, size_t rows, size_t cols, const double* data) {
   size_t dims[2] = {rows, cols};
-  return created(Mat_VarCreate(name, MAT_C_DOUBLE, MAT_T_DOUBLE, 2, dims,
+  return created(matio().VarCreate(name, MAT_C_DOUBLE, MAT_T_DOUBLE, 2, dims,
                                rows * cols != 0 ? const_cast<double*>(data) : nullptr, 0),
                  name);
 }
@@ -400,7 +412,7 @@ MatVarPtr mat_double_scalar(const char* name, double value) {
 
 MatVarPtr mat_text(const char* name, const std::string& text) {
   size_t dims[2] = {text.empty() ? 0u : 1u, text.size()};
-  return created(Mat_VarCreate(name, MAT_C_CHAR, MAT_T_UINT8, 2, dims,
+  return created(matio().VarCreate(name, MAT_C_CHAR, MAT_T_UINT8, 2, dims,
                                text.empty() ? nullptr : const_cast<char*>(text.data()), 0),
                  name);
 }
@@ -443,21 +455,23 @@ std::string mat_text_of(const matvar_t* v, const std::string& what) {
 // ---------------------------------------------------------------------------
 
 MatWriter::MatWriter(const std::string& path) : file_(path) {
+  std::string why;
+  if (!matio_functions(&why)) file_.fail(why);
   silence_matio();
   file_.close_stream();
-  mat_ = Mat_CreateVer(file_.temp_path().c_str(), nullptr, MAT_FT_MAT5);
+  mat_ = matio().CreateVer(file_.temp_path().c_str(), nullptr, MAT_FT_MAT5);
   if (!mat_) file_.fail("libmatio cannot create the file");
 }
 
 MatWriter::~MatWriter() {
-  if (mat_) Mat_Close(mat_);
+  if (mat_) matio().Close(mat_);
 }
 
 void MatWriter::write(MatVarPtr var) {
   if (!mat_) file_.fail("the file is already closed");
   const std::string name = var->name ? var->name : "";
   const uint64_t digest = digest_of(var.get());
-  if (Mat_VarWrite(mat_, var.get(), MAT_COMPRESSION_NONE) != 0)
+  if (matio().VarWrite(mat_, var.get(), MAT_COMPRESSION_NONE) != 0)
     file_.fail("libmatio cannot write the variable " + name);
   written_.push_back({name, digest});
 }
@@ -468,13 +482,13 @@ void MatWriter::read_back() {
   std::string why;
   if (!check_mat_file(bytes.data(), bytes.size(), &why))
     file_.fail("the written file is incomplete or damaged (" + why + ")");
-  mat_t* mat = Mat_Open(file_.temp_path().c_str(), MAT_ACC_RDONLY);
+  mat_t* mat = matio().Open(file_.temp_path().c_str(), MAT_ACC_RDONLY);
   if (!mat) file_.fail("the written file cannot be read back");
   std::string problem;
   size_t index = 0;
   // One variable in memory at a time.
   while (problem.empty()) {
-    MatVarPtr var(Mat_VarReadNext(mat));
+    MatVarPtr var(matio().VarReadNext(mat));
     if (!var) break;
     if (index >= written_.size()) {
       problem = "it holds more variables than were written";
@@ -484,7 +498,7 @@ void MatWriter::read_back() {
     if (!var->name || w.name != var->name || digest_of(var.get()) != w.digest)
       problem = "the variable " + w.name + " reads back other than it was written";
   }
-  Mat_Close(mat);
+  matio().Close(mat);
   if (problem.empty() && index < written_.size())
     problem = "the variable " + written_[index].name + " is missing";
   if (!problem.empty()) file_.fail("the written file is incomplete (" + problem + ")");
@@ -492,7 +506,7 @@ void MatWriter::read_back() {
 
 void MatWriter::finish() {
   if (mat_) {
-    const int rc = Mat_Close(mat_);
+    const int rc = matio().Close(mat_);
     mat_ = nullptr;
     if (rc != 0) file_.fail("libmatio cannot finish the file");
     read_back();
@@ -514,20 +528,30 @@ MatReader::MatReader(const std::string& path) : path_(path) {
     if (why.rfind(kMatFileUnreadable, 0) == 0) throw Error(Error::kInput, path + ": " + why);
     throw Error(Error::kInput, path + ": not a readable MAT file (" + why + ")");
   }
+  std::string unloadable;
+  if (!matio_functions(&unloadable)) throw Error(Error::kIo, path + ": " + unloadable);
   silence_matio();
-  mat_ = Mat_Open(path.c_str(), MAT_ACC_RDONLY);
+  mat_ = matio().Open(path.c_str(), MAT_ACC_RDONLY);
   if (!mat_) throw Error(Error::kInput, path + ": not a readable MAT file");
-  if (Mat_GetVersion(mat_) != MAT_FT_MAT5) {
-    Mat_Close(mat_);
+  if (matio().GetVersion(mat_) != MAT_FT_MAT5) {
+    matio().Close(mat_);
     mat_ = nullptr;
     throw Error(Error::kInput, path + ": not a MAT file of level 5");
   }
 }
 
 MatReader::~MatReader() {
-  if (mat_) Mat_Close(mat_);
+  if (mat_) matio().Close(mat_);
 }
 
-MatVarPtr MatReader::read(const char* name) { return MatVarPtr(Mat_VarRead(mat_, name)); }
+MatVarPtr MatReader::read(const char* name) { return MatVarPtr(matio().VarRead(mat_, name)); }
+
+MatLibraryPreload::MatLibraryPreload()
+    : worker_(platform::start_worker([] {
+        std::string why;
+        (void)matio_functions(&why);  // a failure is the first reader's or writer's to report
+      })) {}
+
+MatLibraryPreload::~MatLibraryPreload() { worker_.join(); }
 
 }  // namespace sim

@@ -13,6 +13,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "host/mx.h"
@@ -30,6 +31,23 @@ namespace sim {
 extern const bool kMatFilesBuilt;
 inline constexpr const char* kNoMatFiles =
     "MAT files are not in this build (there is no libmatio for Windows)";
+
+// libmatio is loaded at run time, on the first MAT file; one that cannot be
+// loaded fails that file's reader or writer ("cannot write PATH: the MAT-file
+// library libmatio.so.11 cannot be loaded: REASON"). A command that will read
+// or write a MAT file starts loading it at once, on a worker thread, so that
+// the load overlaps the command's other work; the destructor waits for it.
+// Nothing happens in a build without MAT files.
+class MatLibraryPreload {
+ public:
+  MatLibraryPreload();
+  ~MatLibraryPreload();
+  MatLibraryPreload(const MatLibraryPreload&) = delete;
+  MatLibraryPreload& operator=(const MatLibraryPreload&) = delete;
+
+ private:
+  std::thread worker_;
+};
 
 struct MatVarDeleter {
   void operator()(matvar_t* v) const;

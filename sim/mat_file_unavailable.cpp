@@ -13,6 +13,9 @@ namespace {
 [[noreturn]] const std::string& refuse_path(const std::string&) { refuse(); }
 }  // namespace
 
+MatLibraryPreload::MatLibraryPreload() = default;
+MatLibraryPreload::~MatLibraryPreload() = default;
+
 void MatVarDeleter::operator()(matvar_t*) const {}
 
 MatVarPtr to_matvar(const char*, const mxArray*) { refuse(); }

@@ -4,6 +4,9 @@
 #include <charconv>
 #include <cstring>
 
+#include "sim/platform/worker_thread.h"
+#include "sim/row_handover.h"
+
 namespace sim {
 
 const char* const kTraceCsvHeader =
@@ -33,21 +36,76 @@ int format_csv_line(const TraceRow& r, char* buffer) {
   return static_cast<int>(p - buffer);
 }
 
-CsvTraceWriter::CsvTraceWriter(const std::string& path) : file_(path) {
+namespace {
+
+// Blocks of rows between the recorder and the worker: a block is about a
+// quarter of a second of the default run's samples, and with four of them the
+// recorder never waits for a worker that formats faster than the model runs.
+constexpr std::size_t kHandoverBlocks = 4;
+constexpr std::size_t kRowsPerBlock = 256;
+
+}  // namespace
+
+CsvTraceWriter::CsvTraceWriter(const std::string& path)
+    : file_(path), rows_(std::make_unique<RowHandover>(kHandoverBlocks, kRowsPerBlock)) {
   file_.write(kTraceCsvHeader, std::strlen(kTraceCsvHeader));
   file_.write("\n", 1);
+  worker_ = platform::start_worker([this] { write_lines(); });
+}
+
+CsvTraceWriter::~CsvTraceWriter() {
+  if (worker_.joinable()) {
+    rows_->stop();
+    worker_.join();
+  }
+}
+
+void CsvTraceWriter::write_lines() {
+  try {
+    char line[kCsvLineMax];
+    std::size_t count = 0;
+    while (const TraceRow* rows = rows_->next(&count)) {
+      for (std::size_t i = 0; i < count; ++i) {
+        const int n = format_csv_line(rows[i], line);
+        file_.write(line, static_cast<size_t>(n));
+      }
+      rows_->done();
+      // Written to the disk as the run goes, so that the sync at the end
+      // waits for the last lines only.
+      file_.write_back_early();
+    }
+    file_.finish();
+  } catch (...) {
+    // The temporary is gone already (AtomicFile::fail); the caller reports.
+    failure_ = std::current_exception();
+    rows_->stop();
+  }
+}
+
+void CsvTraceWriter::rethrow_failure() {
+  if (worker_.joinable()) worker_.join();
+  std::rethrow_exception(failure_);
 }
 
 void CsvTraceWriter::record(const LoopSignals& s) { write(row_of(s)); }
 
 void CsvTraceWriter::write(const TraceRow& row) {
-  char line[kCsvLineMax];
-  const int n = format_csv_line(row, line);
-  file_.write(line, static_cast<size_t>(n));
+  if (!rows_->add(row)) rethrow_failure();
 }
 
-void CsvTraceWriter::finish() { file_.finish(); }
+void CsvTraceWriter::end_rows() { rows_->close(); }
 
-void CsvTraceWriter::commit() { file_.commit(); }
+void CsvTraceWriter::finish() {
+  if (finished_) return;
+  end_rows();
+  if (worker_.joinable()) worker_.join();
+  if (failure_) std::rethrow_exception(failure_);
+  finished_ = true;
+}
+
+void CsvTraceWriter::commit() {
+  finish();
+  file_.rename_into_place();
+}
 
 }  // namespace sim

@@ -2,8 +2,10 @@
 // and streamed line by line into the CSV trace.
 #pragma once
 
+#include <exception>
 #include <memory>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "sim/atomic_file.h"
@@ -34,18 +36,41 @@ class Trace : public SampleSink {
 // Writes one sample per line, each line whole: the file is a temporary until
 // commit(), which renames it to its name, so a reader sees either every
 // finished sample or no file; never half a line.
+//
+// The lines are formatted and written by a worker thread while the caller
+// runs on: record() and write() only hand the row over (RowHandover), and the
+// worker also flushes and syncs the file at the end. A write that fails there
+// stops the worker; the caller hears of it at a later record() or write()
+// (which throws its I/O error, so that a run stops soon after) or at finish().
+class RowHandover;
 class CsvTraceWriter : public SampleSink {
  public:
   explicit CsvTraceWriter(const std::string& path);  // writes the header (throws I/O)
+  ~CsvTraceWriter();  // stops the worker; the temporary is removed unless committed
+  CsvTraceWriter(const CsvTraceWriter&) = delete;
+  CsvTraceWriter& operator=(const CsvTraceWriter&) = delete;
   void record(const LoopSignals& s) override;        // throws I/O
   void write(const TraceRow& row);                   // the same for a recorded row
-  void finish();  // complete, waiting for its rename (AtomicFile::finish)
+  // No more rows: the worker writes the last ones and syncs the file while
+  // the caller goes on (finishing its other files, say).
+  void end_rows();
+  // Waits for the worker: the file is complete, waiting for its rename
+  // (AtomicFile::finish; throws the worker's I/O error).
+  void finish();
   void commit();
+  // The file, for its rename once finished (the worker's until then).
   AtomicFile& file() { return file_; }
   const std::string& path() const { return file_.path(); }
 
  private:
+  void write_lines();  // the worker's body
+  [[noreturn]] void rethrow_failure();
+
   AtomicFile file_;
+  std::unique_ptr<RowHandover> rows_;
+  std::thread worker_;
+  std::exception_ptr failure_;  // the worker's error, once it has stopped
+  bool finished_ = false;
 };
 
 // Formats one row as a CSV line ending in '\n', every number with 17

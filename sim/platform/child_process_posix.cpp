@@ -2,6 +2,7 @@
 // the input through a socket pair, the messages through a pipe, both served
 // with poll so that a chatty child never blocks a long input.
 #include "sim/platform/child_process.h"
+#include "sim/platform/processor_placement.h"
 
 #include <fcntl.h>
 #include <poll.h>
@@ -84,6 +85,8 @@ bool ChildProcess::start(const char* program, const std::string& dir) {
   }
   pid_ = pid;
   outcome_.started = true;
+  // The child starts while the caller works on: side by side, not in turns.
+  move_off_processor(pid, current_processor());
   return true;
 }
 

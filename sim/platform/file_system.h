@@ -30,6 +30,11 @@ std::string temporary_prefix(const std::string& name);
 bool sync_stream(std::FILE* stream);
 // The same for a file known by its path.
 bool sync_path(const std::string& path);
+// Starts writing what `stream` holds so far (already flushed) to the disk,
+// without waiting for it: a later sync then has less left to wait for. A
+// hint only, where the system has none it does nothing; failures are the
+// later sync's to report.
+void start_writeback(std::FILE* stream);
 // Makes a directory's entries (a rename into it) durable; failures are ignored
 // where the system cannot sync directories.
 void sync_directory(const std::string& dir);

@@ -58,6 +58,10 @@ std::FILE* create_temporary(const std::string& path, std::string* temporary_path
 
 bool sync_stream(std::FILE* stream) { return ::fsync(::fileno(stream)) == 0; }
 
+void start_writeback(std::FILE* stream) {
+  (void)::sync_file_range(::fileno(stream), 0, 0, SYNC_FILE_RANGE_WRITE);
+}
+
 bool sync_path(const std::string& path) {
   const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
   if (fd < 0) return false;

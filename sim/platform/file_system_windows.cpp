@@ -109,6 +109,9 @@ std::FILE* create_temporary(const std::string& path, std::string* temporary_path
 
 bool sync_stream(std::FILE* stream) { return sync_descriptor(_fileno(stream)); }
 
+// Windows has no writeback of a part of a file short of a full flush.
+void start_writeback(std::FILE*) {}
+
 bool sync_path(const std::string& path) {
   // Flushing needs a handle open for writing.
   const int fd = _wopen(wide(path).c_str(), _O_WRONLY | _O_BINARY | _O_NOINHERIT);

@@ -1,0 +1,10 @@
+// Processor placement on Windows: its scheduler spreads new threads itself.
+#include "sim/platform/processor_placement.h"
+
+namespace sim::platform {
+
+int current_processor() { return -1; }
+
+void move_off_processor(long, int) {}
+
+}  // namespace sim::platform

@@ -1,0 +1,18 @@
+// System libraries on Windows: LoadLibrary, searched in the system's order.
+#include "sim/platform/system_library.h"
+
+#include <windows.h>
+
+namespace sim::platform {
+
+void* load_system_library(const char* name, std::string* error) {
+  HMODULE library = ::LoadLibraryA(name);
+  if (!library) *error = "cannot load " + std::string(name) + " (error " + std::to_string(::GetLastError()) + ")";
+  return reinterpret_cast<void*>(library);
+}
+
+void* system_library_symbol(void* library, const char* symbol) {
+  return reinterpret_cast<void*>(::GetProcAddress(static_cast<HMODULE>(library), symbol));
+}
+
+}  // namespace sim::platform

@@ -1,0 +1,9 @@
+// Worker threads on Windows, where console events come on a thread of their
+// own and no thread needs to be kept from them.
+#include "sim/platform/worker_thread.h"
+
+namespace sim::platform {
+
+std::thread start_worker(std::function<void()> body) { return std::thread(std::move(body)); }
+
+}  // namespace sim::platform
