@@ -1,5 +1,6 @@
 // The long check of the host's sin and cos, kept out of CI: N random doubles
-// against libquadmath with a rounding test, counting disagreements, arguments
+// against libquadmath with a rounding test, counting disagreements (and any
+// result of the pair that differs from the separate function's), arguments
 // quad cannot decide, and entries into the exact path; it prints the arguments
 // found closest to a rounding boundary, the candidates for the hard-argument
 // table that scripts/generate_sin_cos_reference.py turns into reference rows.
@@ -49,7 +50,8 @@ int main(int argc, char** argv) {
   const bool bits = range == "bits";
   const double radius = bits ? 0.0 : std::strtod(argv[3], &end);
   if (!bits && (*end != '\0' || !(radius > 0))) return usage();
-  const long keep = argc > 4 ? std::strtol(argv[4], nullptr, 10) : 20;
+  const long keep = argc > 4 ? std::strtol(argv[4], &end, 10) : 20;
+  if (argc > 4 && (*end != '\0' || keep < 0)) return usage();
 
   std::mt19937_64 rng(seed);
   std::uniform_real_distribution<double> uniform(-radius, radius);
@@ -65,9 +67,16 @@ int main(int argc, char** argv) {
     } else {
       x = uniform(rng);
     }
+    const varnholt::SinCos pair = varnholt::correctly_rounded_sin_cos(x);
     for (Trig f : {Trig::kSin, Trig::kCos}) {
       const double ours = f == Trig::kSin ? varnholt::correctly_rounded_sin(x)
                                           : varnholt::correctly_rounded_cos(x);
+      const double paired = f == Trig::kSin ? pair.sin : pair.cos;
+      if (std::memcmp(&paired, &ours, sizeof ours) != 0) {
+        ++wrong;
+        std::printf("PAIR %a %s pair %a alone %a\n", x, f == Trig::kSin ? "sin" : "cos", paired,
+                    ours);
+      }
       const QuadReference q = sin_cos_test::quad_reference(x, f);
       if (!q.decided) {
         ++undecided;
@@ -79,7 +88,9 @@ int main(int argc, char** argv) {
         std::printf("WRONG %a %s ours %a quad %a\n", x, f == Trig::kSin ? "sin" : "cos", ours,
                     q.value);
       }
-      if (static_cast<long>(hardest.size()) < keep || q.distance < hardest.back().distance) {
+      // KEEP 0 keeps none (and has no back() to compare with)
+      if (keep > 0 &&
+          (static_cast<long>(hardest.size()) < keep || q.distance < hardest.back().distance)) {
         hardest.push_back({q.distance, x, f});
         std::sort(hardest.begin(), hardest.end(),
                   [](const Candidate& a, const Candidate& b) { return a.distance < b.distance; });
