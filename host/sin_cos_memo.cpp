@@ -2,9 +2,9 @@
 // library's, for the same bits on every platform.
 //
 // Each block body asks for sin(x) and then cos(x) of the same x (or cos
-// first), with a line hook between. So each call computes both (the pair costs
-// little more than one) and keeps the one not asked for, with the argument's
-// bits, in a one-entry memo of its thread; the partner call finds it there.
+// first), with a line hook between. So a call computes both (the pair costs
+// about 1.4 times one) and keeps them, with the argument's bits, in a
+// one-entry memo of its thread; the partner call finds its result there.
 // The key is the argument's exact bits: a debugger that changes the variable
 // during the hook (or a -0 after a +0, or another NaN payload) misses, and is
 // computed afresh. One memo per thread: two threads at once never see each
@@ -26,10 +26,13 @@ struct SinCosMemo {
 };
 
 // The initial-exec model reads the thread's slot at a fixed offset from the
-// thread pointer; the default for a shared library (general dynamic) would
-// call __tls_get_addr on every call. It needs room in the static TLS block,
-// which the host library has when it is a DT_NEEDED dependency of the program
-// or of a dlopened model library (glibc keeps spare room for such libraries).
+// thread pointer: a hit costs 8 instructions. The default for a shared
+// library (general dynamic) calls __tls_get_addr on every call: 39. It needs
+// room in the static TLS block, which the host library has when it is a
+// DT_NEEDED dependency of the program, and when it comes with a dlopened model
+// library, FMU or Python module (glibc keeps spare room for such libraries;
+// these 24 bytes are far within it). Windows (mingw) has its own thread_local,
+// emulated, slower but the same results.
 #if defined(__ELF__)
 #define VARNHOLT_TLS_MODEL [[gnu::tls_model("initial-exec")]]
 #else
