@@ -5,8 +5,6 @@
 // their way) never replaces an earlier FMU.
 #include "fmu/archive.h"
 
-#include <zip.h>
-
 #include <algorithm>
 #include <cerrno>
 #include <filesystem>
@@ -17,6 +15,7 @@
 #include "fmu/archive_check.h"
 #include "fmu/guid.h"
 #include "fmu/model_description.h"
+#include "fmu/zip_library.h"
 #include "host/host_session.h"
 #include "host/library_location.h"
 #include "sim/atomic_file.h"
@@ -47,50 +46,51 @@ std::string guid_of_staged_library(const std::string& dir) {
 }
 
 struct Discard {
-  void operator()(zip_t* archive) const { zip_discard(archive); }
+  void operator()(zip_t* archive) const { libzip().discard(archive); }
 };
 struct FreeSource {
-  void operator()(zip_source_t* source) const { zip_source_free(source); }
+  void operator()(zip_source_t* source) const { libzip().source_free(source); }
 };
 
 // The archive of `entries`, packed into a memory buffer; gives the buffer,
 // open for reading from its start. Throws "cannot write PATH: REASON".
 std::unique_ptr<zip_source_t, FreeSource> pack(const std::vector<ArchiveEntry>& entries, const std::string& path) {
   auto fail = [&](const std::string& why) { io_failure("cannot write " + path + ": " + why); };
+  if (std::string unloadable; !zip_functions(&unloadable)) fail(unloadable);
   zip_error_t error;
-  zip_error_init(&error);
+  libzip().error_init(&error);
   auto fail_with = [&](zip_error_t* error) {
-    const std::string why = zip_error_strerror(error);
-    zip_error_fini(error);
+    const std::string why = libzip().error_strerror(error);
+    libzip().error_fini(error);
     fail(why);
   };
-  std::unique_ptr<zip_source_t, FreeSource> buffer(zip_source_buffer_create(nullptr, 0, 0, &error));
+  std::unique_ptr<zip_source_t, FreeSource> buffer(libzip().source_buffer_create(nullptr, 0, 0, &error));
   if (!buffer) fail_with(&error);
-  zip_source_keep(buffer.get());  // it outlives the archive written into it
-  std::unique_ptr<zip_t, Discard> archive(zip_open_from_source(buffer.get(), ZIP_TRUNCATE, &error));
+  libzip().source_keep(buffer.get());  // it outlives the archive written into it
+  std::unique_ptr<zip_t, Discard> archive(libzip().open_from_source(buffer.get(), ZIP_TRUNCATE, &error));
   if (!archive) {
-    zip_source_free(buffer.get());  // the reference the archive would have taken
+    libzip().source_free(buffer.get());  // the reference the archive would have taken
     fail_with(&error);
   }
-  zip_error_fini(&error);
+  libzip().error_fini(&error);
   for (const ArchiveEntry& entry : entries) {
-    zip_source_t* source = zip_source_buffer(archive.get(), entry.data, entry.size, 0);
+    zip_source_t* source = libzip().source_buffer(archive.get(), entry.data, entry.size, 0);
     const zip_int64_t index =
-        source ? zip_file_add(archive.get(), entry.name.c_str(), source, ZIP_FL_ENC_UTF_8) : -1;
+        source ? libzip().file_add(archive.get(), entry.name.c_str(), source, ZIP_FL_ENC_UTF_8) : -1;
     if (index < 0) {
-      if (source) zip_source_free(source);
-      fail("cannot add " + entry.name + ": " + zip_strerror(archive.get()));
+      if (source) libzip().source_free(source);
+      fail("cannot add " + entry.name + ": " + libzip().strerror(archive.get()));
     }
     const auto at = static_cast<zip_uint64_t>(index);
-    if (zip_set_file_compression(archive.get(), at, ZIP_CM_DEFLATE, 0) != 0 ||
-        (entry.executable && zip_file_set_external_attributes(archive.get(), at, 0, ZIP_OPSYS_UNIX,
+    if (libzip().set_file_compression(archive.get(), at, ZIP_CM_DEFLATE, 0) != 0 ||
+        (entry.executable && libzip().file_set_external_attributes(archive.get(), at, 0, ZIP_OPSYS_UNIX,
                                                               kExecutableMode << 16) != 0))
-      fail("cannot add " + entry.name + ": " + zip_strerror(archive.get()));
+      fail("cannot add " + entry.name + ": " + libzip().strerror(archive.get()));
   }
   // zip_close compresses the entries into the buffer and frees the archive.
-  if (zip_close(archive.get()) != 0) fail(zip_strerror(archive.get()));
+  if (libzip().close(archive.get()) != 0) fail(libzip().strerror(archive.get()));
   archive.release();
-  if (zip_source_open(buffer.get()) != 0) fail(zip_error_strerror(zip_source_error(buffer.get())));
+  if (libzip().source_open(buffer.get()) != 0) fail(libzip().error_strerror(libzip().source_error(buffer.get())));
   return buffer;
 }
 
@@ -98,12 +98,12 @@ std::unique_ptr<zip_source_t, FreeSource> pack(const std::vector<ArchiveEntry>& 
 void write_out(zip_source_t* buffer, sim::AtomicFile* file) {
   char chunk[1 << 16];
   for (;;) {
-    const zip_int64_t n = zip_source_read(buffer, chunk, sizeof chunk);
-    if (n < 0) file->fail(zip_error_strerror(zip_source_error(buffer)));
+    const zip_int64_t n = libzip().source_read(buffer, chunk, sizeof chunk);
+    if (n < 0) file->fail(libzip().error_strerror(libzip().source_error(buffer)));
     if (n == 0) break;
     file->write(chunk, static_cast<std::size_t>(n));
   }
-  zip_source_close(buffer);
+  libzip().source_close(buffer);
 }
 
 }  // namespace

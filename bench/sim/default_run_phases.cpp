@@ -125,7 +125,8 @@ void BM_WholeRunNoPlot(benchmark::State& state) {
 BENCHMARK(BM_WholeRunNoPlot)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 // What every process of the program pays before it runs anything: exec and
-// the dynamic linking of its libraries (libmatio's among them).
+// the dynamic linking of its libraries (libmatio and libzip are loaded only
+// by the commands that need them).
 void BM_ProcessStart(benchmark::State& state) { whole_process(state, {"--help"}); }
 BENCHMARK(BM_ProcessStart)->Unit(benchmark::kMillisecond)->UseRealTime();
 

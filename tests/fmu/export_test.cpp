@@ -96,6 +96,26 @@ TEST(ExportFmu, ReplacesNothingUnlessTheArchiveIsWhole) {
   std::printf("export-fmu: %ld file-size limits tried\n", tried);
 }
 
+// libzip is loaded at run time: where it cannot be, the export says which
+// library and why, and the earlier archive stays as it was.
+TEST(ExportFmu, AZipLibraryThatCannotBeLoadedReplacesNothing) {
+  testsupport::ScratchDir dir;
+  const std::string fmu = dir / "Arm.fmu", libs = dir / "libs";
+  const std::string earlier = "an earlier FMU";
+  std::ofstream(fmu) << earlier;
+  std::filesystem::create_directory(libs);
+  std::ofstream(libs + "/" VARNHOLT_ZIP_SONAME).close();  // empty: no library at all
+  const testsupport::ProgramRun run = testsupport::run_argv(
+      {"env", "LD_LIBRARY_PATH=" + libs, VARNHOLT_PROGRAM_PATH, "export-fmu", "--out", fmu});
+  EXPECT_EQ(run.exit_code, 1) << run.err;
+  EXPECT_NE(run.err.find("varnholt export-fmu: cannot write " + fmu +
+                         ": the zip library " VARNHOLT_ZIP_SONAME " cannot be loaded: "),
+            std::string::npos)
+      << run.err;
+  EXPECT_EQ(testsupport::read_file(fmu), earlier);
+  EXPECT_TRUE(testsupport::hidden_entries(dir.path()).empty());
+}
+
 // A temporary whose writer is gone (no process has an id that large) is a
 // killed export's: the next export removes it. One whose writer lives is
 // kept.
