@@ -55,4 +55,9 @@ void RowHandover::stop() {
   changed_.notify_all();
 }
 
+bool RowHandover::stopped() {
+  std::lock_guard<std::mutex> lock(mutex_);
+  return stopped_;
+}
+
 }  // namespace sim

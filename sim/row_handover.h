@@ -33,6 +33,7 @@ class RowHandover {
   // Either side: the worker ends now. The recorder's add() no longer waits
   // and gives false, the worker's next() gives null.
   void stop();
+  bool stopped();  // stop() was called
 
  private:
   void hand_over();  // the block being filled, with what it holds

@@ -74,7 +74,8 @@ void CsvTraceWriter::write_lines() {
       // waits for the last lines only.
       file_.write_back_early();
     }
-    file_.finish();
+    // Stopped (its writer gave the file up): abandoned, not finished.
+    if (!rows_->stopped()) file_.finish();
   } catch (...) {
     // The temporary is gone already (AtomicFile::fail); the caller reports.
     failure_ = std::current_exception();
