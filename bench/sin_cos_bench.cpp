@@ -2,9 +2,9 @@
 // on [-π, π], [-100, 100] and large arguments ([-1e22, 1e22], and uniform over
 // the bit patterns of all finite doubles). Each benchmark cycles through 2^15
 // fixed random arguments; its "slow share" counter is the fraction of our calls
-// that the exact path finished (per argument for the pair). The run ends with the ratios ours / glibc; the
-// target is at most 1.5 on the first two ranges. Pin it to one core (taskset)
-// on a loaded machine.
+// that the exact path finished (per argument for the pair). The run ends with
+// the ratios ours / glibc; the target is at most 1.5 on the first two ranges.
+// Pin it to one core (taskset) on a loaded machine.
 #include <benchmark/benchmark.h>
 
 #include <bit>

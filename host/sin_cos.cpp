@@ -63,7 +63,7 @@ bool fast_sin_cos(double x, Function f, double* result) {
   return true;
 }
 
-// Out of line: the common path then needs no stack frame.
+// Out of line: its code stays off the common path.
 [[gnu::noinline]] double exact_counted(double x, Function f) {
   slow_path_entries.fetch_add(1, std::memory_order_relaxed);
   return exact_sin_cos(x, f);

@@ -1,7 +1,7 @@
 // The double-double fast path of sin and cos, in the pieces that sin or cos
 // alone (sin_cos.cpp) and both of one argument at once (sin_cos_pair.cpp)
 // share. Each piece is always inlined: the common path then runs without a
-// call or a stack frame.
+// call.
 //
 // For finite |x| >= 2^-26 (below, sin x rounds to x and, from 2^-27 down,
 // cos x to 1):
@@ -40,7 +40,8 @@ struct Reduced {
 
 inline constexpr double kCodyWaiteLimit = 3200;  // N < 2^20: N times a 33-bit part is exact
 inline constexpr double kRoundToInteger = 0x1.8p52;  // adding it rounds |y| < 2^51 to an integer
-inline constexpr double kRoundTo2m36 = 0x1.8p16;  // adding it rounds |z| < 2^15 to a multiple of 2^-36
+// adding it rounds |z| < 2^15 to a multiple of 2^-36
+inline constexpr double kRoundTo2m36 = 0x1.8p16;
 inline constexpr double kSmallestRelativeZ = 0x1p-24;
 inline constexpr double kFastPathBound = 0x1p-67;  // relative error allowed for the rounding test
 

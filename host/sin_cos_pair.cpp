@@ -56,7 +56,10 @@ SinCos correctly_rounded_sin_cos(double x) {
   // One unsigned compare sends the tiny and the non-finite x aside, as in
   // correctly_rounded_sin and _cos.
   if (magnitude - sincos::kCosIsOneBits >= sincos::kInfinityBits - sincos::kCosIsOneBits) {
-    if (magnitude >= sincos::kInfinityBits) return {sincos::not_a_number(x), sincos::not_a_number(x)};
+    if (magnitude >= sincos::kInfinityBits) {
+      const double nan = sincos::not_a_number(x);
+      return {nan, nan};
+    }
     return {x, 1.0};
   }
   SinCos y = sincos::fast_pair_or_nans(x);

@@ -67,8 +67,8 @@ int reduce_by_half_pi(double ax, int window, std::uint32_t* fraction) {
 // bits (off by under 2^-139), N = 512·j + round(512·f) and
 // z = (512·f - round(512·f))·π/1024, whose first 106 significant bits (of at
 // least 129 read) make a double-double. ok is false when
-// |512·f - round(512·f)| < 2^-32, where too few bits remain. Out of line: the
-// common path then needs no stack frame.
+// |512·f - round(512·f)| < 2^-32, where too few bits remain. Out of line: its
+// code stays off the common path.
 [[gnu::noinline]] Reduced reduce_payne_hanek(double x, bool* ok) {
   constexpr int kWindow = 8;
   constexpr int kWords = kWindow - 1;
