@@ -9,6 +9,11 @@
 
 namespace sim {
 
+std::string directory_of(const std::string& path) {
+  const std::string parent = std::filesystem::path(path).parent_path().string();
+  return parent.empty() ? std::string(".") : parent;
+}
+
 AtomicFile::AtomicFile(const std::string& path) : path_(path) {
   const std::string name = std::filesystem::path(path).filename().string();
   if (name.empty() || name == "." || name == "..")
@@ -65,8 +70,13 @@ void AtomicFile::finish() {
 }
 
 void AtomicFile::rename_into_place() {
+  rename_into_place_unsynced();
+  platform::sync_directory(directory_of(path_));
+}
+
+void AtomicFile::rename_into_place_unsynced() {
   if (!finished_ || done_) throw Error(Error::kIo, "cannot write " + path_ + ": the file is not finished");
-  if (!platform::replace_file(temp_path_, path_)) fail_with_errno(errno);
+  if (!platform::replace_file_unsynced(temp_path_, path_)) fail_with_errno(errno);
   done_ = true;
 }
 
@@ -92,8 +102,7 @@ bool can_replace(const std::string& path, std::string* why) {
     *why = path + " is a directory";
     return false;
   }
-  const std::string parent = fs::path(path).parent_path().string();
-  const std::string dir = parent.empty() ? std::string(".") : parent;
+  const std::string dir = directory_of(path);
   const fs::file_status status = fs::status(dir, ec);
   if (!fs::exists(status)) {
     *why = "the directory " + dir + " does not exist";

@@ -10,6 +10,9 @@
 
 namespace sim {
 
+// The directory a file at `path` lies in ("." for a bare name).
+std::string directory_of(const std::string& path);
+
 class AtomicFile {
  public:
   // Creates the temporary file next to `path` (throws an I/O error).
@@ -33,8 +36,11 @@ class AtomicFile {
   // Flushes, syncs and closes the temporary and gives it the permissions of a
   // newly created file: it is complete and waits only for its rename.
   void finish();
-  // Renames the finished temporary over `path`.
+  // Renames the finished temporary over `path`, durably.
   void rename_into_place();
+  // The same rename, whose directory the caller syncs (commit_together does,
+  // once for all the files of a set).
+  void rename_into_place_unsynced();
   // finish() and rename_into_place(). On failure (an I/O error "cannot write
   // PATH: REASON") the temporary is removed.
   void commit();

@@ -2,9 +2,12 @@
 #include "sim/output_set.h"
 
 #include <filesystem>
+#include <set>
 #include <string>
 
+#include "sim/atomic_file.h"
 #include "sim/error.h"
+#include "sim/platform/file_system.h"
 
 namespace sim {
 
@@ -26,13 +29,18 @@ void commit_together(const std::vector<AtomicFile*>& files) {
     for (AtomicFile* f : files)
       if (std::filesystem::is_directory(std::filesystem::symlink_status(f->path(), ec)))
         f->fail("a directory is in its place");
-    for (; renamed < files.size(); ++renamed) files[renamed]->rename_into_place();
+    // Each rename is made durable by one sync of its directory after the
+    // last: a sync per file would wait for the disk once per file.
+    for (; renamed < files.size(); ++renamed) files[renamed]->rename_into_place_unsynced();
   } catch (const Error& e) {
     for (AtomicFile* f : files) f->discard();
     if (renamed == 0) throw Error(e.kind(), std::string(e.what()) + "; no file was replaced");
     throw Error(e.kind(), std::string(e.what()) + "; the new files: " + listed(files, 0, renamed) +
                               "; as before: " + listed(files, renamed, files.size()));
   }
+  std::set<std::string> directories;
+  for (AtomicFile* f : files) directories.insert(directory_of(f->path()));
+  for (const std::string& dir : directories) platform::sync_directory(dir);
 }
 
 }  // namespace sim

@@ -1,6 +1,7 @@
 // Several finished files renamed into place as one set: a directory in the
 // place of any of them stops the set before the first rename; a rename that
 // fails midway says which files are the new ones and which are as before.
+// Their directories are synced once, after the last rename.
 #pragma once
 
 #include <vector>

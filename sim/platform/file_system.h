@@ -43,8 +43,11 @@ void sync_directory(const std::string& dir);
 bool set_creation_mode(const std::string& path);
 
 // Renames `from` over `to`, replacing what `to` names (never writing through
-// it). False with errno set.
+// it), and makes the rename durable. False with errno set.
 bool replace_file(const std::string& from, const std::string& to);
+// The same rename, made durable later by the caller's sync_directory of `to`'s
+// directory: files renamed together need one sync per directory, not one each.
+bool replace_file_unsynced(const std::string& from, const std::string& to);
 
 // Whether this process may create files in `dir`; false with errno set.
 bool can_create_files_in(const std::string& dir);

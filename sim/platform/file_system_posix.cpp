@@ -86,8 +86,12 @@ bool set_creation_mode(const std::string& path) {
   return ::chmod(path.c_str(), 0666 & ~mask) == 0;
 }
 
+bool replace_file_unsynced(const std::string& from, const std::string& to) {
+  return ::rename(from.c_str(), to.c_str()) == 0;
+}
+
 bool replace_file(const std::string& from, const std::string& to) {
-  if (::rename(from.c_str(), to.c_str()) != 0) return false;
+  if (!replace_file_unsynced(from, to)) return false;
   sync_directory(directory_of(to));
   return true;
 }

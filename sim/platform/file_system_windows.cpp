@@ -137,6 +137,11 @@ bool replace_file(const std::string& from, const std::string& to) {
   return false;
 }
 
+// The move is written through already: there is no directory to sync later.
+bool replace_file_unsynced(const std::string& from, const std::string& to) {
+  return replace_file(from, to);
+}
+
 // Windows's permissions are access lists that only an attempt reads right:
 // a file made in `dir` and gone again when closed.
 bool can_create_files_in(const std::string& dir) {
