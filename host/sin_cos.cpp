@@ -37,11 +37,10 @@ namespace {
   return rotate({a_hi, a_lo, a_hi + a_lo}, {b_hi, b_lo, b_hi + b_lo}, r, t);
 }
 
-// The fast path's result, or a NaN when its bound cannot decide the rounding.
-[[gnu::always_inline]] inline double fast_or_nan(double x, Function f) {
+// The fast path's result from x reduced, or a NaN when its bound cannot decide
+// the rounding.
+[[gnu::always_inline]] inline double fast_or_nan(double x, const Reduced& r, Function f) {
   constexpr double kUndecided = __builtin_nan("");
-  Reduced r;
-  if (!reduce(x, &r)) return kUndecided;
   // cos x = sin(x + π/2). With x = (512·j + i)·π/1024 + z: sin x = sin(a + z),
   // cos(a + z), -sin(a + z), -cos(a + z) for j = 0, 1, 2, 3.
   const int j = ((r.steps >> 9) + (f == Function::kCos ? 1 : 0)) & 3;
@@ -57,7 +56,9 @@ std::atomic<std::uint64_t> slow_path_entries{0};
 }  // namespace
 
 bool fast_sin_cos(double x, Function f, double* result) {
-  const double y = fast_or_nan(x, f);
+  Reduced r;
+  if (!reduce(x, &r)) return false;
+  const double y = fast_or_nan(x, r, f);
   if (y != y) return false;
   *result = y;
   return true;
@@ -73,6 +74,23 @@ bool fast_sin_cos(double x, Function f, double* result) {
 
 namespace {
 
+// The fast path's result, or the exact one where it cannot decide.
+template <sincos::Function f>
+[[gnu::always_inline]] inline double rounded(double x, const sincos::Reduced& r) {
+  const double y = sincos::fast_or_nan(x, r, f);
+  return y == y ? y : sincos::exact_counted(x, f);
+}
+
+// 3200 <= |x| (finite): Payne–Hanek. Out of line, with the evaluation inlined
+// again: the common path then makes no call that must return to it, so it
+// needs no stack frame.
+template <sincos::Function f>
+[[gnu::noinline]] double large_sin_or_cos(double x) {
+  bool ok;
+  const sincos::Reduced r = sincos::reduce_payne_hanek(x, &ok);
+  return ok ? rounded<f>(x, r) : sincos::exact_counted(x, f);
+}
+
 template <sincos::Function f>
 double sin_or_cos(double x) {
   constexpr std::uint64_t kTinyBits =
@@ -83,8 +101,8 @@ double sin_or_cos(double x) {
     if (magnitude >= sincos::kInfinityBits) return sincos::not_a_number(x);
     return f == sincos::Function::kSin ? x : 1.0;
   }
-  const double y = sincos::fast_or_nan(x, f);
-  return y == y ? y : sincos::exact_counted(x, f);
+  if (sincos::magnitude(x) >= sincos::kCodyWaiteLimit) return large_sin_or_cos<f>(x);
+  return rounded<f>(x, sincos::reduce_cody_waite(x));
 }
 
 }  // namespace
