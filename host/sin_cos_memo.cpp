@@ -26,7 +26,7 @@ struct SinCosMemo {
 };
 
 // The initial-exec model reads the thread's slot at a fixed offset from the
-// thread pointer: a hit costs 8 instructions. The default for a shared
+// thread pointer: a hit costs 6 instructions. The default for a shared
 // library (general dynamic) calls __tls_get_addr on every call: 39. It needs
 // room in the static TLS block, which the host library has when it is a
 // DT_NEEDED dependency of the program, and when it comes with a dlopened model
@@ -41,24 +41,23 @@ struct SinCosMemo {
 VARNHOLT_TLS_MODEL thread_local SinCosMemo memo{0, {0.0, 1.0}};
 
 // Both results of x, and x's bits, into the memo. Out of line, so that the
-// memo's hit is a leaf with no frame to set up.
-[[gnu::noinline]] const varnholt::SinCos& remember(double x) {
-  SinCosMemo& m = memo;
-  m.value = varnholt::correctly_rounded_sin_cos(x);
-  m.argument = std::bit_cast<std::uint64_t>(x);
-  return m.value;
+// memo's hit is a leaf with no frame to set up; by value, so that the hit reads
+// its result straight from the thread's slot.
+[[gnu::noinline]] varnholt::SinCos remember(double x) {
+  const varnholt::SinCos y = varnholt::correctly_rounded_sin_cos(x);
+  memo = {std::bit_cast<std::uint64_t>(x), y};
+  return y;
 }
 
-[[gnu::always_inline]] inline const varnholt::SinCos& sin_cos_of(double x) {
-  const SinCosMemo& m = memo;
-  return m.argument == std::bit_cast<std::uint64_t>(x) ? m.value : remember(x);
+[[gnu::always_inline]] inline bool memo_holds(double x) {
+  return memo.argument == std::bit_cast<std::uint64_t>(x);
 }
 
 }  // namespace
 
 extern "C" {
 
-double muDoubleScalarSin(double x) { return sin_cos_of(x).sin; }
-double muDoubleScalarCos(double x) { return sin_cos_of(x).cos; }
+double muDoubleScalarSin(double x) { return memo_holds(x) ? memo.value.sin : remember(x).sin; }
+double muDoubleScalarCos(double x) { return memo_holds(x) ? memo.value.cos : remember(x).cos; }
 
 }  // extern "C"
