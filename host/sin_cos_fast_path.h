@@ -64,7 +64,9 @@ inline constexpr double kFastPathBound = 0x1p-67;  // relative error allowed for
 Reduced reduce_payne_hanek(double x, bool* ok) VARNHOLT_SIN_COS_HIDDEN;
 
 // Either reduction, by |x|; false when neither can give z (then the exact path
-// decides). N = 0 (|x| <= π/2048) leaves z = x exactly.
+// decides). N = 0 (|x| <= π/2048) leaves z = x exactly. (The public functions
+// make this choice themselves, to keep Payne–Hanek's call off their common
+// path.)
 [[gnu::always_inline]] inline bool reduce(double x, Reduced* r) {
   if (magnitude(x) < kCodyWaiteLimit) {
     *r = reduce_cody_waite(x);

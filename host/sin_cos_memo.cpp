@@ -27,12 +27,13 @@ struct SinCosMemo {
 
 // The initial-exec model reads the thread's slot at a fixed offset from the
 // thread pointer: a hit costs 6 instructions. The default for a shared
-// library (general dynamic) calls __tls_get_addr on every call: 39. It needs
-// room in the static TLS block, which the host library has when it is a
-// DT_NEEDED dependency of the program, and when it comes with a dlopened model
-// library, FMU or Python module (glibc keeps spare room for such libraries;
-// these 24 bytes are far within it). Windows (mingw) has its own thread_local,
-// emulated, slower but the same results.
+// library (general dynamic) calls __tls_get_addr on every call, some 27
+// instructions more (measured with callgrind). It needs room in the static
+// TLS block, which the host library has when it is a DT_NEEDED dependency of
+// the program, and when it comes with a dlopened model library, FMU or Python
+// module (glibc keeps spare room for such libraries; these 24 bytes are far
+// within it). Windows (mingw) has its own thread_local, emulated, slower but
+// the same results.
 #if defined(__ELF__)
 #define VARNHOLT_TLS_MODEL [[gnu::tls_model("initial-exec")]]
 #else
