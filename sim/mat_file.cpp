@@ -548,8 +548,10 @@ MatVarPtr MatReader::read(const char* name) { return MatVarPtr(matio().VarRead(m
 
 MatLibraryPreload::MatLibraryPreload()
     : worker_(platform::start_worker([] {
+        // Quieting matio's log also sets libhdf5 up, another millisecond. A
+        // failure to load is the first reader's or writer's to report.
         std::string why;
-        (void)matio_functions(&why);  // a failure is the first reader's or writer's to report
+        if (matio_functions(&why)) silence_matio();
       })) {}
 
 MatLibraryPreload::~MatLibraryPreload() { worker_.join(); }
