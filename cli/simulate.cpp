@@ -338,6 +338,11 @@ int simulate(const SimulateOptions& o, host::MexFunction entry) {
   // gnuplot starts now, so that its start-up overlaps the run.
   std::unique_ptr<sim::PlotJob> plot;
   if (o.plot) plot = std::make_unique<sim::PlotJob>((std::filesystem::path(o.out_dir) / kPlotName).string());
+  // Every run writes trace.mat: the MAT-file library loads while the blocks
+  // run. After gnuplot's start, which its loading would slow down: while a
+  // library loads, a new process's exec waits for the loading thread's use
+  // of the address space.
+  const sim::MatLibraryPreload mat_library;
   RunRecord record(start);
   run_recording(&simulation, start, !o.save_state.empty(), &csv, &record);
 
@@ -373,10 +378,6 @@ int run_simulate(const std::vector<std::string>& args) {
   const std::string library_path = host::ModelLibrary::default_path();
   if (!library.open(library_path, &problem))
     return failure("cannot load the model library " + library_path + ": " + problem);
-  // Every run writes trace.mat: the MAT-file library loads while the blocks
-  // are set up and run (after the model library, whose loading would wait
-  // for it).
-  const sim::MatLibraryPreload mat_library;
   // A hang-up, interrupt, quit or terminate request stops the run at its next
   // sample, so that what it finished is written as after a block error; one
   // that comes before the run starts stops it at its first sample, one that
