@@ -3,7 +3,7 @@
 
 #include <cmath>
 
-#include "host/sin_cos.h"
+#include "host/mathutil.h"
 
 namespace sim {
 
@@ -17,11 +17,11 @@ constexpr double kReferenceHeightFrequency = 5.0;
 }  // namespace
 
 Vec3 reference_velocity(double t) {
-  // d/dt (1.2 cos t, 1.2 sin t, sin 5t), with the host's sin and cos as the
-  // blocks have them
-  return {-kReferenceRadius * varnholt::correctly_rounded_sin(t),
-          kReferenceRadius * varnholt::correctly_rounded_cos(t),
-          kReferenceHeightFrequency * varnholt::correctly_rounded_cos(kReferenceHeightFrequency * t)};
+  // d/dt (1.2 cos t, 1.2 sin t, sin 5t), with the host's sin and cos that the
+  // blocks import: the reference block has just asked them for t and 5t, whose
+  // results they keep
+  return {-kReferenceRadius * muDoubleScalarSin(t), kReferenceRadius * muDoubleScalarCos(t),
+          kReferenceHeightFrequency * muDoubleScalarCos(kReferenceHeightFrequency * t)};
 }
 
 TrackingLoop::TrackingLoop(host::MexFunction entry, double gain)

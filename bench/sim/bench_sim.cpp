@@ -40,13 +40,17 @@ void BM_OutputsCall(benchmark::State& state) {
   const int chart = static_cast<int>(state.range(0));
   sim::Block block(bench::model_entry(), chart, "Varnholt/Bench");
   block.set_up();
-  // A pose away from singularities, with a desired velocity for chart 2.
+  // A pose away from singularities, with a desired velocity for chart 2,
+  // moved a little on each call as a run moves it: the host keeps the sin and
+  // cos of the arguments it saw last, which a pose held still would find there
+  // on every call.
   const double inputs[6] = {0.1, 0.2, 0.3, 0.4, -0.5, 0.6};
   double* u = block.input(0);
   const int width = chart == 1 ? 3 : chart == 2 ? 6 : 1;
   for (int i = 0; i < width; ++i) u[i] = inputs[i];
   double t = 0;
   for (auto _ : state) {
+    for (int i = 0; i < width; ++i) u[i] += 1e-6;
     block.outputs(t, true);
     t += 1e-3;
     benchmark::DoNotOptimize(block.output(1));

@@ -1,4 +1,4 @@
-// The model's sin and cos keep the partner result of their last argument per
+// The model's sin and cos keep both results of the last four arguments per
 // thread: every sequence of calls must still give each call's own correctly
 // rounded result, whatever came before it on that thread or on another.
 #include <gtest/gtest.h>
@@ -60,6 +60,14 @@ TEST(SinCosMemo, EverySequenceOfCallsGivesEachCallsOwnResult) {
       {"infinities and a NaN", {{false, inf}, {true, -inf}, {false, nan_a}, {true, inf}}},
       {"results from the exact path", {{false, half_pi}, {true, half_pi}, {true, pi}, {false, pi}}},
       {"neighbouring doubles", {{false, x}, {true, std::nextafter(x, 1.0)}}},
+      // The memo keeps four arguments, replaced oldest first.
+      {"an evaluation of the model: t and 5t, then q1, q2, q2 + q3 twice",
+       {{true, 0.5}, {false, 0.5}, {false, 2.5}, {false, 0.5}, {true, 0.5}, {true, 2.5},
+        {false, x}, {true, x}, {false, y}, {true, y}, {false, x + y}, {true, x + y},
+        {false, x}, {true, x}, {false, y}, {true, y}, {false, x + y}, {true, x + y}}},
+      {"five arguments, then each again",
+       {{false, 1.0}, {false, 2.0}, {false, 3.0}, {false, 4.0}, {false, 5.0}, {true, 1.0},
+        {true, 5.0}, {true, 2.0}, {true, 4.0}, {true, 3.0}, {false, 1.0}}},
   };
   for (const Sequence& s : sequences) {
     int wrong = -1;
