@@ -6,6 +6,7 @@
 #include <exception>
 #include <filesystem>
 #include <memory>
+#include <optional>
 
 #include "cli/commands.h"
 #include "cli/simulate_options.h"
@@ -338,11 +339,14 @@ int simulate(const SimulateOptions& o, host::MexFunction entry) {
   // gnuplot starts now, so that its start-up overlaps the run.
   std::unique_ptr<sim::PlotJob> plot;
   if (o.plot) plot = std::make_unique<sim::PlotJob>((std::filesystem::path(o.out_dir) / kPlotName).string());
-  // Every run writes trace.mat: the MAT-file library loads while the blocks
-  // run. After gnuplot's start, which its loading would slow down: while a
+  // Every run writes trace.mat. Without a plot the MAT-file library loads
+  // while the blocks run; with one, after the run while gnuplot draws: loaded
+  // during the run it would take a processor from the run while gnuplot
+  // starts. Its loading begins after gnuplot's start in any case: while a
   // library loads, a new process's exec waits for the loading thread's use
   // of the address space.
-  const sim::MatLibraryPreload mat_library;
+  std::optional<sim::MatLibraryPreload> mat_library;
+  if (!plot || !plot->drawing()) mat_library.emplace();
   RunRecord record(start);
   run_recording(&simulation, start, !o.save_state.empty(), &csv, &record);
 

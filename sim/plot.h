@@ -36,6 +36,8 @@ class PlotJob {
   explicit PlotJob(const std::string& png_path);
   ~PlotJob();  // stops a gnuplot still running; removes the temporary unless finished
 
+  // gnuplot started and takes the plot (false: finish() will say why not).
+  bool drawing() const { return gnuplot_ && gnuplot_->outcome().started; }
   // Writes the trace's points and the plot commands into the scratch file and
   // tells gnuplot to draw them (at most once; throws an I/O error).
   void draw(const std::vector<TraceRow>& rows);
