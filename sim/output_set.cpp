@@ -19,6 +19,13 @@ std::string listed(const std::vector<AtomicFile*>& files, size_t from, size_t to
   return list;
 }
 
+// Makes the renames of files[0 .. count) durable: one sync per directory.
+void sync_directories(const std::vector<AtomicFile*>& files, size_t count) {
+  std::set<std::string> directories;
+  for (size_t i = 0; i < count; ++i) directories.insert(directory_of(files[i]->path()));
+  for (const std::string& dir : directories) platform::sync_directory(dir);
+}
+
 }  // namespace
 
 void commit_together(const std::vector<AtomicFile*>& files) {
@@ -34,13 +41,12 @@ void commit_together(const std::vector<AtomicFile*>& files) {
     for (; renamed < files.size(); ++renamed) files[renamed]->rename_into_place_unsynced();
   } catch (const Error& e) {
     for (AtomicFile* f : files) f->discard();
+    sync_directories(files, renamed);  // the files already new stay so
     if (renamed == 0) throw Error(e.kind(), std::string(e.what()) + "; no file was replaced");
     throw Error(e.kind(), std::string(e.what()) + "; the new files: " + listed(files, 0, renamed) +
                               "; as before: " + listed(files, renamed, files.size()));
   }
-  std::set<std::string> directories;
-  for (AtomicFile* f : files) directories.insert(directory_of(f->path()));
-  for (const std::string& dir : directories) platform::sync_directory(dir);
+  sync_directories(files, files.size());
 }
 
 }  // namespace sim
