@@ -1,11 +1,7 @@
 // The varnholt program's command line: usage errors refused before anything
 // runs, help, and a block error stopping the run with complete output only.
 #include <gtest/gtest.h>
-#include <fcntl.h>
 #include <signal.h>
-#include <spawn.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
 #include <algorithm>
 #include <cmath>
@@ -14,8 +10,6 @@
 
 #include "cli/simulate_options.h"
 #include "tests/sim/sim_support.h"
-
-extern char** environ;
 
 namespace {
 
@@ -248,32 +242,13 @@ TEST(Program, AnInterruptStopsTheRunAndKeepsWhatItFinished) {
   const std::string out = dir / "out";
   // A run of some seconds; the interrupt is sent once its trace is being
   // written, and whenever it lands the run stops at a sample boundary.
-  std::vector<std::string> args{VARNHOLT_PROGRAM_PATH, "simulate", "--stop-time", "500", "--out", out};
-  std::vector<char*> argv;
-  for (std::string& a : args) argv.push_back(a.data());
-  argv.push_back(nullptr);
-  posix_spawn_file_actions_t actions;
-  posix_spawn_file_actions_init(&actions);
-  posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, "/dev/null", O_WRONLY, 0);
   const std::string err_path = dir / "stderr";
-  posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, err_path.c_str(), O_WRONLY | O_CREAT, 0600);
-  pid_t pid;
-  ASSERT_EQ(posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), environ), 0);
-  posix_spawn_file_actions_destroy(&actions);
-  bool writing = false;
-  while (!writing) {
-    int status;
-    ASSERT_EQ(waitpid(pid, &status, WNOHANG), 0) << "the run ended before it was interrupted";
-    std::error_code ec;
-    for (auto& e : std::filesystem::directory_iterator(out, ec))
-      writing = writing || e.path().filename().string().rfind(".trace.csv.tmp", 0) == 0;
-    if (!writing) usleep(10000);
-  }
-  kill(pid, SIGINT);
-  int status = 0;
-  waitpid(pid, &status, 0);
-  ASSERT_TRUE(WIFEXITED(status)) << "killed by the signal instead of stopping";
-  EXPECT_EQ(WEXITSTATUS(status), 1);
+  simtest::Background run({"simulate", "--stop-time", "500", "--out", out}, err_path);
+  ASSERT_TRUE(run.writing(out, "trace.csv")) << "the run ended before it was interrupted";
+  run.signal(SIGINT);
+  const int code = run.wait();
+  ASSERT_LT(code, 128) << "killed by the signal instead of stopping";
+  EXPECT_EQ(code, 1);
   const std::string err = simtest::read_file(err_path);
   EXPECT_NE(err.find("interrupted"), std::string::npos) << err;
   const std::string csv = simtest::read_file(out + "/trace.csv");

@@ -3,10 +3,7 @@
 // cleaned up, every stop signal ending a run cleanly, and the outputs that
 // would clash refused before the run.
 #include <gtest/gtest.h>
-#include <fcntl.h>
 #include <signal.h>
-#include <spawn.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <filesystem>
@@ -15,75 +12,11 @@
 #include "sim/png_check.h"
 #include "tests/sim/sim_support.h"
 
-extern char** environ;
-
 namespace {
 
+using simtest::Background;
 using simtest::ProgramRun;
 using simtest::run_program;
-
-// A varnholt process left running: its standard error goes to a file.
-class Background {
- public:
-  // `own_group`: in a process group of its own, as a shell runs a command, so
-  // that signal_group() reaches it as a key typed at the terminal would.
-  Background(std::vector<std::string> args, const std::string& err_path, bool own_group = false) {
-    args.insert(args.begin(), VARNHOLT_PROGRAM_PATH);
-    std::vector<char*> argv;
-    for (std::string& a : args) argv.push_back(a.data());
-    argv.push_back(nullptr);
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, "/dev/null", O_WRONLY, 0);
-    posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, err_path.c_str(), O_WRONLY | O_CREAT, 0600);
-    posix_spawnattr_t attributes;
-    posix_spawnattr_init(&attributes);
-    if (own_group) {
-      posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETPGROUP);
-      posix_spawnattr_setpgroup(&attributes, 0);
-    }
-    if (posix_spawn(&pid_, argv[0], &actions, &attributes, argv.data(), environ) != 0) pid_ = -1;
-    posix_spawnattr_destroy(&attributes);
-    posix_spawn_file_actions_destroy(&actions);
-  }
-  ~Background() {
-    if (pid_ > 0) {
-      kill(pid_, SIGKILL);
-      wait();
-    }
-  }
-  bool running() {
-    int status;
-    return pid_ > 0 && waitpid(pid_, &status, WNOHANG) == 0;
-  }
-  // Waits until a temporary of `name` is being written in `dir`, and has
-  // at least `bytes` in it.
-  bool writing(const std::string& dir, const std::string& name, std::uintmax_t bytes = 0) {
-    for (;;) {
-      if (!running()) return false;
-      for (const std::string& e : simtest::hidden_entries(dir)) {
-        std::error_code ec;
-        if (e.rfind("." + name + ".tmp-" + std::to_string(pid_) + "-", 0) == 0 &&
-            std::filesystem::file_size(dir + "/" + e, ec) >= bytes && !ec)
-          return true;
-      }
-      usleep(5000);
-    }
-  }
-  void signal(int sig) { kill(pid_, sig); }
-  void signal_group(int sig) { kill(-pid_, sig); }
-  // The exit code, or 128 + the signal that ended it.
-  int wait() {
-    int status = 0;
-    waitpid(pid_, &status, 0);
-    pid_ = -1;
-    return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
-  }
-  pid_t pid() const { return pid_; }
-
- private:
-  pid_t pid_ = -1;
-};
 
 // A long run: some seconds unless stopped.
 const std::vector<std::string> kLongRun = {"simulate", "--stop-time", "500", "--no-plot"};
