@@ -12,7 +12,7 @@ const char* const kModelIdentifier = "Varnholt";
 
 namespace {
 
-constexpr const char* kGenerationTool = "varnholt export-fmu 1.0.0";
+constexpr const char* kGenerationTool = "varnholt export-fmu " VARNHOLT_VERSION;
 constexpr const char* kModelDescriptionText =
     "Three-joint arm following a reference point by resolved-rate control: forward kinematics, "
     "the Jacobian's pseudo-inverse and the reference circle, as compiled blocks";
@@ -97,7 +97,8 @@ std::string model_description_xml(const std::string& guid) {
   std::string x = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n";
   x += "<fmiModelDescription fmiVersion=\"2.0\" modelName=\"Varnholt\" guid=\"" + guid +
        "\"\n    description=\"" + attribute(kModelDescriptionText) + "\"\n    generationTool=\"" +
-       kGenerationTool + "\" variableNamingConvention=\"structured\" numberOfEventIndicators=\"0\">\n";
+       kGenerationTool + "\" version=\"" VARNHOLT_VERSION
+       "\" variableNamingConvention=\"structured\" numberOfEventIndicators=\"0\">\n";
   x += std::string("  <ModelExchange modelIdentifier=\"") + kModelIdentifier +
        "\" completedIntegratorStepNotNeeded=\"true\" canGetAndSetFMUstate=\"true\" "
        "canSerializeFMUstate=\"true\"/>\n";

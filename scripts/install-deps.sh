@@ -13,6 +13,8 @@ packages=(build-essential cmake pkg-config libgtest-dev libbenchmark-dev libmati
           # the Python package, its sweeps and their tests (for /usr/bin/python3)
           pybind11-dev python3-dev python3-numpy python3-pandas python3-dask
           python3-distributed python3-matplotlib python3-pytest
+          # the package built and installed as a user does: pip, build, venv
+          python3-pip python3-setuptools python3-wheel python3-build python3-pybind11 python3-venv
           # the sweep test's certificates for a scheduler that speaks TLS only
           openssl
           # the generators of the host's sin and cos tables and of their reference

@@ -11,6 +11,8 @@ namespace py = pybind11;
 
 PYBIND11_MODULE(_core, m) {
   m.doc() = "The Varnholt arm model driven through its model library's mexFunction.";
+  // The project's one version, as `varnholt --version` and the FMU's description carry it.
+  m.attr("__version__") = VARNHOLT_VERSION;
   pyvarnholt::register_error_translation();
   pyvarnholt::bind_run(m);
   pyvarnholt::bind_settings(m);

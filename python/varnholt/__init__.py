@@ -13,9 +13,9 @@ Runs the arm's closed tracking loop through the model library, exactly as the
 import math
 
 from varnholt._errors import BlockError
-from varnholt._core import Result, Simulation, eval_block, query
+from varnholt._core import Result, Simulation, __version__, eval_block, query
 
-__all__ = ["BlockError", "Result", "Simulation", "eval_block", "query", "simulate", "sweep"]
+__all__ = ["__version__", "BlockError", "Result", "Simulation", "eval_block", "query", "simulate", "sweep"]
 
 
 def simulate(stop_time=2 * math.pi, step=1e-3, solver="rk4", gain=20.0, q0=(0.0, 0.0, 0.0)):

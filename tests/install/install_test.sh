@@ -4,7 +4,7 @@
 # model libraries and the FMU's binaries in the moved prefix by itself (no
 # environment, no build tree).
 set -uo pipefail
-cmake=$1 build=$2 bindir=$3 libdir=$4
+cmake=$1 build=$2 bindir=$3 libdir=$4 python=${5:-} pythondir=${6:-}
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 fail() {
@@ -29,6 +29,17 @@ for file in trace.csv trace.mat; do
 done
 # 0.05 s at the default step: the header and 51 samples.
 [ "$(wc -l <"$work/out/trace.csv")" -eq 52 ] || fail "trace.csv has $(wc -l <"$work/out/trace.csv") lines"
+
+# The Python package, where it is built, is installed in the prefix with the
+# libraries it loads beside it: the moved prefix's package runs on its own.
+if [ -n "$python" ]; then
+  [ -f "$prefix/$pythondir/varnholt/__init__.py" ] || fail "the Python package is not in $pythondir"
+  env -u VARNHOLT_MODEL_LIBRARY PYTHONPATH="$prefix/$pythondir" "$python" -c '
+import sys, varnholt
+assert varnholt.__file__.startswith(sys.argv[1] + "/"), varnholt.__file__
+assert len(varnholt.simulate(stop_time=0.05)) == 51
+' "$prefix" >"$work/python.log" 2>&1 || fail "the installed Python package failed: $(cat "$work/python.log")"
+fi
 
 # The FMU packs the prefix's libraries. Each gets a mark at its end (bytes
 # past the ELF contents, which the loader ignores) that no file of the build
