@@ -4,6 +4,7 @@
 
 #include "python/core/engine.h"
 #include "python/core/query.h"
+#include "python/core/result.h"
 #include "python/core/run.h"
 #include "python/core/settings.h"
 
@@ -14,6 +15,7 @@ PYBIND11_MODULE(_core, m) {
   // The project's one version, as `varnholt --version` and the FMU's description carry it.
   m.attr("__version__") = VARNHOLT_VERSION;
   pyvarnholt::register_error_translation();
+  pyvarnholt::bind_result(m);
   pyvarnholt::bind_run(m);
   pyvarnholt::bind_settings(m);
   m.def("query", &pyvarnholt::query,

@@ -1,5 +1,5 @@
-// A simulation driven from Python (varnholt.Simulation) and its recorded
-// samples as NumPy arrays (varnholt.Result). The loop, the solvers, the trace
+// A simulation driven from Python (varnholt.Simulation), its recorded samples
+// given as varnholt.Result (result.h). The loop, the solvers, the trace
 // and the saved state are the simulator engine's; this adds the Python objects.
 #pragma once
 
@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "python/core/result.h"
 #include "sim/error.h"
 #include "sim/saved_state.h"
 #include "sim/simulation.h"
@@ -19,21 +20,6 @@
 namespace pyvarnholt {
 
 namespace py = pybind11;
-
-// The samples of a run, as arrays, with the figures of its tracking.
-class Result {
- public:
-  Result(std::vector<sim::TraceRow> rows, const sim::TrackingStats& stats);
-  py::object t, q, qdot, p, p_ref, tracking_error;
-  py::dict summary;
-  // The files `varnholt simulate` writes, by its own writers.
-  void to_csv(const std::string& path) const;
-  void to_mat(const std::string& path) const;
-  std::size_t size() const { return rows_.size(); }
-
- private:
-  std::vector<sim::TraceRow> rows_;
-};
 
 class Run {
  public:
@@ -52,6 +38,8 @@ class Run {
   py::bytes save_state();
   // A run that continues from such bytes (a state file's contents) to `stop_time`.
   static std::unique_ptr<Run> from_state(const std::string& bytes, double stop_time);
+  // The bytes a run made by from_state began with (null for one made from settings).
+  const std::string* resumed_from() const { return resumed_from_ ? &*resumed_from_ : nullptr; }
 
   double time() const;  // of the last sample (NaN before the first)
   bool finished() const { return simulation_->finished(); }
@@ -66,6 +54,7 @@ class Run {
   sim::TrackingStats stats_;
   sim::SampleFanout sinks_;
   std::optional<sim::Error> failure_;
+  std::optional<std::string> resumed_from_;
 };
 
 void bind_run(py::module_& m);

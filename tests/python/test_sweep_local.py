@@ -18,6 +18,8 @@ NAN_POSE = "Coder:MATLAB:svd_matrixWithNaNInf: SVD of a matrix containing NaN or
 
 
 def same_value(a, b):
+    if isinstance(a, dict) and isinstance(b, dict):
+        return a.keys() == b.keys() and all(same_value(a[k], b[k]) for k in a)
     if isinstance(a, tuple) and isinstance(b, tuple):
         return len(a) == len(b) and all(same_value(x, y) for x, y in zip(a, b))
     if isinstance(a, float) and isinstance(b, float):
@@ -25,12 +27,20 @@ def same_value(a, b):
     return a == b
 
 
+def row_point(row):
+    """The settings of a table's row, the start pose joined again."""
+    point = {name: row[name] for name in sweeping.PARAMETERS if name != "q0"}
+    point["q0"] = tuple(float(row[name]) for name in sweeping.POSE_COLUMNS)
+    return point
+
+
 def assert_rows_are_serial_runs(table, grid_points, keep_traces=None):
     assert len(table) == len(grid_points)
     for index, (row, point) in enumerate(zip(table.to_dict("records"), grid_points)):
         serial = sweeping.run_point(index, point)
+        assert same_value(row_point(row), point), index
         for name, value in serial.items():
-            if name == "point":
+            if name in ("point", "q0"):
                 continue
             assert same_value(row[name], value), (index, name, row[name], value)
         if keep_traces is not None:
@@ -62,13 +72,44 @@ def test_a_sweep_of_48_points_equals_the_serial_runs(client, tmp_path):
     assert list(table["stop_time"][:2]) == [0.4, 1.0] and list(table["gain"][:12]) == [0.0] * 12
     assert_rows_are_serial_runs(table, grid_points, keep_traces=traces)
     # The NaN start pose reports the block's error in its row; the others ran.
-    nan_rows = table[[math.isnan(q[0]) for q in table["q0"]]]
+    nan_rows = table[table["q0_1"].isna()]
     assert len(nan_rows) == 16 and set(nan_rows["status"]) == {NAN_POSE}
     assert set(table["status"]) == {"ok", NAN_POSE}
     # A kept trace is the trace of that point, as simulate writes it.
     row = table.iloc[7]
-    varnholt.simulate(**{k: row[k] for k in sweeping.PARAMETERS}).to_csv(tmp_path / "again.csv")
+    varnholt.simulate(**row_point(row)).to_csv(tmp_path / "again.csv")
     assert (tmp_path / "again.csv").read_bytes() == open(row["trace"], "rb").read()
+
+
+@pytest.mark.parametrize("chunk", [1, 7, None])
+def test_points_grouped_into_tasks_give_the_serial_rows_in_grid_order(client, chunk, capfd,
+                                                                     monkeypatch):
+    grid = {"gain": [2.0, 9.0, 30.0], "q0": [(0.0, 0.0, 0.0), (math.nan, 0.0, 0.0)],
+            "solver": ["rk4", "euler"], "stop_time": [0.05, 0.2]}
+    grid_points = sweeping.points(grid)
+    submitted = []
+    submit = client.submit
+    monkeypatch.setattr(client, "submit", lambda *a, **k: submitted.append(a[2]) or submit(*a, **k))
+    table = varnholt.sweep(grid, client=client, chunk=chunk)
+    assert_rows_are_serial_runs(table, grid_points)
+    expected = len(sweeping.tasks(grid_points, chunk, workers=4))
+    assert len(submitted) == expected == {1: 24, 7: 4}.get(chunk, expected)
+    if chunk is None:  # the short points share tasks, but every worker gets several
+        assert 4 <= expected < 24
+    # The progress counts points, not tasks.
+    assert capfd.readouterr().err.splitlines()[-1] == "varnholt sweep: 24/24 points done (12 with an error)"
+
+
+def test_the_rows_keep_their_columns_types_when_points_fail(client):
+    grid = {"q0": [(0.0, 0.0, 0.0), (math.nan, 0.0, 0.0)], "stop_time": [0.01]}
+    table = varnholt.sweep(grid, client=client, progress=False)
+    # A point that Dask gave up on has no sample either.
+    lost = sweeping._table([sweeping.unrun_row(0, sweeping.points(grid)[0], "task failed: x")], None)
+    for frame in (table, lost):
+        types = {name: str(frame[name].dtype) for name in frame}
+        assert types == {**{n: "float64" for n in frame}, "solver": "object", "status": "object",
+                         "samples": "int64", "locked_on": "bool"}
+    assert list(table["samples"]) == [11, 0] and list(table.columns[4:7]) == ["q0_1", "q0_2", "q0_3"]
 
 
 def test_a_list_of_points_keeps_its_order(client):
@@ -104,9 +145,9 @@ def test_the_command_line_writes_results_csv(tmp_path):
     assert "4/4 points done (2 with an error)" in ran.stderr
     with open(tmp_path / "out" / "results.csv", newline="") as f:
         rows = list(csv.DictReader(f))
-    assert [(r["gain"], r["q0"], r["status"]) for r in rows] == [
-        ("5.0", "0.0,0.0,0.0", "ok"), ("5.0", "nan,0.0,0.0", NAN_POSE),
-        ("40.0", "0.0,0.0,0.0", "ok"), ("40.0", "nan,0.0,0.0", NAN_POSE)]
+    assert [(r["gain"], r["q0_1"], r["q0_2"], r["status"]) for r in rows] == [
+        ("5.0", "0.0", "0.0", "ok"), ("5.0", "nan", "0.0", NAN_POSE),
+        ("40.0", "0.0", "0.0", "ok"), ("40.0", "nan", "0.0", NAN_POSE)]
     serial = sweeping.run_point(2, sweeping.points({"gain": [40.0], "stop_time": [0.5]})[0])
     for name in ("samples", "initial_error", "final_error", "lock_on_time", "worst_after_lock_on"):
         assert float(rows[2][name]) == serial[name], name  # written as Python writes floats: exactly
