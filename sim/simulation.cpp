@@ -71,8 +71,10 @@ bool plan_steps(const RunSettings& s, StepPlan* plan, std::string* why) {
   const bool shortened = s.stop_time - last_time > kGridSnap * s.step;
   const double count = last - first + (shortened ? 1 : 0);
   if (!(count <= static_cast<double>(kMaxSteps))) {
+    // %.15g: a count as its digits while they are exact, past that (a count
+    // of hundreds of digits would not fit) with an exponent.
     char text[160];
-    std::snprintf(text, sizeof text, "the run would take %.0f steps; at most %ld are allowed", count,
+    std::snprintf(text, sizeof text, "the run would take %.15g steps; at most %ld are allowed", count,
                   kMaxSteps);
     *why = text;
     return false;

@@ -3,6 +3,7 @@
 #include <pybind11/pybind11.h>
 
 #include "python/core/engine.h"
+#include "python/core/fork_guard.h"
 #include "python/core/query.h"
 #include "python/core/result.h"
 #include "python/core/run.h"
@@ -18,6 +19,7 @@ PYBIND11_MODULE(_core, m) {
   pyvarnholt::bind_result(m);
   pyvarnholt::bind_run(m);
   pyvarnholt::bind_settings(m);
+  pyvarnholt::bind_fork_guard(m);
   m.def("query", &pyvarnholt::query,
         "One command call of the model library (as varnholt query); its answer as Python values.");
   m.def("eval_block", &pyvarnholt::eval_block, py::arg("chart"), py::arg("inputs"),

@@ -3,7 +3,6 @@
 
 #include <pybind11/numpy.h>
 #include <pybind11/stl.h>
-#include <signal.h>
 #include <stdlib.h>
 
 #include <cmath>
@@ -14,6 +13,7 @@
 #include <sstream>
 
 #include "python/core/engine.h"
+#include "python/core/interrupt.h"
 #include "python/core/settings.h"
 #include "sim/error.h"
 #include "sim/model_identity.h"
@@ -70,35 +70,6 @@ void write_bytes(const std::string& path, const std::string& bytes) {
   if (!out) throw sim::Error(sim::Error::kIo, "cannot write the saved state to " + path);
 }
 
-bool on_main_thread() {
-  py::module_ threading = py::module_::import("threading");
-  return threading.attr("current_thread")().is(threading.attr("main_thread")());
-}
-
-// Ctrl-C while the GIL is let go: Python's own handler would only note it
-// for later, so during a run the simulator's stop request takes SIGINT, as
-// in the program, and the run ends at its next sample with an interrupted
-// error (KeyboardInterrupt). Python's handler is put back after.
-class StopOnInterrupt {
- public:
-  StopOnInterrupt() {
-    sim::clear_stop_request();
-    struct sigaction action {};
-    action.sa_handler = [](int) { sim::request_stop(); };
-    sigemptyset(&action.sa_mask);
-    sigaction(SIGINT, &action, &previous_);
-  }
-  ~StopOnInterrupt() {
-    sigaction(SIGINT, &previous_, nullptr);
-    sim::clear_stop_request();
-  }
-  StopOnInterrupt(const StopOnInterrupt&) = delete;
-  StopOnInterrupt& operator=(const StopOnInterrupt&) = delete;
-
- private:
-  struct sigaction previous_ {};
-};
-
 long planned_samples(const sim::RunSettings& settings) {
   sim::StepPlan plan;
   std::string why;
@@ -110,8 +81,11 @@ long planned_samples(const sim::RunSettings& settings) {
 
 // --- Run ---------------------------------------------------------------------
 
-Run::Run(const sim::RunSettings& settings, const sim::SavedState* resume)
-    : trace_(planned_samples(settings)), stats_(settings.gain), sinks_{&trace_, &stats_} {
+Run::Run(const sim::RunSettings& settings, const sim::SavedState* resume, bool keep_samples)
+    : trace_(keep_samples ? planned_samples(settings) : 0),
+      stats_(settings.gain),
+      sinks_(keep_samples ? sim::SampleFanout{&trace_, &stats_} : sim::SampleFanout{&stats_}),
+      keep_samples_(keep_samples) {
   with_engine([&] {
     simulation_ = std::make_unique<sim::Simulation>(entry(), settings);
     simulation_->set_up();
@@ -132,19 +106,20 @@ void Run::check_not_failed() const {
 
 void Run::advance_to(double t) {
   check_not_failed();
-  const bool interruptible = on_main_thread();
-  try {
-    with_engine([&] {
-      // Installed while this run holds the engine: an interrupt stops this
-      // run, not another thread's.
-      std::optional<StopOnInterrupt> stop_on_interrupt;
-      if (interruptible) stop_on_interrupt.emplace();
-      simulation_->run(&sinks_, t);
-    });
-  } catch (const sim::Error& e) {
-    // An interrupt stops the run between two samples: a later call goes on.
-    if (e.kind() == sim::Error::kSimulation) failure_ = e;
-    throw;
+  const InterruptRule interrupts;
+  for (;;) {
+    try {
+      with_engine([&] {
+        const InterruptRule::Armed armed(interrupts);
+        simulation_->run(&sinks_, t);
+      });
+      return;
+    } catch (const sim::Error& e) {
+      // An interrupt stops the run between two samples: a later call goes on.
+      if (e.kind() == sim::Error::kSimulation) failure_ = e;
+      if (e.kind() == sim::Error::kInterrupted && interrupts.go_on_after_interrupt()) continue;
+      throw;
+    }
   }
 }
 
@@ -168,13 +143,14 @@ Result Run::result() const {
 
 double Run::time() const {
   std::lock_guard<std::mutex> lock(engine_lock());
-  return trace_.rows().empty() ? NAN : trace_.rows().back().t;
+  // From the figures, which every run keeps (the samples only some do).
+  return stats_.samples() == 0 ? NAN : stats_.final_time();
 }
 
 py::bytes Run::save_state() {
   check_not_failed();
   std::string bytes = with_engine([&] {
-    if (trace_.rows().empty()) throw sim::Error(sim::Error::kInput, "save_state: no sample has been run yet");
+    if (stats_.samples() == 0) throw sim::Error(sim::Error::kInput, "save_state: no sample has been run yet");
     ScratchDir dir;
     const std::string path = dir.file("state.mat");
     sim::save_state(path, simulation_.get(), identity());
@@ -183,7 +159,7 @@ py::bytes Run::save_state() {
   return py::bytes(bytes);
 }
 
-std::unique_ptr<Run> Run::from_state(const std::string& bytes, double stop_time) {
+std::unique_ptr<Run> Run::from_state(const std::string& bytes, double stop_time, bool keep_samples) {
   std::unique_ptr<sim::SavedState> saved;
   with_engine([&] {
     ScratchDir dir;
@@ -199,7 +175,7 @@ std::unique_ptr<Run> Run::from_state(const std::string& bytes, double stop_time)
       throw sim::Error(e.kind(), text);
     }
   });
-  auto run = std::make_unique<Run>(sim::resume_settings(*saved, stop_time), saved.get());
+  auto run = std::make_unique<Run>(sim::resume_settings(*saved, stop_time), saved.get(), keep_samples);
   run->resumed_from_ = bytes;
   return run;
 }
@@ -209,12 +185,15 @@ std::unique_ptr<Run> Run::from_state(const std::string& bytes, double stop_time)
 void bind_run(py::module_& m) {
   py::class_<Run>(m, "Simulation", "A run of the arm's tracking loop that can be advanced in pieces.")
       .def(py::init([](py::handle stop_time, py::handle step, py::handle solver, py::handle gain,
-                       py::handle q0) {
-             return std::make_unique<Run>(run_settings(stop_time, step, solver, gain, q0));
+                       py::handle q0, bool keep_samples) {
+             return std::make_unique<Run>(run_settings(stop_time, step, solver, gain, q0), nullptr,
+                                          keep_samples);
            }),
            py::kw_only(), py::arg("stop_time") = kDefaultStopTime, py::arg("step") = 1e-3,
            py::arg("solver") = "rk4", py::arg("gain") = 20.0,
-           py::arg("q0") = py::make_tuple(0.0, 0.0, 0.0))
+           py::arg("q0") = py::make_tuple(0.0, 0.0, 0.0), py::arg("keep_samples") = true,
+           "keep_samples=False: the run keeps its summary figures only (result() has no\n"
+           "samples), and its memory does not grow with its length.")
       .def("advance_to", [](Run& r, py::handle t) { r.advance_to(time_number(t, "advance_to")); },
            py::arg("t"),
            "Runs every sample up to time t (math.inf: to the stop time). A block error raises\n"
@@ -246,17 +225,22 @@ void bind_run(py::module_& m) {
       .def(py::pickle(
           [](Run& r) -> py::tuple {
             const sim::RunSettings& s = r.settings();
-            if (!std::isnan(r.time())) return py::make_tuple("state", r.save_state(), s.stop_time);
-            if (r.resumed_from()) return py::make_tuple("state", py::bytes(*r.resumed_from()), s.stop_time);
+            const bool keep = r.keeps_samples();
+            if (!std::isnan(r.time()))
+              return py::make_tuple("state", r.save_state(), s.stop_time, keep);
+            if (r.resumed_from())
+              return py::make_tuple("state", py::bytes(*r.resumed_from()), s.stop_time, keep);
             return py::make_tuple("settings", s.stop_time, s.step, sim::solver_name(s.solver), s.gain,
-                                  py::make_tuple(s.q0[0], s.q0[1], s.q0[2]));
+                                  py::make_tuple(s.q0[0], s.q0[1], s.q0[2]), keep);
           },
           [](py::tuple state) {
             const std::string kind = state.size() > 0 ? py::str(state[0]).cast<std::string>() : "";
-            if (kind == "settings" && state.size() == 6)
-              return std::make_unique<Run>(run_settings(state[1], state[2], state[3], state[4], state[5]));
-            if (kind == "state" && state.size() == 3 && PyBytes_Check(state[1].ptr()))
-              return Run::from_state(state[1].cast<std::string>(), finite_number(state[2], "stop_time"));
+            const bool keep = state.size() > 0 && PyObject_IsTrue(state[state.size() - 1].ptr()) == 1;
+            if (kind == "settings" && state.size() == 7)
+              return std::make_unique<Run>(run_settings(state[1], state[2], state[3], state[4], state[5]),
+                                           nullptr, keep);
+            if (kind == "state" && state.size() == 4 && PyBytes_Check(state[1].ptr()))
+              return Run::from_state(state[1].cast<std::string>(), finite_number(state[2], "stop_time"), keep);
             throw py::value_error("Simulation: not a pickled Simulation");
           }))
       .def_property_readonly("time", &Run::time, "the time of the last sample run (NaN before the first)")

@@ -23,7 +23,10 @@ namespace py = pybind11;
 
 class Run {
  public:
-  explicit Run(const sim::RunSettings& settings, const sim::SavedState* resume = nullptr);
+  // Without `keep_samples` the run keeps its summary figures only (result()
+  // has no samples): its memory does not grow with its length.
+  explicit Run(const sim::RunSettings& settings, const sim::SavedState* resume = nullptr,
+               bool keep_samples = true);
   ~Run();
   Run(const Run&) = delete;
   Run& operator=(const Run&) = delete;
@@ -37,7 +40,9 @@ class Run {
   // The state after the last sample, as the bytes of the program's state file.
   py::bytes save_state();
   // A run that continues from such bytes (a state file's contents) to `stop_time`.
-  static std::unique_ptr<Run> from_state(const std::string& bytes, double stop_time);
+  static std::unique_ptr<Run> from_state(const std::string& bytes, double stop_time,
+                                         bool keep_samples = true);
+  bool keeps_samples() const { return keep_samples_; }
   // The bytes a run made by from_state began with (null for one made from settings).
   const std::string* resumed_from() const { return resumed_from_ ? &*resumed_from_ : nullptr; }
 
@@ -55,6 +60,7 @@ class Run {
   sim::SampleFanout sinks_;
   std::optional<sim::Error> failure_;
   std::optional<std::string> resumed_from_;
+  bool keep_samples_;
 };
 
 void bind_run(py::module_& m);

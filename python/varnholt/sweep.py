@@ -121,7 +121,9 @@ def run_point(index, point, keep_traces=None):
     import varnholt
 
     try:
-        result = varnholt.simulate(**point)
+        # Only a trace that is kept needs the samples: the figures are
+        # computed as the run goes.
+        result = varnholt.simulate(**point, keep_samples=keep_traces is not None)
         status = STATUS_OK
     except varnholt.BlockError as error:
         result = error.result
@@ -514,6 +516,11 @@ def main(argv=None):
         print(f"{command}: {refused}", file=sys.stderr)
         return EXIT_USAGE
 
+    # The command says in its own words what went wrong (a lost scheduler, a
+    # failed write): Dask's own log of it, tracebacks and all, stays quiet.
+    import logging
+
+    logging.getLogger("distributed").setLevel(logging.CRITICAL)
     out = options["out"]
     results_path = os.path.join(out, "results.csv")
     traces = os.path.join(out, "traces") if options["keep_traces"] else None

@@ -102,3 +102,19 @@ def test_a_pickled_block_error_keeps_the_samples_before_it():
 def test_a_damaged_pickle_is_refused(state):
     with pytest.raises((ValueError, TypeError)):
         varnholt.Simulation.__new__(varnholt.Simulation).__setstate__(state)
+
+
+def test_a_run_that_keeps_no_samples_has_the_same_figures():
+    whole = varnholt.simulate(q0=(0.3, -1.2, 2.0))
+    figures = varnholt.simulate(q0=(0.3, -1.2, 2.0), keep_samples=False)
+    assert len(figures) == 0
+    assert figures.summary["samples"] == len(whole)
+    for name, value in whole.summary.items():
+        assert same_bits(np.float64(figures.summary[name]), np.float64(value)), name
+    # It goes on from its state, still keeping none, when pickled halfway.
+    run = varnholt.Simulation(q0=(0.3, -1.2, 2.0), keep_samples=False)
+    run.advance_to(1.0)
+    assert run.time == 1.0
+    copy = pickle.loads(pickle.dumps(run))
+    copy.advance_to(math.inf)
+    assert len(copy.result()) == 0 and copy.result().summary["final_error"] == whole.summary["final_error"]

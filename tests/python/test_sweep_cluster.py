@@ -163,3 +163,25 @@ def test_the_command_line_sweeps_on_a_scheduler_that_speaks_tls_only(tmp_path):
     with open(tmp_path / "out" / "results.csv", newline="") as f:
         rows = list(csv.DictReader(f))
     assert [(r["gain"], r["status"]) for r in rows] == [("5.0", "ok"), ("20.0", "ok")]
+
+
+def test_a_scheduler_lost_mid_sweep_is_exit_1_not_block_errors(cluster, tmp_path):
+    out = tmp_path / "out"
+    sweep = subprocess.Popen([sys.executable, "-m", "varnholt.sweep", "--gain", ",".join(["20"] * 400),
+                              "--chunk", "1", "--scheduler", cluster.address, "--keep-traces", "--quiet",
+                              "--out", out], stdout=subprocess.PIPE, stderr=subprocess.PIPE, text=True)
+    try:
+        deadline = time.monotonic() + START_TIMEOUT
+        traces = out / "traces"
+        while time.monotonic() < deadline and (not traces.exists() or len(os.listdir(traces)) < 3):
+            time.sleep(0.01)
+        stop(cluster.scheduler)
+        _, stderr = sweep.communicate(timeout=3 * START_TIMEOUT)
+    finally:
+        if sweep.poll() is None:
+            sweep.kill()
+            sweep.wait()
+    assert sweep.returncode == 1, stderr
+    assert "varnholt sweep: lost the Dask scheduler" in stderr and "nothing written" in stderr
+    assert "Traceback" not in stderr and "CancelledError" not in stderr.split("(")[0]
+    assert not (out / "results.csv").exists()

@@ -4,6 +4,8 @@ command line: every row is the serial run of its point."""
 import csv
 import math
 import os
+import re
+import signal
 import subprocess
 import sys
 
@@ -164,9 +166,66 @@ def test_the_command_line_writes_results_csv(tmp_path):
     (["--gain", "1"], "--out DIR is needed: results.csv goes there"),
     (["--frobnicate", "--out", "x"], "unknown option '--frobnicate'"),
     (["--workers", "0", "--out", "x"], "--workers: '0' is not a worker count (1 or more)"),
+    (["--chunk", "0", "--out", "x"], "--chunk: '0' is not a number of points (1 or more)"),
+    (["--scheduler", "bogus://x", "--out", "x"],
+     "--scheduler: 'bogus://x' is no scheduler address (tcp://HOST:PORT or tls://HOST:PORT)"),
 ])
 def test_the_command_line_refuses_with_the_programs_texts(tmp_path, args, text):
     ran = sweep_command(*args, cwd=tmp_path)
     assert ran.returncode == 2
     assert ran.stderr.splitlines()[0] == f"varnholt sweep: {text}"
+    assert "Traceback" not in ran.stderr
     assert not os.path.exists(tmp_path / "x")
+
+
+def results_rows(path):
+    with open(path, newline="") as f:
+        return list(csv.DictReader(f))
+
+
+@pytest.mark.parametrize("blocked", ["proc", "results.csv is a directory", "trace is a directory"])
+def test_outputs_that_cannot_be_written_exit_1_saying_so(tmp_path, blocked):
+    out = tmp_path / "out"
+    if blocked == "proc":
+        out = "/proc"  # no file can be made there, not even by root
+    elif blocked == "results.csv is a directory":
+        (out / "results.csv").mkdir(parents=True)
+    else:
+        (out / "traces" / sweeping.trace_name(1)).mkdir(parents=True)
+    ran = sweep_command("--gain", "5,40", "--stop-time", "0.2", "--workers", "1", "--keep-traces",
+                        "--out", out)
+    assert ran.returncode == 1, ran.stderr
+    assert "Traceback" not in ran.stderr
+    if blocked == "trace is a directory":
+        # The summary was computed; the trace could not be kept: a failed write, not a block's error.
+        assert "varnholt sweep: point 1: cannot write its trace: " in ran.stderr
+        assert "nothing written" in ran.stderr
+    else:
+        # Refused before any point ran.
+        assert ran.stderr.startswith(f"varnholt sweep: cannot write {out}/results.csv: ")
+        assert "points done" not in ran.stderr
+    assert not [name for name in os.listdir(out) if name.startswith(".results-")]
+    assert blocked == "results.csv is a directory" or not os.path.isfile(os.path.join(out, "results.csv"))
+
+
+def test_ctrl_c_of_a_sweep_writes_the_points_done_and_says_so(tmp_path):
+    out = tmp_path / "out"
+    sweep = subprocess.Popen([sys.executable, "-m", "varnholt.sweep", "--gain", ",".join(["20"] * 400),
+                              "--workers", "2", "--chunk", "1", "--out", out],
+                             stderr=subprocess.PIPE, stdout=subprocess.PIPE, text=True,
+                             # SIGINT as a terminal's foreground job has it (a test runner
+                             # in the background may have it ignored).
+                             preexec_fn=lambda: signal.signal(signal.SIGINT, signal.SIG_DFL))
+    # Ctrl-C once a tenth of the points are done (the progress says so).
+    for line in sweep.stderr:
+        done = re.match(r"varnholt sweep: ([0-9]+)/400 points done", line)
+        if done and int(done.group(1)) >= 40:
+            break
+    sweep.send_signal(signal.SIGINT)
+    _, rest = sweep.communicate(timeout=120)
+    assert sweep.returncode == 1, rest
+    rows = results_rows(out / "results.csv")
+    assert 40 <= len(rows) < 400
+    assert set(r["status"] for r in rows) == {"ok"}
+    assert f"varnholt sweep: interrupted: {len(rows)} of 400 points were done; {out}/results.csv holds those" in rest
+    assert "Traceback" not in rest
