@@ -22,7 +22,7 @@ import argparse
 import os
 import time
 
-from distributed import Client, wait
+from distributed import Client, get_task_stream, wait
 
 import varnholt
 from varnholt import sweep as sweeping
@@ -72,8 +72,11 @@ def main():
     serial = best(args.repeat, serial_loop)
     print(f"{len(points)} points, chunk {args.chunk or 'automatic'}, {cores} cores; serial loop "
           f"{serial:.2f} s ({serial / len(points) * 1e3:.1f} ms a point), load {load()}")
+    print("(point ms: a point as the workers computed it, against the serial loop's; busy: the")
+    print(" share of the W workers' time spent computing points. Where busy is near 1 and point ms")
+    print(" above the serial loop's, the workers had less than a core each: the machine's load)")
     print(f"{'W':>3} {'tasks':>6} {'sweep s':>8} {'speed-up':>9} {'target':>7} {'':>5} {'/W':>5} "
-          f"{'Dask ms/task':>13} {'load':>5}")
+          f"{'point ms':>9} {'busy':>5} {'Dask ms/task':>13} {'load':>5}")
     missed = 0
     for workers in sorted({1, 2, 4, 8, cores}):
         if workers > cores:
@@ -85,6 +88,11 @@ def main():
             varnholt.sweep(grid(workers), client=client, progress=False)  # warm-up
             took = best(args.repeat, lambda: varnholt.sweep(points, client=client, progress=False,
                                                             chunk=args.chunk))
+            # Once more, watched: how long the tasks themselves computed.
+            with get_task_stream(client) as stream:
+                varnholt.sweep(points, client=client, progress=False, chunk=args.chunk)
+            computed = sum(s["stop"] - s["start"] for task in stream.data for s in task["startstops"]
+                           if s["action"] == "compute" and task["key"].startswith("run_points"))
             overhead = task_overhead(client)
         finally:
             client.close()
@@ -95,7 +103,8 @@ def main():
         missed += not met
         tasks = len(sweeping.tasks(sweeping.points(points), args.chunk, workers))
         print(f"{workers:>3} {tasks:>6} {took:>8.2f} {speedup:>9.2f} {target:>7.2f} "
-              f"{'met' if met else 'MISS':>5} {speedup / workers:>5.2f} {overhead * 1e3:>13.2f} {load():>5}")
+              f"{'met' if met else 'MISS':>5} {speedup / workers:>5.2f} {computed / len(points) * 1e3:>9.1f} "
+              f"{computed / (workers * took):>5.2f} {overhead * 1e3:>13.2f} {load():>5}")
     again = best(args.repeat, serial_loop)
     print(f"serial loop again: {again:.2f} s ({(again / serial - 1) * 100:+.0f}% against the first), "
           f"load {load()}")

@@ -158,18 +158,21 @@ def point_seconds(point):
 def tasks(todo, chunk=None, workers=1):
     """The points grouped into tasks, each (first index, its points), in grid
     order: `chunk` points a task, or, without it, neighbouring points up to
-    TASK_SECONDS of work a task, fewer where that would leave fewer than
-    TASKS_PER_WORKER tasks a worker."""
+    TASK_SECONDS of work a task, and less where that would leave fewer than
+    TASKS_PER_WORKER tasks a worker of the work still to group: the tasks
+    shrink towards the end, so that the last round leaves few workers idle."""
     if chunk is not None:
         return [(first, todo[first:first + chunk]) for first in range(0, len(todo), chunk)]
     costs = [point_seconds(p) for p in todo]
-    target = min(TASK_SECONDS, sum(costs) / (TASKS_PER_WORKER * max(1, workers)))
-    groups, first, spent = [], 0, 0.0
+    remaining = sum(costs)
+    groups, first, spent, target = [], 0, 0.0, 0.0
     for index, cost in enumerate(costs):
+        if spent == 0.0:
+            target = min(TASK_SECONDS, remaining / (TASKS_PER_WORKER * max(1, workers)))
         spent += cost
         if spent >= target or index == len(todo) - 1:
             groups.append((first, todo[first:index + 1]))
-            first, spent = index + 1, 0.0
+            first, remaining, spent = index + 1, remaining - spent, 0.0
     return groups
 
 
