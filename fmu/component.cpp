@@ -1,12 +1,12 @@
 // Components, their logger and the guarded run of an entry.
 #include "fmu/component.h"
 
-#include <mutex>
 #include <new>
 #include <set>
 
 #include "fmu/guid.h"
 #include "fmu/library_location.h"
+#include "host/engine_lock.h"
 #include "sim/error.h"
 
 namespace fmu {
@@ -16,10 +16,11 @@ namespace {
 constexpr const char* kErrorCategory = "logStatusError";
 constexpr const char* kModelLibraryFile = "Varnholt_sfun.mexa64";
 
-// The model library and the host are one per process, single-threaded: every
-// entry of every instance runs under this lock, one at a time.
-std::mutex g_lock;
-std::set<const Component*> g_components;  // the live ones, under g_lock
+// The model library and the host serve one caller at a time: every entry of
+// every instance runs under the lock of the host this copy of the FMU's code
+// is loaded with, which every face (another unpacked copy, the Python module)
+// that the loader gives the same host shares.
+std::set<const Component*> g_components;  // the live ones, under the host's lock
 
 // The importer's logger formats its message: a '%' of ours must stay a '%'.
 std::string escaped(const std::string& text) {
@@ -48,7 +49,7 @@ void Logger::log(fmi2Status status, const std::string& message) const {
 
 Component* instantiate(fmi2String name, fmi2Type type, fmi2String guid,
                        const fmi2CallbackFunctions* callbacks, fmi2Boolean logging_on) {
-  std::lock_guard<std::mutex> lock(g_lock);
+  std::lock_guard lock(host::engine_lock());
   const std::string instance_name = name ? name : "";
   Logger logger(callbacks, instance_name);
   logger.set_on(logging_on != fmi2False);
@@ -76,14 +77,14 @@ Component* instantiate(fmi2String name, fmi2Type type, fmi2String guid,
 }
 
 void free_component(fmi2Component c) {
-  std::lock_guard<std::mutex> lock(g_lock);
+  std::lock_guard lock(host::engine_lock());
   Component* component = static_cast<Component*>(c);
   if (g_components.erase(component) == 0) return;
   delete component;  // terminates blocks still set up
 }
 
 fmi2Status run_entry(fmi2Component c, Call call, Body& body) {
-  std::lock_guard<std::mutex> lock(g_lock);
+  std::lock_guard lock(host::engine_lock());
   Component* component = static_cast<Component*>(c);
   if (!component || g_components.count(component) == 0) return fmi2Error;  // no logger to tell
   const CallRule& rule = rule_of(call);
