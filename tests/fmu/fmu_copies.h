@@ -1,0 +1,43 @@
+// Unpacked copies of the FMU, each in a folder of its own with its own
+// Varnholt.so loaded (as a tool that unpacks the FMU for every use has them),
+// and co-simulation runs of their instances from many threads at once.
+#pragma once
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "tests/fmu/importer.h"
+
+namespace fmutest {
+
+class FmuCopy {
+ public:
+  explicit FmuCopy(const std::string& fmu = VARNHOLT_FMU_PATH);
+  const Api& api() const { return api_; }
+  const std::string& error() const { return error_; }  // empty when it loaded whole
+  const std::string& dir() const { return unpacked_.dir(); }
+
+ private:
+  UnpackedFmu unpacked_;
+  Api api_;
+  std::string error_;
+};
+
+// One co-simulation run: gain K, 0.01 s communication steps to `stop`.
+struct RunPlan {
+  double gain = 20;
+  double stop = 0.5;
+};
+struct RunOutcome {
+  std::vector<double> outputs;  // every output at every communication point
+  std::string log;              // every message, one a line
+  bool ok = false;              // every call gave fmi2OK
+};
+RunOutcome run_co_simulation(const Api& api, const RunPlan& plan, const std::string& name);
+
+// The runs at once, run k through copy k % copies.size() in a thread of its own.
+std::vector<RunOutcome> run_in_threads(const std::vector<std::unique_ptr<FmuCopy>>& copies,
+                                       const std::vector<RunPlan>& plans);
+
+}  // namespace fmutest
