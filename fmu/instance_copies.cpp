@@ -150,7 +150,7 @@ TakenCopy take_copy(const std::string& path, Isolation mode) {
     std::string why;
     InstanceCopy* copy = base_copy(c, path, &why);
     if (!copy) return {nullptr, why};
-    return take(copy, "shares " + where(*copy) + " (" + kIsolationVariable + "=shared)");
+    return take(copy, "shares " + where(*copy) + " (the shared mode)");
   }
   for (const auto& copy : c.all)
     if (copy->users == 0 && copy->link_map != LM_ID_BASE)

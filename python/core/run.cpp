@@ -181,9 +181,9 @@ Run::Run(const sim::RunSettings& settings, const sim::SavedState* resume)
 }
 
 Run::~Run() {
-  // Under the GIL (a destructor of a Python object): the lock's holders never
-  // wait for the GIL, so waiting for the lock here is safe.
-  std::lock_guard<std::mutex> lock(engine_lock());
+  // Under the GIL (a destructor of a Python object): the lock is waited for
+  // without it.
+  const EngineLock lock = lock_engine();
   simulation_.reset();
 }
 
@@ -222,7 +222,7 @@ Result Run::result() const {
 }
 
 double Run::time() const {
-  std::lock_guard<std::mutex> lock(engine_lock());
+  const EngineLock lock = lock_engine();
   return trace_.rows().empty() ? NAN : trace_.rows().back().t;
 }
 
