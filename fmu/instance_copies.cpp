@@ -8,6 +8,8 @@
 #include <cstring>
 #include <memory>
 #include <mutex>
+#include <string>
+#include <type_traits>
 #include <vector>
 
 namespace fmu {
@@ -15,16 +17,21 @@ namespace fmu {
 namespace {
 
 constexpr const char* kIsolationVariable = "VARNHOLT_FMU_ISOLATION";
-#ifdef VARNHOLT_FMU_SHARED_BY_DEFAULT
+// A sanitizer build's runtime must be the process's first library, once: a
+// copy in a namespace of its own would bring a second one, which ends the
+// process. There, instances share the process's copy, asked or not.
+#ifdef VARNHOLT_FMU_NO_NAMESPACES
 constexpr Isolation kDefaultIsolation = Isolation::kShared;
+constexpr const char* kNoNamespaces = "a sanitizer build loads no copies in namespaces of their own";
 #else
 constexpr Isolation kDefaultIsolation = Isolation::kNamespace;
+constexpr const char* kNoNamespaces = "";
 #endif
 
 struct Copies {
   std::mutex lock;
   std::vector<std::unique_ptr<InstanceCopy>> all;  // never shrinks: none can be unloaded
-  std::string no_more_own;                         // why none more can be made, once known
+  std::string no_more_own = kNoNamespaces;         // why none more can be made, once known
 };
 
 Copies& copies() {
@@ -108,7 +115,6 @@ std::string where(const InstanceCopy& copy) {
   return copy.link_map == LM_ID_BASE ? std::string("the process's own copy")
                                      : "the copy in link-map namespace " + std::to_string(copy.link_map);
 }
-
 
 // Valgrind replaces the C library's functions where it finds them loaded,
 // but not in a copy of the library that a namespace of its own brings: under

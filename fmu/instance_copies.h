@@ -25,9 +25,9 @@ enum class Isolation {
 };
 
 // The mode VARNHOLT_FMU_ISOLATION chooses ("namespace" or "shared"). Unset:
-// namespace, but shared in a sanitizer build (AddressSanitizer's runtime
-// cannot have a second C library beside it) and under valgrind (which does not
-// watch a namespace's own C library). False, with why, for any other value.
+// namespace, but shared under valgrind (which does not watch a namespace's own
+// C library). A sanitizer build shares always (its runtime cannot be loaded a
+// second time). False, with why, for any other value.
 bool isolation_from_environment(Isolation* mode, std::string* error);
 
 struct InstanceCopy {

@@ -32,8 +32,8 @@ std::string escaped(const std::string& text) {
   return out;
 }
 
-void log(const fmi2CallbackFunctions* callbacks, fmi2String name, fmi2Status status,
-         const char* category, const std::string& message) {
+void log(const fmi2CallbackFunctions* callbacks, fmi2String name, fmi2Status status, const char* category,
+         const std::string& message) {
   callbacks->logger(callbacks->componentEnvironment, name, status, category,
                     escaped("fmi2Instantiate: " + message).c_str());
 }
@@ -56,8 +56,8 @@ fmi2Component instantiate_in_copy(fmi2String name, fmi2Type type, fmi2String gui
     return nullptr;
   }
   if (logging_on != fmi2False) log(callbacks, name, fmi2OK, kEventCategory, "the instance " + taken.how);
-  const fmi2Component inner = taken.copy->api.fmi2Instantiate(name, type, guid, resource_location, callbacks,
-                                                              visible, logging_on);
+  const fmi2Component inner =
+      taken.copy->api.fmi2Instantiate(name, type, guid, resource_location, callbacks, visible, logging_on);
   if (!inner) {  // it said why
     give_back(taken.copy);
     return nullptr;

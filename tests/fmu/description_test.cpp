@@ -169,7 +169,8 @@ TEST(Binaries, VarnholtSoExportsThe44FunctionsOnlyAndNeedsOnlySystemLibrariesOrI
   // The loader needs nothing of ours; what it loads, the host at most, found
   // beside itself.
   const std::string binaries = f.dir + "/binaries/linux64/";
-  for (const char* file : {"Varnholt.so", "varnholt_fmi2_instance.so", "libvarnholt_host.so", "Varnholt_sfun.mexa64"}) {
+  for (const char* file :
+       {"Varnholt.so", "varnholt_fmi2_instance.so", "libvarnholt_host.so", "Varnholt_sfun.mexa64"}) {
     for (const std::string& line : lines_of_program({"readelf", "-d", binaries + file})) {
       const size_t open = line.find("Shared library: ["), close = line.rfind(']');
       if (open == std::string::npos) continue;

@@ -55,13 +55,15 @@ FmuCopy::FmuCopy(const std::string& fmu) : unpacked_(fmu) {
   resolve(library, "fmi2Terminate", &api_.fmi2Terminate, &error_);
 }
 
-RunOutcome run_co_simulation(const Api& api, const RunPlan& plan, const std::string& name) {
+RunOutcome run_co_simulation(const Api& api, const RunPlan& plan, const std::string& name,
+                             std::barrier<>* instantiated) {
   RunOutcome run;
   const Description& d = loaded_fmu().description;
   const std::string guid = d.root.at("guid");
   fmi2CallbackFunctions callbacks{&logger, nullptr, nullptr, nullptr, &run.log};
-  fmi2Component c = api.fmi2Instantiate(name.c_str(), fmi2CoSimulation, guid.c_str(), "", &callbacks,
-                                        fmi2False, fmi2True);
+  fmi2Component c =
+      api.fmi2Instantiate(name.c_str(), fmi2CoSimulation, guid.c_str(), "", &callbacks, fmi2False, fmi2True);
+  if (instantiated) instantiated->arrive_and_wait();
   if (!c) return run;
   std::vector<fmi2ValueReference> outputs;
   for (const char* column : kTraceColumns) outputs.push_back(d.vr(column));
@@ -73,7 +75,8 @@ RunOutcome run_co_simulation(const Api& api, const RunPlan& plan, const std::str
     return true;
   };
   bool ok = api.fmi2SetupExperiment(c, fmi2False, 0, 0, fmi2True, plan.stop) == fmi2OK &&
-            api.fmi2EnterInitializationMode(c) == fmi2OK && api.fmi2SetReal(c, &gain, 1, &plan.gain) == fmi2OK &&
+            api.fmi2EnterInitializationMode(c) == fmi2OK &&
+            api.fmi2SetReal(c, &gain, 1, &plan.gain) == fmi2OK &&
             api.fmi2ExitInitializationMode(c) == fmi2OK && sample();
   // Each step from the time the FMU is at (the first output).
   const long steps = std::lround(plan.stop / kCommunicationStep);
@@ -88,9 +91,11 @@ std::vector<RunOutcome> run_in_threads(const std::vector<std::unique_ptr<FmuCopy
                                        const std::vector<RunPlan>& plans) {
   std::vector<RunOutcome> runs(plans.size());
   std::vector<std::thread> threads;
+  std::barrier<> instantiated(static_cast<std::ptrdiff_t>(plans.size()));
   for (size_t k = 0; k < plans.size(); ++k)
     threads.emplace_back([&, k] {
-      runs[k] = run_co_simulation(copies[k % copies.size()]->api(), plans[k], "run" + std::to_string(k));
+      runs[k] = run_co_simulation(copies[k % copies.size()]->api(), plans[k], "run" + std::to_string(k),
+                                  &instantiated);
     });
   for (std::thread& t : threads) t.join();
   return runs;

@@ -3,6 +3,7 @@
 // and co-simulation runs of their instances from many threads at once.
 #pragma once
 
+#include <barrier>
 #include <memory>
 #include <string>
 #include <vector>
@@ -34,9 +35,13 @@ struct RunOutcome {
   std::string log;              // every message, one a line
   bool ok = false;              // every call gave fmi2OK
 };
-RunOutcome run_co_simulation(const Api& api, const RunPlan& plan, const std::string& name);
+// `instantiated`, when given, is arrived at (and waited on) once the instance
+// is made, or could not be.
+RunOutcome run_co_simulation(const Api& api, const RunPlan& plan, const std::string& name,
+                             std::barrier<>* instantiated = nullptr);
 
-// The runs at once, run k through copy k % copies.size() in a thread of its own.
+// The runs at once, run k through copy k % copies.size() in a thread of its
+// own; every instance is made before any steps, so that all live together.
 std::vector<RunOutcome> run_in_threads(const std::vector<std::unique_ptr<FmuCopy>>& copies,
                                        const std::vector<RunPlan>& plans);
 

@@ -35,7 +35,8 @@ int main(int argc, char** argv) {
                       std::memcmp(together[k].outputs.data(), alone.outputs.data(),
                                   alone.outputs.size() * sizeof(double)) == 0;
     if (!same) {
-      std::fprintf(stderr, "parallel_cycle: run %zu differs from its run alone\n%s", k, together[k].log.c_str());
+      std::fprintf(stderr, "parallel_cycle: run %zu differs from its run alone\n%s", k,
+                   together[k].log.c_str());
       ++failures;
     }
   }

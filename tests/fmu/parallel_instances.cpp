@@ -65,7 +65,8 @@ size_t count_of(const std::vector<std::string>& logs, const char* text) {
   return n;
 }
 
-constexpr const char* kOwnCopy = "logEvents: fmi2Instantiate: the instance has the copy in link-map namespace";
+constexpr const char* kOwnCopy =
+    "logEvents: fmi2Instantiate: the instance has the copy in link-map namespace";
 constexpr const char* kSharedCopy = "logEvents: fmi2Instantiate: the instance shares";
 constexpr const char* kProcessCopy = "logEvents: fmi2Instantiate: the instance shares the process's own copy";
 
@@ -93,8 +94,8 @@ TEST(ParallelInstances, EightThreadsOverFourCopiesEachGiveTheirRunAlone) {
 }
 
 TEST(ParallelInstances, PastTheNamespacesInstancesShareACopyAndStillGiveTheirRunAlone) {
-  // 20 at once over two copies: glibc's namespaces (11 by default, 15 at
-  // most) run out, and the second round reuses the idle copies of the first.
+  // 20 alive at once over two copies: glibc's namespaces (11 by default, 15
+  // at most) run out, and the second round reuses the idle copies of the first.
   std::vector<std::string> logs;
   expect_runs_at_once_as_alone(2, 20, 2, &logs);
   if (kNamespacesByDefault) {
