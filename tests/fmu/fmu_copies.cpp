@@ -55,8 +55,14 @@ FmuCopy::FmuCopy(const std::string& fmu) : unpacked_(fmu) {
   resolve(library, "fmi2Terminate", &api_.fmi2Terminate, &error_);
 }
 
+void StartLine::arrive_and_wait() {
+  std::unique_lock<std::mutex> hold(lock_);
+  if (--missing_ == 0) all_here_.notify_all();
+  all_here_.wait(hold, [this] { return missing_ == 0; });
+}
+
 RunOutcome run_co_simulation(const Api& api, const RunPlan& plan, const std::string& name,
-                             std::barrier<>* instantiated) {
+                             StartLine* instantiated) {
   RunOutcome run;
   const Description& d = loaded_fmu().description;
   const std::string guid = d.root.at("guid");
@@ -91,7 +97,7 @@ std::vector<RunOutcome> run_in_threads(const std::vector<std::unique_ptr<FmuCopy
                                        const std::vector<RunPlan>& plans) {
   std::vector<RunOutcome> runs(plans.size());
   std::vector<std::thread> threads;
-  std::barrier<> instantiated(static_cast<std::ptrdiff_t>(plans.size()));
+  StartLine instantiated(plans.size());
   for (size_t k = 0; k < plans.size(); ++k)
     threads.emplace_back([&, k] {
       runs[k] = run_co_simulation(copies[k % copies.size()]->api(), plans[k], "run" + std::to_string(k),

@@ -3,8 +3,9 @@
 // and co-simulation runs of their instances from many threads at once.
 #pragma once
 
-#include <barrier>
+#include <condition_variable>
 #include <memory>
+#include <mutex>
 #include <string>
 #include <vector>
 
@@ -35,10 +36,23 @@ struct RunOutcome {
   std::string log;              // every message, one a line
   bool ok = false;              // every call gave fmi2OK
 };
+// Where n threads wait until all n have come (a mutex and a condition
+// variable, which helgrind follows, where std::barrier's atomics it does not).
+class StartLine {
+ public:
+  explicit StartLine(size_t n) : missing_(n) {}
+  void arrive_and_wait();
+
+ private:
+  std::mutex lock_;
+  std::condition_variable all_here_;
+  size_t missing_;
+};
+
 // `instantiated`, when given, is arrived at (and waited on) once the instance
 // is made, or could not be.
 RunOutcome run_co_simulation(const Api& api, const RunPlan& plan, const std::string& name,
-                             std::barrier<>* instantiated = nullptr);
+                             StartLine* instantiated = nullptr);
 
 // The runs at once, run k through copy k % copies.size() in a thread of its
 // own; every instance is made before any steps, so that all live together.
