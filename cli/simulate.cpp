@@ -9,6 +9,7 @@
 #include <optional>
 
 #include "cli/commands.h"
+#include "cli/run_view.h"
 #include "cli/simulate_options.h"
 #include "cli/tools_common.h"
 #include "sim/atomic_file.h"
@@ -144,9 +145,12 @@ int take_output_directory(const SimulateOptions& o, sim::platform::DirectoryLock
 // The run.
 
 struct RunRecord {
-  explicit RunRecord(const RunStart& start) : trace(start.plan.sample_count()), stats(start.settings.gain) {}
+  RunRecord(const RunStart& start, bool view)
+      : trace(start.plan.sample_count()), stats(start.settings.gain),
+        view(run_view_points(view, start.settings)) {}
   sim::Trace trace;
   sim::TrackingStats stats;
+  std::unique_ptr<view::ViewPoints> view;  // null with --no-view
   std::string error;  // a block's error, or the interrupt
   bool interrupted = false;
   // The blocks' states, taken while they still run (null: none to save).
@@ -159,8 +163,9 @@ void run_recording(sim::Simulation* simulation, const RunStart& start, bool save
                    sim::CsvTraceWriter* csv, RunRecord* record) {
   sim::ProgressBar progress(simulation->time(), start.settings.stop_time);
   sim::SampleFanout sinks{&record->trace, csv, &record->stats, &progress};
+  sim::SampleFanout with_view{&sinks, record->view.get()};
   try {
-    simulation->run(&sinks);
+    simulation->run(record->view ? &with_view : &sinks);
   } catch (const sim::Error& e) {
     if (e.kind() != sim::Error::kSimulation && e.kind() != sim::Error::kInterrupted) throw;
     record->error = e.what();
@@ -182,6 +187,7 @@ void run_recording(sim::Simulation* simulation, const RunStart& start, bool save
 struct Outputs {
   std::string csv_path, mat_path, plot_path;
   std::string plot_note;  // where the plot is, or why there is none
+  std::string view_note;  // the same of the view
   bool state_saved = false;
 };
 
@@ -190,8 +196,8 @@ struct Outputs {
 // worker writes the last lines and syncs the file, and meanwhile the MAT file
 // is written here. Of several failures the one reported is the first in the
 // files' order (the plot's points, the CSV, the MAT file, the plot, the
-// state), whichever came first; any failure leaves every file of the set
-// unrenamed and removed.
+// view, the state), whichever came first; any failure leaves every file of
+// the set unrenamed and removed.
 Outputs write_outputs(const SimulateOptions& o, const RunRecord& record, sim::CsvTraceWriter* csv,
                       sim::PlotJob* plot_job) {
   const std::filesystem::path out(o.out_dir);
@@ -231,6 +237,7 @@ Outputs write_outputs(const SimulateOptions& o, const RunRecord& record, sim::Cs
       case sim::PlotOutcome::kTooFewSamples: outputs.plot_note = "no plot: fewer than two samples"; break;
     }
   }
+  const RunView view = prepare_run_view((out / kViewName).string(), record.view.get());
   std::unique_ptr<sim::MatWriter> state;
   if (record.snapshot) state = sim::prepare_state(o.save_state, *record.snapshot);
 
@@ -246,9 +253,12 @@ Outputs write_outputs(const SimulateOptions& o, const RunRecord& record, sim::Cs
   std::vector<sim::AtomicFile*> files{&csv->file()};
   if (mat) files.push_back(&mat->file());
   if (plot) files.push_back(plot.get());
+  if (view.page) files.push_back(view.page.get());
   if (state) files.push_back(&state->file());
   sim::commit_together(files);
   if (!stale_plot.empty()) std::filesystem::remove(stale_plot, ec);
+  remove_stale_view(view);
+  outputs.view_note = view.note;
   outputs.state_saved = state != nullptr;
   return outputs;
 }
@@ -311,6 +321,7 @@ int report_finished_run(const SimulateOptions& o, const RunStart& start, const R
   std::printf("CSV trace: %s\n", outputs.csv_path.c_str());
   if (!outputs.mat_path.empty()) std::printf("MAT file: %s\n", outputs.mat_path.c_str());
   if (!outputs.plot_note.empty()) std::printf("plot: %s\n", outputs.plot_note.c_str());
+  if (!outputs.view_note.empty()) std::printf("view: %s\n", outputs.view_note.c_str());
   if (outputs.state_saved) {
     std::printf("state: %s\n", o.save_state.c_str());
     // The last sample then lies between two grid times: the resumed run
@@ -347,7 +358,7 @@ int simulate(const SimulateOptions& o, host::MexFunction entry) {
   // of the address space.
   std::optional<sim::MatLibraryPreload> mat_library;
   if (!plot || !plot->drawing()) mat_library.emplace();
-  RunRecord record(start);
+  RunRecord record(start, o.view);
   run_recording(&simulation, start, !o.save_state.empty(), &csv, &record);
 
   Outputs outputs;

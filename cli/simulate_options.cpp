@@ -22,9 +22,11 @@ const char* const kSimulateUsage =
     "  --gain K            feedback gain K (default 20)\n"
     "  --q0 Q1,Q2,Q3       initial joint angles in radians (default 0,0,0);\n"
     "                      nan is accepted, to reproduce the resolved-rate block's error\n"
-    "  --out DIR           where trace.csv, trace.mat and plot.png go (default out/),\n"
-    "                      replacing an earlier run's\n"
+    "  --out DIR           where trace.csv, trace.mat, plot.png and view.html go\n"
+    "                      (default out/), replacing an earlier run's\n"
     "  --no-plot           do not draw plot.png (an earlier run's is removed)\n"
+    "  --no-view           do not write view.html, the run to watch in a browser\n"
+    "                      (an earlier run's is removed)\n"
     "  --wait              when another run is writing into the --out directory, wait\n"
     "                      for it to finish (without --wait the run is refused)\n"
     "  --save-state FILE   save every block's and the integrator's state at the stop time\n"
@@ -57,9 +59,10 @@ bool file_name_given(const std::string& path) {
 const char* const kCsvName = "trace.csv";
 const char* const kMatName = "trace.mat";
 const char* const kPlotName = "plot.png";
+const char* const kViewName = "view.html";
 
 std::vector<std::string> run_output_names() {
-  return {kCsvName, kMatName, kPlotName};
+  return {kCsvName, kMatName, kPlotName, kViewName};
 }
 
 namespace {
@@ -176,6 +179,10 @@ bool parse_simulate_options(const std::vector<std::string>& args, SimulateOption
       bool on = false;
       if (!flag(&on)) return false;
       o->plot = false;
+    } else if (name == "--no-view") {
+      bool on = false;
+      if (!flag(&on)) return false;
+      o->view = false;
     } else if (name == "--wait") {
       if (!flag(&o->wait)) return false;
     } else if (name == "--stop-time") {
