@@ -208,8 +208,23 @@ function cursorTo(u, t) {
   u.redraw(false, false);
 }
 
-const chartHeight = 125;
-const exponent = (v) => v.toExponential(0).replace('e+', 'e');
+const chartHeight = 150;
+
+// A log axis labelled at whole decades, at most six of them: its default
+// minor lines, nine a decade over ten decades, would grey the chart over.
+function decades(self, axisIndex, min, max) {
+  const lo = Math.floor(Math.log10(min));
+  const hi = Math.ceil(Math.log10(max));
+  const step = Math.max(1, Math.ceil((hi - lo) / 5));
+  const splits = [];
+  for (let e = lo; e <= hi; e += step) {
+    const v = Number(`1e${e}`);  // 10 ** e is a rounding off for some e, and then no decade
+    if (v >= min * (1 - 1e-9) && v <= max * (1 + 1e-9)) splits.push(v);
+  }
+  return splits;
+}
+// A log axis hands over null for the ticks it leaves unlabelled.
+const exponent = (v) => (v === null ? null : v.toExponential(0).replace('e+', 'e'));
 
 function createCharts(container, timeOfMarker, onPick, onReady) {
   const width = () => Math.max(300, container.clientWidth - 2);
@@ -247,7 +262,7 @@ function createCharts(container, timeOfMarker, onPick, onReady) {
           label, stroke: curveColors[k], width: 1.5, value: (self, v) => (v === null ? '—' : format(v, 6)),
         })),
       ],
-      axes: [{}, chart.log ? { size: 60, values: (self, splits) => splits.map(exponent) } : { size: 60 }],
+      axes: [{}, chart.log ? { size: 60, splits: decades, values: (self, splits) => splits.map(exponent) } : { size: 60 }],
       cursor: { sync: { key: 'varnholt' }, y: false, drag: { x: false, y: false } },
       plugins: [marker],
       hooks: { ready: [(self) => onReady(self)] },
