@@ -262,7 +262,9 @@ function createCharts(container, timeOfMarker, onPick, onReady) {
           label, stroke: curveColors[k], width: 1.5, value: (self, v) => (v === null ? '—' : format(v, 6)),
         })),
       ],
-      axes: [{}, chart.log ? { size: 60, splits: decades, values: (self, splits) => splits.map(exponent) } : { size: 60 }],
+      axes: [{}, chart.log
+        ? { size: 60, splits: decades, filter: (self, splits) => splits, values: (self, splits) => splits.map(exponent) }
+        : { size: 60 }],
       cursor: { sync: { key: 'varnholt' }, y: false, drag: { x: false, y: false } },
       plugins: [marker],
       hooks: { ready: [(self) => onReady(self)] },
