@@ -163,6 +163,9 @@ test('play advances the time and pause stops it', async () => {
   await page.locator('#play').click();
   await page.waitForFunction(() => varnholtView.frame > 5, null, { timeout: 10000 });
   await page.locator('#play').click();
+  // A loaded machine may hand the click over a few frames later.
+  await page.waitForFunction(() => !varnholtView.playing, null, { timeout: 10000 });
+  assert.equal(await page.locator('#play').textContent(), 'Play');
   const paused = await view(() => varnholtView.frame);
   await page.waitForTimeout(200);
   assert.equal(await view(() => varnholtView.frame), paused);

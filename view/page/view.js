@@ -364,6 +364,7 @@ function start() {
     frameCount,
     webgl: scene !== null,
     get ready() { return chartsReady === charts.length; },
+    get playing() { return playing; },
     get frame() { return current; },
     get time() { return frames.t[current]; },
     get renders() { return scene ? scene.renders : 0; },
