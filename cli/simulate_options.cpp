@@ -108,10 +108,15 @@ bool check_run_files(const SimulateOptions& o, std::string* why) {
   if (!check_out_dir(o.out_dir, why)) return false;
   std::error_code ec;
   const fs::path out(o.out_dir);
+  // The one rule of every output (sim/atomic_file.h): the trace, a stream, may
+  // go straight into a device or FIFO; the MAT file and the plot, read back
+  // whole before they may replace anything, may not.
   for (const std::string& name : run_output_names()) {
     const std::string file = (out / name).string();
-    if (fs::is_directory(fs::symlink_status(file, ec)))
-      return fail(why, "--out: " + file + " is a directory: the run cannot replace it");
+    const sim::Streaming streaming = name == kCsvName ? sim::Streaming::kAllowed : sim::Streaming::kRefused;
+    std::string problem;
+    if (sim::check_output_target(file, streaming, &problem) == sim::OutputTarget::kNotARegularFile)
+      return fail(why, "--out: " + problem);
   }
   const struct {
     const char* option;
