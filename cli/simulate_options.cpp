@@ -23,8 +23,12 @@ const char* const kSimulateUsage =
     "  --q0 Q1,Q2,Q3       initial joint angles in radians (default 0,0,0);\n"
     "                      nan is accepted, to reproduce the resolved-rate block's error\n"
     "  --out DIR           where trace.csv, trace.mat and plot.png go (default out/),\n"
-    "                      replacing an earlier run's\n"
+    "                      replacing an earlier run's; trace.csv may be a device or\n"
+    "                      FIFO (or a link to one, such as /dev/stdout), which then\n"
+    "                      takes the lines straight as the run goes\n"
     "  --no-plot           do not draw plot.png (an earlier run's is removed)\n"
+    "  --no-mat            do not write trace.mat, only the CSV trace (an earlier run's\n"
+    "                      is removed)\n"
     "  --wait              when another run is writing into the --out directory, wait\n"
     "                      for it to finish (without --wait the run is refused)\n"
     "  --save-state FILE   save every block's and the integrator's state at the stop time\n"
@@ -181,6 +185,10 @@ bool parse_simulate_options(const std::vector<std::string>& args, SimulateOption
       bool on = false;
       if (!flag(&on)) return false;
       o->plot = false;
+    } else if (name == "--no-mat") {
+      bool on = false;
+      if (!flag(&on)) return false;
+      o->mat = false;
     } else if (name == "--wait") {
       if (!flag(&o->wait)) return false;
     } else if (name == "--stop-time") {
