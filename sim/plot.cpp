@@ -154,8 +154,9 @@ std::string file_name(const std::string& path) { return std::filesystem::path(pa
 
 PlotJob::PlotJob(const std::string& png_path) : png_(std::make_unique<AtomicFile>(png_path)) {
   png_->close_stream();
-  dir_ = std::filesystem::path(png_path).parent_path().string();
-  if (dir_.empty()) dir_ = ".";
+  // gnuplot works beside the temporary: in the directory of the file the
+  // plot replaces (a symbolic link's target's).
+  dir_ = directory_of(png_->target_path());
   gnuplot_ = std::make_unique<platform::ChildProcess>();
   if (gnuplot_->start(kGnuplot, dir_)) gnuplot_->send(plot_settings(file_name(png_->temp_path())));
 }
