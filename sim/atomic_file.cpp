@@ -1,4 +1,5 @@
-// Files that appear complete or not at all: temporary file plus rename.
+// Every output file by one rule: temporary file plus rename, links followed,
+// anything else than a regular file refused unless a stream may go into it.
 #include "sim/atomic_file.h"
 
 #include <cerrno>
