@@ -167,7 +167,7 @@ std::vector<Writer> writers() {
     w.push_back({"Python to_mat", "x.mat", [](const std::string&, const std::string& t) { return python("to_mat", t); },
                  false});
   } else {
-    std::printf("the Python module is not built: its writers are left out\n");
+    std::printf("the Python module is not built or cannot be run in this build: its writers are left out\n");
   }
   return w;
 }

@@ -101,6 +101,7 @@ TEST(OneRunAtATime, AKilledRunsTemporariesAreRemovedByTheNextRun) {
   args.insert(args.end(), {"--out", out});
   Background killed(args, dir / "err");
   ASSERT_TRUE(killed.writing(out, "trace.csv"));
+  ASSERT_TRUE(killed.writing(out, "trace-columns"));
   killed.signal(SIGKILL);
   EXPECT_EQ(killed.wait(), 128 + SIGKILL);
   // The trace's temporary and the scratch file of its columns.
