@@ -288,8 +288,18 @@ std::string Instance::log_text() const {
 
 fmi2Status Instance::start(const std::map<std::string, double>& reals,
                            const std::map<std::string, bool>& booleans, double stop_time) {
+  return start_with(reals, booleans, fmi2True, stop_time);
+}
+
+fmi2Status Instance::start_without_stop_time(const std::map<std::string, double>& reals) {
+  return start_with(reals, {}, fmi2False, 0);
+}
+
+fmi2Status Instance::start_with(const std::map<std::string, double>& reals,
+                                const std::map<std::string, bool>& booleans, fmi2Boolean stop_defined,
+                                double stop_time) {
   const Description& d = loaded_fmu().description;
-  fmi2Status s = api().fmi2SetupExperiment(c_, fmi2False, 0, 0, fmi2True, stop_time);
+  fmi2Status s = api().fmi2SetupExperiment(c_, fmi2False, 0, 0, stop_defined, stop_time);
   if (s != fmi2OK) return s;
   if ((s = api().fmi2EnterInitializationMode(c_)) != fmi2OK) return s;
   for (const auto& [name, value] : reals) {
