@@ -1,11 +1,12 @@
-// Co-simulation driven by the importer: every output at every communication
-// point equals the simulator's trace row at that time, to the last bit.
+// Co-simulation driven by the importer: with steps that are whole multiples
+// of h every output at every communication point equals the simulator's trace
+// row at that time, to the last bit; steps of any other length stay within
+// RK4's error at h of it; refused steps change nothing.
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <array>
 #include <cmath>
-#include <cstdio>
 #include <functional>
 #include <random>
 #include <thread>
