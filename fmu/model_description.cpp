@@ -13,9 +13,18 @@ const char* const kModelIdentifier = "Varnholt";
 namespace {
 
 constexpr const char* kGenerationTool = "varnholt export-fmu 1.0.0";
+// What an importer needs to know about the steps, said where every tool
+// shows it.
 constexpr const char* kModelDescriptionText =
     "Three-joint arm following a reference point by resolved-rate control: forward kinematics, "
-    "the Jacobian's pseudo-inverse and the reference circle, as compiled blocks";
+    "the Jacobian's pseudo-inverse and the reference circle, as compiled blocks. "
+    "Co-simulation integrates with RK4 at the parameter h: a communication step takes whole steps "
+    "of h and, when tc + hc is not a grid time of h, one shortened step that ends on it, where the "
+    "grid of h starts anew. Steps that are whole multiples of h (and a last one to the stop time) "
+    "give the results of varnholt simulate at h bit for bit; any other step gives results as close "
+    "to them as RK4's error at h allows (within 5e-9 rad in q with the defaults), not bit for bit. "
+    "Without a stop time co-simulation runs at most 10000000 steps of h (to startTime + 9999999 h); "
+    "a stop time more steps away is refused. Model exchange has no such limit.";
 
 // Text as an attribute value: the five characters XML reserves, escaped.
 std::string attribute(const std::string& text) {
