@@ -89,6 +89,8 @@ class Simulation {
   ~Simulation();
 
   TrackingLoop& loop() { return loop_; }
+  // The settings as given; after a piece that ended off the grid the grid
+  // stepped is integrator_state()'s, and the plan is of the steps from it.
   const RunSettings& settings() const { return settings_; }
   const StepPlan& plan() const { return plan_; }
 
