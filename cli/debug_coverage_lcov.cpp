@@ -50,7 +50,6 @@ std::string record_of(const ScriptBlock& block, const std::string& source_file,
   out << "FNF:1\nFNH:" << (calls > 0 ? 1 : 0) << "\n";
   int found = 0, hit = 0;
   for (int line : block.lines) {
-    if (line < 0) continue;  // the end of the script function is no line of the file
     const long n = count_of(counts, block.file_number, line);
     out << "DA:" << line << "," << n << "\n";
     ++found;
