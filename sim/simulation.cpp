@@ -4,9 +4,9 @@
 #include <algorithm>
 #include <atomic>
 #include <cmath>
-#include <cstdio>
 
 #include "sim/error.h"
+#include "sim/formatted_text.h"
 
 namespace sim {
 
@@ -53,10 +53,8 @@ bool plan_steps(const RunSettings& s, StepPlan* plan, std::string* why) {
     return false;
   }
   if (!std::isfinite(s.stop_time) || s.stop_time < first_time) {
-    char text[160];
-    std::snprintf(text, sizeof text, "the stop time %.17g is before the first sample at t = %.17g",
-                  s.stop_time, first_time);
-    *why = text;
+    *why = formatted("the stop time %.17g is before the first sample at t = %.17g", s.stop_time,
+                     first_time);
     return false;
   }
   // In doubles until the count is known to be small enough for a long.
@@ -67,10 +65,7 @@ bool plan_steps(const RunSettings& s, StepPlan* plan, std::string* why) {
   const bool shortened = s.stop_time - last_time > kGridSnap * s.step;
   const double count = last - first + (shortened ? 1 : 0);
   if (!(count <= static_cast<double>(kMaxSteps))) {
-    char text[160];
-    std::snprintf(text, sizeof text, "the run would take %.0f steps; at most %ld are allowed", count,
-                  kMaxSteps);
-    *why = text;
+    *why = formatted("the run would take %.0f steps; at most %ld are allowed", count, kMaxSteps);
     return false;
   }
   plan->first_step = s.first_step;
@@ -194,9 +189,7 @@ void Simulation::run_piece(SampleSink* sink, double until, bool end_exactly) {
     for (;;) {
       if (!sampled_) {
         if (g_stop_requested.load(std::memory_order_relaxed)) {
-          char where[96];
-          std::snprintf(where, sizeof where, "interrupted at t = %.17g (step %ld)", t_, n_);
-          throw Error(Error::kInterrupted, where);
+          throw Error(Error::kInterrupted, formatted("interrupted at t = %.17g (step %ld)", t_, n_));
         }
         phase = "outputs";
         sink->record(sample());
@@ -216,10 +209,7 @@ void Simulation::run_piece(SampleSink* sink, double until, bool end_exactly) {
     }
   } catch (const Error& e) {
     if (e.kind() != Error::kSimulation) throw;
-    char where[128];
-    std::snprintf(where, sizeof where, "simulation stopped at t = %.17g (step %ld, %s): ", t_,
-                  n_, phase);
-    throw e.with_context(where);
+    throw e.with_context(formatted("simulation stopped at t = %.17g (step %ld, %s): ", t_, n_, phase));
   }
 }
 
