@@ -11,6 +11,7 @@
 #include "cli/debug_script_lines.h"
 #include "sim/atomic_file.h"
 #include "sim/error.h"
+#include "sim/platform/path_text.h"
 
 namespace debug {
 
@@ -72,18 +73,19 @@ void write_whole(const std::string& path, const std::string& text) {
 bool write_lcov(const std::string& path, const std::map<int, std::map<int, long>>& counts,
                 std::string* error) {
   std::error_code ec;
-  const std::filesystem::path trace = std::filesystem::absolute(path, ec);
+  using sim::platform::utf8_from_path;
+  const std::filesystem::path trace = std::filesystem::absolute(sim::platform::path_from_utf8(path), ec);
   if (ec || path.empty() || trace.filename().empty()) {
     *error = "not a file name: '" + path + "'";
     return false;
   }
   const std::filesystem::path dir = std::filesystem::weakly_canonical(trace.parent_path(), ec);
   if (ec || !std::filesystem::is_directory(dir)) {
-    *error = "cannot write " + path + ": there is no directory " + trace.parent_path().string();
+    *error = "cannot write " + path + ": there is no directory " + utf8_from_path(trace.parent_path());
     return false;
   }
   // Each record names its file on one line.
-  if (dir.string().find_first_of("\n\r") != std::string::npos) {
+  if (utf8_from_path(dir).find_first_of("\n\r") != std::string::npos) {
     *error = "cannot write " + path + ": its directory's name holds a line break";
     return false;
   }
@@ -104,7 +106,7 @@ bool write_lcov(const std::string& path, const std::map<int, std::map<int, long>
     if (std::filesystem::exists(s.file, ec)) {
       std::string there;
       if (!read_file(s.file, &there) || there != s.text) {
-        *error = "cannot write " + path + ": " + s.file.string() + " is there and is not " +
+        *error = "cannot write " + path + ": " + utf8_from_path(s.file) + " is there and is not " +
                  block.name + "'s script (not overwritten)";
         return false;
       }
@@ -113,11 +115,11 @@ bool write_lcov(const std::string& path, const std::map<int, std::map<int, long>
     scripts.push_back(std::move(s));
   }
   std::string tracefile;
-  for (const Script& s : scripts) tracefile += record_of(*s.block, s.file.string(), counts);
+  for (const Script& s : scripts) tracefile += record_of(*s.block, utf8_from_path(s.file), counts);
   try {
     for (const Script& s : scripts)
-      if (!s.present) write_whole(s.file.string(), s.text);
-    write_whole(trace.string(), tracefile);
+      if (!s.present) write_whole(utf8_from_path(s.file), s.text);
+    write_whole(utf8_from_path(trace), tracefile);
   } catch (const sim::Error& e) {
     *error = e.what();
     return false;
