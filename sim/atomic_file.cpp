@@ -6,16 +6,17 @@
 
 #include "sim/error.h"
 #include "sim/platform/file_system.h"
+#include "sim/platform/path_text.h"
 
 namespace sim {
 
 std::string directory_of(const std::string& path) {
-  const std::string parent = std::filesystem::path(path).parent_path().string();
+  const std::string parent = platform::path_from_utf8(path).parent_path().string();
   return parent.empty() ? std::string(".") : parent;
 }
 
 AtomicFile::AtomicFile(const std::string& path) : path_(path) {
-  const std::string name = std::filesystem::path(path).filename().string();
+  const std::string name = platform::path_from_utf8(path).filename().string();
   if (name.empty() || name == "." || name == "..")
     throw Error(Error::kIo, "not a file name: " + path);
   stream_ = platform::create_temporary(path, &temp_path_);
@@ -98,12 +99,12 @@ void AtomicFile::discard() {
 bool can_replace(const std::string& path, std::string* why) {
   namespace fs = std::filesystem;
   std::error_code ec;
-  if (fs::is_directory(path, ec)) {
+  if (fs::is_directory(platform::path_from_utf8(path), ec)) {
     *why = path + " is a directory";
     return false;
   }
   const std::string dir = directory_of(path);
-  const fs::file_status status = fs::status(dir, ec);
+  const fs::file_status status = fs::status(platform::path_from_utf8(dir), ec);
   if (!fs::exists(status)) {
     *why = "the directory " + dir + " does not exist";
     return false;
@@ -120,16 +121,17 @@ bool can_replace(const std::string& path, std::string* why) {
 }
 
 void remove_stale_temporaries_of(const std::string& path) {
-  const std::filesystem::path target(path);
+  const std::filesystem::path target = platform::path_from_utf8(path);
   const std::string parent = target.parent_path().string();
   platform::remove_stale_temporaries(parent.empty() ? "." : parent, {target.filename().string()});
 }
 
 void make_directories(const std::string& dir) {
   std::error_code ec;
-  std::filesystem::create_directories(dir, ec);
+  const std::filesystem::path place = platform::path_from_utf8(dir);
+  std::filesystem::create_directories(place, ec);
   if (ec) throw Error(Error::kIo, "cannot create the directory " + dir + ": " + ec.message());
-  if (!std::filesystem::is_directory(dir, ec))
+  if (!std::filesystem::is_directory(place, ec))
     throw Error(Error::kIo, "not a directory: " + dir);
 }
 

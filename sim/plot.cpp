@@ -9,6 +9,7 @@
 
 #include "sim/error.h"
 #include "sim/platform/file_system.h"
+#include "sim/platform/path_text.h"
 #include "sim/plot_points.h"
 #include "sim/png_check.h"
 
@@ -130,13 +131,13 @@ std::string gnuplot_quote(const std::string& text) {
 
 namespace {
 
-std::string file_name(const std::string& path) { return std::filesystem::path(path).filename().string(); }
+std::string file_name(const std::string& path) { return platform::path_from_utf8(path).filename().string(); }
 
 }  // namespace
 
 PlotJob::PlotJob(const std::string& png_path) : png_(std::make_unique<AtomicFile>(png_path)) {
   png_->close_stream();
-  dir_ = std::filesystem::path(png_path).parent_path().string();
+  dir_ = platform::path_from_utf8(png_path).parent_path().string();
   if (dir_.empty()) dir_ = ".";
   gnuplot_ = std::make_unique<platform::ChildProcess>();
   if (gnuplot_->start(kGnuplot, dir_)) gnuplot_->send(plot_settings(file_name(png_->temp_path())));
@@ -151,7 +152,7 @@ void PlotJob::draw(const std::vector<TraceRow>& rows) {
   if (!gnuplot_->outcome().started) return;
   // A failure to write the points is the plot's: the run's files stay as they were.
   try {
-    data_ = std::make_unique<AtomicFile>((std::filesystem::path(dir_) / kPlotDataName).string());
+    data_ = std::make_unique<AtomicFile>((platform::path_from_utf8(dir_) / kPlotDataName).string());
     const std::string commands = plot_commands(rows);
     data_->write(commands.data(), commands.size());
     data_->close_stream();
