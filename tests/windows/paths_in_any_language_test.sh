@@ -40,6 +40,7 @@ for name in "${names[@]}"; do
   # (The program joins its file names with Windows's separator.)
   tr '\\' / <"$scratch/simulate-$name.out" | grep -qF "CSV trace: $dir/out/trace.csv" ||
     fail "simulate --out '$name' names its trace otherwise: $(cat "$scratch/simulate-$name.out")"
+  mkdir -p "$dir"
   echo x >"$dir/a file"
   run 2 "refused-$name" "$wine" "$program" simulate --no-plot --stop-time 0.5 --out "$dir/a file"
   grep -qF -- "--out: $dir/a file is a file, not a directory" "$scratch/refused-$name.err" ||
