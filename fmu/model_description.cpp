@@ -4,6 +4,7 @@
 #include <charconv>
 #include <vector>
 
+#include "fmu/log_categories.h"
 #include "fmu/variables.h"
 
 namespace fmu {
@@ -107,15 +108,19 @@ std::string model_description_xml(const std::string& guid) {
   x += "<fmiModelDescription fmiVersion=\"2.0\" modelName=\"Varnholt\" guid=\"" + guid +
        "\"\n    description=\"" + attribute(kModelDescriptionText) + "\"\n    generationTool=\"" +
        kGenerationTool + "\" variableNamingConvention=\"structured\" numberOfEventIndicators=\"0\">\n";
+  // The FMU never calls the importer's allocateMemory and freeMemory (its
+  // memory is the C++ runtime's): it says so, and an importer may pass null.
   x += std::string("  <ModelExchange modelIdentifier=\"") + kModelIdentifier +
-       "\" completedIntegratorStepNotNeeded=\"true\" canGetAndSetFMUstate=\"true\" "
-       "canSerializeFMUstate=\"true\"/>\n";
+       "\" completedIntegratorStepNotNeeded=\"true\" canNotUseMemoryManagementFunctions=\"true\" "
+       "canGetAndSetFMUstate=\"true\" canSerializeFMUstate=\"true\"/>\n";
   x += std::string("  <CoSimulation modelIdentifier=\"") + kModelIdentifier +
-       "\" canHandleVariableCommunicationStepSize=\"true\" canGetAndSetFMUstate=\"true\" "
-       "canSerializeFMUstate=\"true\"/>\n";
+       "\" canHandleVariableCommunicationStepSize=\"true\" canNotUseMemoryManagementFunctions=\"true\" "
+       "canGetAndSetFMUstate=\"true\" canSerializeFMUstate=\"true\"/>\n";
   unit_definitions(&x);
-  x += "  <LogCategories>\n    <Category name=\"logStatusError\" description=\"refused calls and "
-       "errors of the blocks\"/>\n  </LogCategories>\n";
+  x += "  <LogCategories>\n";
+  for (const LogCategoryName& c : kLogCategories)
+    x += std::string("    <Category name=\"") + c.name + "\" description=\"" + attribute(c.description) + "\"/>\n";
+  x += "  </LogCategories>\n";
   x += "  <DefaultExperiment startTime=\"" + real_text(kDefaultStartTime) + "\" stopTime=\"" +
        real_text(kDefaultStopTime) + "\" stepSize=\"" + real_text(kDefaultStepSize) + "\"/>\n";
 
