@@ -5,6 +5,7 @@
 // refused and the instance keeps its own, crafted ones in bounded memory; the
 // states an instance handed out die with it.
 #include <gtest/gtest.h>
+#include <malloc.h>
 #include <sys/resource.h>
 #include <unistd.h>
 
@@ -387,6 +388,31 @@ TEST(FmuState, StatesTheImporterNeverFreedDieWithTheirInstanceAndAreNoOthers) {
   }
   EXPECT_EQ(other.restore(bytes), fmi2OK) << other.log_text();
   EXPECT_EQ(other.api().fmi2DoStep(other.c(), 0, 0.01, fmi2True), fmi2OK) << other.log_text();
+}
+
+size_t heap_in_use() {
+  const struct mallinfo2 m = mallinfo2();
+  return m.uordblks + m.hblkhd;
+}
+
+TEST(FmuState, InstancesFreedWithTheirStatesHeldLeaveTheHeapAsItWas) {
+  // fmu_cycle's `states` run checks the same under valgrind (nothing lost);
+  // here the heap of the C library says that nothing stays reachable either
+  // (a sanitizer's allocator reports nothing, and this passes there as is).
+  auto cycles = [](int n) {
+    for (int k = 0; k < n; ++k) {
+      Instance fmu(k % 2 ? fmi2ModelExchange : fmi2CoSimulation);
+      start(&fmu);
+      const std::string bytes = fmu.serialized_state();
+      fmi2FMUstate taken = nullptr, deserialized = nullptr;
+      ASSERT_EQ(fmu.api().fmi2GetFMUstate(fmu.c(), &taken), fmi2OK);
+      ASSERT_EQ(fmu.api().fmi2DeSerializeFMUstate(fmu.c(), bytes.data(), bytes.size(), &deserialized), fmi2OK);
+    }
+  };
+  cycles(5);  // the loader's and the library's first-use allocations
+  const size_t before = heap_in_use();
+  cycles(300);  // some 800 KB of states if they outlived their instances
+  EXPECT_LT(heap_in_use(), before + (64u << 10));
 }
 
 }  // namespace
