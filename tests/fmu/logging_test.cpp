@@ -228,6 +228,7 @@ TEST(Logging, ALoggerThatCallsTheFmuBackIsServed) {
   EXPECT_EQ(a.messages[0].text, "fmi2GetInteger: refused: the FMU has no Integer variables (value reference 999)");
   EXPECT_EQ(a.messages[1].text, "fmi2GetReal gave fmi2OK; the instance is initialized for co-simulation (step complete)");
   EXPECT_TRUE(b.messages.empty()) << b.text();
+  a.on_message = nullptr;  // a's free is logged too, after what the callback uses is gone
 }
 
 }  // namespace
