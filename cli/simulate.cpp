@@ -20,6 +20,7 @@
 #include "sim/output_set.h"
 #include "sim/platform/directory_lock.h"
 #include "sim/platform/file_system.h"
+#include "sim/platform/path_text.h"
 #include "sim/platform/stop_signals.h"
 #include "sim/plot.h"
 #include "sim/progress.h"
@@ -208,7 +209,7 @@ struct Outputs {
 // unrenamed and removed.
 Outputs write_outputs(const SimulateOptions& o, const RunRecord& record, sim::CsvTraceWriter* csv,
                       sim::PlotJob* plot_job) {
-  const std::filesystem::path out(o.out_dir);
+  const std::filesystem::path out = sim::platform::path_from_utf8(o.out_dir);
   Outputs outputs;
   outputs.csv_path = (out / kCsvName).string();
   outputs.mat_path = (out / kMatName).string();
@@ -254,7 +255,7 @@ Outputs write_outputs(const SimulateOptions& o, const RunRecord& record, sim::Cs
   // this run's trace would show another run.
   std::error_code ec;
   std::string stale_plot, stale_mat;
-  if (!plot && std::filesystem::is_regular_file(outputs.plot_path, ec)) {
+  if (!plot && std::filesystem::is_regular_file(sim::platform::path_from_utf8(outputs.plot_path), ec)) {
     stale_plot = outputs.plot_path;
     outputs.plot_note = (outputs.plot_note.empty() ? "no plot (--no-plot)" : outputs.plot_note) +
                         "; the older " + outputs.plot_path + " was removed";
@@ -269,8 +270,8 @@ Outputs write_outputs(const SimulateOptions& o, const RunRecord& record, sim::Cs
   if (plot) files.push_back(plot.get());
   if (state) files.push_back(&state->file());
   sim::commit_together(files);
-  if (!stale_plot.empty()) std::filesystem::remove(stale_plot, ec);
-  if (!stale_mat.empty()) std::filesystem::remove(stale_mat, ec);
+  if (!stale_plot.empty()) std::filesystem::remove(sim::platform::path_from_utf8(stale_plot), ec);
+  if (!stale_mat.empty()) std::filesystem::remove(sim::platform::path_from_utf8(stale_mat), ec);
   outputs.state_saved = state != nullptr;
   return outputs;
 }
@@ -358,10 +359,10 @@ int simulate(const SimulateOptions& o, host::MexFunction entry) {
 
   sim::platform::DirectoryLock lock;
   if (const int refused = take_output_directory(o, &lock); refused != kExitOk) return refused;
-  sim::CsvTraceWriter csv((std::filesystem::path(o.out_dir) / kCsvName).string());
+  sim::CsvTraceWriter csv((sim::platform::path_from_utf8(o.out_dir) / kCsvName).string());
   // gnuplot starts now, so that its start-up overlaps the run.
   std::unique_ptr<sim::PlotJob> plot;
-  if (o.plot) plot = std::make_unique<sim::PlotJob>((std::filesystem::path(o.out_dir) / kPlotName).string());
+  if (o.plot) plot = std::make_unique<sim::PlotJob>((sim::platform::path_from_utf8(o.out_dir) / kPlotName).string());
   // Only the saved state needs the MAT-file library (trace.mat is written
   // without it). Without a plot it loads while the blocks run; with one,
   // after the run while gnuplot draws: loaded during the run it would take a
@@ -373,7 +374,7 @@ int simulate(const SimulateOptions& o, host::MexFunction entry) {
   RunRecord record(start);
   if (writes_mat(o) || plot)
     record.trace = std::make_unique<sim::TraceSpool>(
-        o.out_dir, (std::filesystem::path(o.out_dir) / (writes_mat(o) ? kMatName : kPlotName)).string());
+        o.out_dir, (sim::platform::path_from_utf8(o.out_dir) / (writes_mat(o) ? kMatName : kPlotName)).string());
   run_recording(&simulation, start, !o.save_state.empty(), &csv, &record);
 
   Outputs outputs;

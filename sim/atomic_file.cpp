@@ -7,11 +7,12 @@
 
 #include "sim/error.h"
 #include "sim/platform/file_system.h"
+#include "sim/platform/path_text.h"
 
 namespace sim {
 
 std::string directory_of(const std::string& path) {
-  const std::string parent = std::filesystem::path(path).parent_path().string();
+  const std::string parent = platform::path_from_utf8(path).parent_path().string();
   return parent.empty() ? std::string(".") : parent;
 }
 
@@ -37,7 +38,7 @@ const char* kind_of(const fs::file_status& status) {
 // The status of the final target itself (no link: final_target followed them).
 fs::file_status status_of(const std::string& target) {
   std::error_code ec;
-  return fs::symlink_status(target, ec);
+  return fs::symlink_status(platform::path_from_utf8(target), ec);
 }
 
 bool refused_kind(const fs::file_status& status) { return fs::exists(status) && !fs::is_regular_file(status); }
@@ -55,16 +56,16 @@ std::string not_regular(const std::string& path, const std::string& target, cons
 }  // namespace
 
 bool final_target(const std::string& path, std::string* target, std::string* why) {
-  fs::path p(path);
+  fs::path p = platform::path_from_utf8(path);
   for (int links = 0; links <= kMaxLinks; ++links) {
     std::error_code ec;
     if (!fs::is_symlink(fs::symlink_status(p, ec))) {
-      *target = p.string();
+      *target = platform::utf8_from_path(p);
       return true;
     }
     const fs::path to = fs::read_symlink(p, ec);
     if (ec) {
-      *why = "cannot read the symbolic link " + p.string() + ": " + ec.message();
+      *why = "cannot read the symbolic link " + platform::utf8_from_path(p) + ": " + ec.message();
       return false;
     }
     p = to.is_absolute() ? to : p.parent_path() / to;
@@ -75,7 +76,7 @@ bool final_target(const std::string& path, std::string* target, std::string* why
 
 AtomicFile::AtomicFile(const std::string& path, Streaming streaming) : path_(path) {
   done_ = true;  // until there is something to remove
-  const std::string name = fs::path(path).filename().string();
+  const std::string name = platform::path_from_utf8(path).filename().string();
   if (name.empty() || name == "." || name == "..")
     throw Error(Error::kIo, "not a file name: " + path);
   std::string why;
@@ -189,7 +190,7 @@ OutputTarget check_output_target(const std::string& path, Streaming streaming, s
   }
   std::error_code ec;
   const std::string dir = directory_of(target);
-  const fs::file_status dir_status = fs::status(dir, ec);
+  const fs::file_status dir_status = fs::status(platform::path_from_utf8(dir), ec);
   if (!fs::exists(dir_status)) {
     *why = "the directory " + dir + " does not exist";
     return OutputTarget::kCannotWrite;
@@ -219,9 +220,10 @@ void remove_stale_temporaries_of(const std::string& path) {
 
 void make_directories(const std::string& dir) {
   std::error_code ec;
-  std::filesystem::create_directories(dir, ec);
+  const std::filesystem::path place = platform::path_from_utf8(dir);
+  std::filesystem::create_directories(place, ec);
   if (ec) throw Error(Error::kIo, "cannot create the directory " + dir + ": " + ec.message());
-  if (!std::filesystem::is_directory(dir, ec))
+  if (!std::filesystem::is_directory(place, ec))
     throw Error(Error::kIo, "not a directory: " + dir);
 }
 

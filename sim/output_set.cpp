@@ -8,6 +8,7 @@
 #include "sim/atomic_file.h"
 #include "sim/error.h"
 #include "sim/platform/file_system.h"
+#include "sim/platform/path_text.h"
 
 namespace sim {
 
@@ -35,7 +36,7 @@ void commit_together(const std::vector<AtomicFile*>& files) {
     // A directory in a file's place would stop the set midway: found first.
     std::error_code ec;
     for (AtomicFile* f : files)
-      if (std::filesystem::is_directory(std::filesystem::symlink_status(f->target_path(), ec)))
+      if (std::filesystem::is_directory(std::filesystem::symlink_status(platform::path_from_utf8(f->target_path()), ec)))
         f->fail("a directory is in its place");
     // Each rename is made durable by one sync of its directory after the
     // last: a sync per file would wait for the disk once per file.

@@ -9,6 +9,7 @@
 
 #include "sim/error.h"
 #include "sim/platform/file_system.h"
+#include "sim/platform/path_text.h"
 #include "sim/plot_points.h"
 #include "sim/png_check.h"
 
@@ -148,7 +149,7 @@ std::string gnuplot_quote(const std::string& text) {
 
 namespace {
 
-std::string file_name(const std::string& path) { return std::filesystem::path(path).filename().string(); }
+std::string file_name(const std::string& path) { return platform::path_from_utf8(path).filename().string(); }
 
 }  // namespace
 
@@ -172,7 +173,7 @@ void PlotJob::draw(const TraceColumns& trace) {
   if (!gnuplot_->outcome().started) return;
   // A failure to write the points is the plot's: the run's files stay as they were.
   try {
-    data_ = std::make_unique<AtomicFile>((std::filesystem::path(dir_) / kPlotDataName).string());
+    data_ = std::make_unique<AtomicFile>((platform::path_from_utf8(dir_) / kPlotDataName).string());
     const std::string commands = plot_commands(trace);
     data_->write(commands.data(), commands.size());
     data_->close_stream();

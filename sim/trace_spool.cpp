@@ -8,6 +8,7 @@
 #include <filesystem>
 
 #include "sim/error.h"
+#include "sim/platform/path_text.h"
 
 namespace sim {
 
@@ -22,7 +23,7 @@ constexpr std::size_t kBlockBytes = kBlockRows * kTraceColumns * sizeof(double);
 
 TraceSpool::TraceSpool(const std::string& dir, const std::string& serves) : serves_(serves) {
   try {
-    file_ = std::make_unique<AtomicFile>((std::filesystem::path(dir) / kTraceSpoolName).string());
+    file_ = std::make_unique<AtomicFile>((platform::path_from_utf8(dir) / kTraceSpoolName).string());
   } catch (const Error& e) {
     fail(e.what());
   }

@@ -159,6 +159,37 @@ TEST(StopSignals, AnInterruptAtTheTerminalStillGivesThePlot) {
   EXPECT_TRUE(simtest::hidden_entries(out).empty());
 }
 
+// A run started with a stop signal ignored, as nohup starts it with SIGHUP:
+// the hang-up is the user's to ignore, the run goes on to its stop time; the
+// other stop signals still end it.
+TEST(StopSignals, OneIgnoredWhenTheRunStartsStaysIgnored) {
+  for (const bool terminate_too : {false, true}) {
+    simtest::ScratchDir dir;
+    const std::string out = dir / "out";
+    // A run of a second or so, long enough to be signalled while it writes.
+    std::vector<std::string> args = {"simulate", "--stop-time", "100", "--no-plot"};
+    args.insert(args.end(), {"--out", out});
+    struct sigaction ignore {}, previous {};
+    ignore.sa_handler = SIG_IGN;
+    sigemptyset(&ignore.sa_mask);
+    sigaction(SIGHUP, &ignore, &previous);  // inherited by the run, as from nohup
+    Background run(args, dir / "err");
+    sigaction(SIGHUP, &previous, nullptr);
+    ASSERT_TRUE(run.writing(out, "trace.csv", 4096));
+    run.signal(SIGHUP);
+    if (terminate_too) run.signal(SIGTERM);
+    const int status = run.wait();
+    const std::string err = simtest::read_file(dir / "err");
+    if (terminate_too) {
+      EXPECT_EQ(status, 1) << err;
+      EXPECT_NE(err.find("interrupted at t = "), std::string::npos) << err;
+    } else {
+      EXPECT_EQ(status, 0) << err;
+      EXPECT_EQ(csv_rows(out), 100001u) << err;
+    }
+  }
+}
+
 TEST(RunFiles, OutputsThatWouldClashAreRefusedBeforeTheRun) {
   simtest::ScratchDir dir;
   const std::string out = dir / "out";
