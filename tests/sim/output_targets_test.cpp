@@ -212,8 +212,12 @@ TEST(OutputTargets, EveryWriterFollowsTheOneRuleForEveryKindOfTarget) {
         char buffer[65536];
         const ssize_t got = ::read(reader, buffer, sizeof buffer);
         // The stream arrived in the FIFO: the CSV header first.
-        if (!refuses) EXPECT_GT(got, 0) << at << "nothing came through the FIFO";
-        if (!refuses && got > 0) EXPECT_EQ(std::string(buffer, 2), "t,") << at;
+        if (!refuses) {
+          EXPECT_GT(got, 0) << at << "nothing came through the FIFO";
+          if (got > 0) {
+            EXPECT_EQ(std::string(buffer, 2), "t,") << at;
+          }
+        }
         ::close(reader);
       }
       EXPECT_EQ(still_as_made(t.kind, place, dir), "") << at;
