@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "cli/commands.h"
+#include "cli/program_arguments.h"
 #include "cli/standard_output.h"
 #include "sim/platform/stop_signals.h"
 #include "sim/quoted_text.h"
@@ -70,7 +71,7 @@ int main(int argc, char** argv) {
   tools::watch_standard_output();
   sim::platform::fail_writes_beyond_file_size_limit();
   std::string program = "varnholt";
-  const int status = run_program(std::vector<std::string>(argv + 1, argv + argc), &program);
+  const int status = run_program(tools::program_arguments(argc, argv), &program);
   // The answer counts only once it has reached standard output.
   return tools::finish_standard_output(status, program.c_str());
 }

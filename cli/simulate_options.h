@@ -15,6 +15,7 @@ struct SimulateOptions {
   std::string out_dir = "out";
   std::string save_state, resume;  // empty: not asked for
   bool plot = true;
+  bool mat = true;    // trace.mat (in a build with MAT files)
   bool view = true;  // view.html
   bool wait = false;  // for another run writing into out_dir to finish
   bool help = false;
