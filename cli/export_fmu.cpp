@@ -5,6 +5,7 @@
 #include "cli/commands.h"
 #include "cli/tools_common.h"
 #include "fmu/archive.h"
+#include "sim/atomic_file.h"
 #include "sim/error.h"
 
 namespace {
@@ -37,6 +38,13 @@ int run_export_fmu(const std::vector<std::string>& args) {
     }
     tools::complain(kTool, args[i] == "--out" ? "--out needs a file name"
                                                : "unknown argument '" + args[i] + "'");
+    std::fputs("(see varnholt export-fmu --help)\n", stderr);
+    return kExitUsage;
+  }
+  // A device, FIFO or directory at --out is refused before anything is packed.
+  std::string problem;
+  if (sim::check_output_target(out, sim::Streaming::kRefused, &problem) == sim::OutputTarget::kNotARegularFile) {
+    tools::complain(kTool, "--out: " + problem);
     std::fputs("(see varnholt export-fmu --help)\n", stderr);
     return kExitUsage;
   }

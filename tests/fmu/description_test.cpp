@@ -48,7 +48,12 @@ TEST(Description, ItObeysTheRulesOfFmi2) {
     EXPECT_EQ(interface->at("modelIdentifier"), "Varnholt");
     EXPECT_EQ(interface->at("canGetAndSetFMUstate"), "true");
     EXPECT_EQ(interface->at("canSerializeFMUstate"), "true");
+    // It never calls the importer's allocateMemory or freeMemory.
+    EXPECT_EQ(interface->at("canNotUseMemoryManagementFunctions"), "true");
   }
+  // The categories it sends, by the reference FMUs' names (logging_test
+  // checks that it sends no others).
+  EXPECT_EQ(d.log_categories, (std::vector<std::string>{"logStatusError", "logCalls", "logEvents"}));
   EXPECT_EQ(d.co_simulation.at("canHandleVariableCommunicationStepSize"), "true");
   EXPECT_EQ(std::stod(d.default_experiment.at("startTime")), 0.0);
   EXPECT_EQ(std::stod(d.default_experiment.at("stopTime")), 2 * M_PI);
