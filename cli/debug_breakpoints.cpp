@@ -2,6 +2,8 @@
 #include "cli/debug_breakpoints.h"
 
 #include <algorithm>
+#include <cmath>
+#include <limits>
 
 #include "cli/debug_script_lines.h"
 #include "cli/display/value_display.h"
@@ -25,6 +27,15 @@ constexpr ComparisonName kComparisons[] = {
 
 constexpr const char* kConditionHelp = "a condition reads 'if t OP VALUE' with OP one of < <= > >= == !=";
 
+// Whether the condition holds at any time a run can have: t is finite, so
+// it is enough to try both ends of the doubles, zero and the value itself.
+bool can_hold(const TimeCondition& c) {
+  constexpr double kLargest = std::numeric_limits<double>::max();
+  for (const double t : {-kLargest, 0.0, kLargest, c.value})
+    if (std::isfinite(t) && c.holds(t)) return true;
+  return false;
+}
+
 bool parse_condition(const std::vector<std::string>& words, std::size_t first, TimeCondition* c,
                      std::string* why) {
   std::string text;
@@ -37,25 +48,40 @@ bool parse_condition(const std::vector<std::string>& words, std::size_t first, T
     const std::size_t n = std::char_traits<char>::length(k.text);
     if (text.compare(1, n, k.text) != 0) continue;
     if (!display::parse_number(text.substr(1 + n), &c->value)) {
-      *why = sim::quoted(text.substr(1 + n)) + " is not a number; " + kConditionHelp;
+      *why = display::not_a_number_message(text.substr(1 + n)) + "; " + kConditionHelp;
       return false;
     }
     c->op = k.op;
+    // NaN is unequal to every time: with != it always holds, with any other
+    // comparison never; neither is a condition a user means.
+    if (std::isnan(c->value)) {
+      *why = "NaN compares unequal to every time: '" + c->text() + "' would " +
+             (c->op == TimeCondition::kNotEqual ? "always" : "never") + " hold";
+      return false;
+    }
+    if (!can_hold(*c)) {
+      // Built up in steps: GCC 12's -Wrestrict misreads a chain of + that
+      // starts with a one-character literal.
+      std::string text = "'";
+      text += c->text();
+      text += "' can never hold: t is a finite time";
+      *why = text;
+      return false;
+    }
     return true;
   }
   *why = kConditionHelp;
   return false;
 }
 
+// A line number as the user types it: digits only.
 bool parse_line_number(const std::string& text, int* line) {
-  if (text.empty() || text.size() > 6) return false;
-  std::size_t i = text[0] == '-' ? 1 : 0;
-  if (i == text.size()) return false;
-  for (std::size_t k = i; k < text.size(); ++k)
-    if (text[k] < '0' || text[k] > '9') return false;
+  if (text.empty() || text.size() > 6 || text.find_first_not_of("0123456789") != std::string::npos)
+    return false;
   *line = std::stoi(text);
   return true;
 }
+
 
 }  // namespace
 
@@ -82,7 +108,7 @@ std::string Breakpoint::place() const {
   if (kind == kError) return "errors";
   const ScriptBlock* block = find_script(file_number);
   const std::string name = block != nullptr ? block->name : "chart file " + std::to_string(file_number);
-  return kind == kEntry ? name + " entry" : name + " line " + std::to_string(line);
+  return kind == kEntry ? name + " entry" : name + " " + line_name(file_number, line);
 }
 
 std::string Breakpoint::text() const {
@@ -102,7 +128,7 @@ bool parse_breakpoint(const std::vector<std::string>& given, Breakpoint* b, std:
       words.push_back(w);
     }
   }
-  constexpr const char* kHelp = "say 'break c2 40', 'break c1 entry' or 'break error'";
+  constexpr const char* kHelp = "say 'break c2 40', 'break c1 entry', 'break c1 end' or 'break error'";
   if (words.empty()) {
     *why = std::string("where? ") + kHelp;
     return false;
@@ -118,16 +144,18 @@ bool parse_breakpoint(const std::vector<std::string>& given, Breakpoint* b, std:
       return false;
     }
     if (words.size() < 2) {
-      *why = "a line of " + words[0] + " (" + line_ranges(*block) + ") or 'entry'";
+      *why = "a line of " + words[0] + " (" + line_ranges(*block) + "), 'entry' or 'end'";
       return false;
     }
     b->file_number = block->file_number;
     next = 2;
     if (words[1] == "entry") {
       b->kind = Breakpoint::kEntry;
+    } else if (words[1] == "end") {
+      b->line = block->end_marker;  // after the last line, before the outputs leave
     } else if (!parse_line_number(words[1], &b->line) || !has_line(*block, b->line)) {
       *why = std::string(block->name) + " has no line " + sim::shortened(words[1]) + " (its lines: " +
-             line_ranges(*block) + ")";
+             line_ranges(*block) + "; 'end' stops after the last)";
       return false;
     }
   }

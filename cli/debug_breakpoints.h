@@ -21,15 +21,18 @@ struct Breakpoint {
   Kind kind = kLine;
   int number = 0;
   int file_number = 0;  // kLine, kEntry
-  int line = 0;         // kLine
+  int line = 0;         // kLine: a statement line, or the script's end marker
   TimeCondition condition;
   long hits = 0;
   std::string place() const;  // "c2 line 40", "c1 entry", "errors"
   std::string text() const;   // place and condition
 };
 
-// Reads the words after "break": "c2 40", "c2:40", "c1 entry", "error", each
-// optionally followed by "if t OP VALUE" (OP one of < <= > >= == !=).
+// Reads the words after "break": "c2 40", "c2:40", "c1 entry", "c1 end" (after
+// the script's last line), "error", each optionally followed by
+// "if t OP VALUE" (OP one of < <= > >= == !=). A line must be one of the
+// script's statement lines; a condition that no time satisfies (t > Inf,
+// anything with NaN) is refused.
 bool parse_breakpoint(const std::vector<std::string>& words, Breakpoint* breakpoint,
                       std::string* why);
 

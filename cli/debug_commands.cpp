@@ -21,6 +21,7 @@ constexpr const char* kHelp =
     "Breakpoints\n"
     "  break c2 40            stop before line 40 of chart 2's script runs\n"
     "  break c1 entry         stop when chart 1 starts a step\n"
+    "  break c1 end           stop after chart 1's last line, its outputs computed\n"
     "  break error            stop where a block raises an error\n"
     "  break c1 21 if t > 1.5 only while the condition on the time t holds\n"
     "                         (< <= > >= == !=)\n"
@@ -49,6 +50,7 @@ constexpr const char* kHelp =
     "  coverage               which lines of each script ran, and how often\n"
     "  coverage --lcov FILE   the same as an lcov tracefile, with the scripts c1.m,\n"
     "                         c2.m, c3.m beside it: genhtml FILE -o DIR renders it\n"
+    "A word with blanks in it is written in quotes: \"my runs/c.info\" or 'a b'.\n"
     "A stop at a line comes before the line runs and shows it: what set changes\n"
     "there is what the line computes with. A watchpoint stops at the line after\n"
     "the one that changed its variable, and starts afresh with each step (+0 to\n"
@@ -109,10 +111,10 @@ std::string Debugger::describe(const Position& p) const {
   switch (p.kind) {
     case Position::kNone: return "before the run";
     case Position::kEntry: return chart_name(p.file_number) + " entry" + at;
-    case Position::kLine: return chart_name(p.file_number) + " line " + std::to_string(p.line) + at;
+    case Position::kLine: return chart_name(p.file_number) + " " + line_name(p.file_number, p.line) + at;
     case Position::kError:
       return "error in " + chart_name(p.file_number) +
-             (p.line != 0 ? " at line " + std::to_string(p.line) : "") + at + ": " + p.error;
+             (p.line != 0 ? " at " + line_name(p.file_number, p.line) : "") + at + ": " + p.error;
   }
   return "";
 }
@@ -170,9 +172,9 @@ void Debugger::cmd_where() const {
                      " instance " + std::to_string(p.instance) + " (" + block_path(p) + "), ";
   switch (p.kind) {
     case Position::kEntry: text += "step entry"; break;
-    case Position::kLine: text += "line " + std::to_string(p.line); break;
+    case Position::kLine: text += line_name(p.file_number, p.line); break;
     case Position::kError:
-      text += (p.line != 0 ? "line " + std::to_string(p.line) : "before its first line") +
+      text += (p.line != 0 ? line_name(p.file_number, p.line) : "before its first line") +
               ", raising: " + p.error;
       break;
     case Position::kNone: break;
@@ -290,16 +292,19 @@ void Debugger::cmd_coverage(const std::vector<std::string>& words) const {
     const long step_count = steps != steps_.end() ? steps->second : 0;
     std::map<int, long> lines;
     for (int line : block.lines) lines[line] = 0;
+    long ends = 0;  // the calls that reached the script's end
     if (found != counts.end())
-      for (const auto& [line, count] : found->second) lines[line] = count;
+      for (const auto& [line, count] : found->second) (line == block.end_marker ? ends : lines[line]) = count;
     std::size_t ran = 0;
     for (const auto& [line, count] : lines) ran += count > 0 ? 1 : 0;
     std::printf("%s (%s): %zu of %zu lines ran, %s\n", block.name, block.title, ran,
                 block.lines.size(), tools::count_of(step_count, "step").c_str());
-    // In the order the script runs its lines, then any the table does not know.
+    // In the order the script runs its lines, then any the table does not
+    // know, then how often the script reached its end.
     for (int line : block.lines) std::printf("  line %d: %ld\n", line, lines[line]);
     for (const auto& [line, count] : lines)
       if (!has_line(block, line)) std::printf("  line %d: %ld\n", line, count);
+    std::printf("  end: %ld\n", ends);
   }
 }
 
@@ -383,7 +388,8 @@ void Debugger::cmd_list(const std::vector<std::string>& words, bool at_stop) con
   } else if (words.empty()) {
     // Around the stop: five lines either side of it (of the script's end for
     // the end line, of the first statement at a step entry).
-    int centre = here ? (position_.line < 0 ? -position_.line : position_.line) : block->lines.front();
+    int centre = here ? (position_.line == block->end_marker ? -position_.line : position_.line)
+                      : block->lines.front();
     first = centre - 5 < 1 ? 1 : centre - 5;
     end = centre + 5 > last ? last : centre + 5;
   }

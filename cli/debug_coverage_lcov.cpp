@@ -11,6 +11,7 @@
 #include "cli/debug_script_lines.h"
 #include "sim/atomic_file.h"
 #include "sim/error.h"
+#include "sim/platform/path_text.h"
 
 namespace debug {
 
@@ -50,7 +51,6 @@ std::string record_of(const ScriptBlock& block, const std::string& source_file,
   out << "FNF:1\nFNH:" << (calls > 0 ? 1 : 0) << "\n";
   int found = 0, hit = 0;
   for (int line : block.lines) {
-    if (line < 0) continue;  // the end of the script function is no line of the file
     const long n = count_of(counts, block.file_number, line);
     out << "DA:" << line << "," << n << "\n";
     ++found;
@@ -73,18 +73,32 @@ void write_whole(const std::string& path, const std::string& text) {
 bool write_lcov(const std::string& path, const std::map<int, std::map<int, long>>& counts,
                 std::string* error) {
   std::error_code ec;
-  const std::filesystem::path trace = std::filesystem::absolute(path, ec);
+  using sim::platform::utf8_from_path;
+  const std::filesystem::path trace = std::filesystem::absolute(sim::platform::path_from_utf8(path), ec);
   if (ec || path.empty() || trace.filename().empty()) {
     *error = "not a file name: '" + path + "'";
     return false;
   }
   const std::filesystem::path dir = std::filesystem::weakly_canonical(trace.parent_path(), ec);
   if (ec || !std::filesystem::is_directory(dir)) {
-    *error = "cannot write " + path + ": there is no directory " + trace.parent_path().string();
+    *error = "cannot write " + path + ": there is no directory " + utf8_from_path(trace.parent_path());
     return false;
   }
+  // The tracefile and its scripts are files of their own: a device, FIFO or
+  // directory in the place of any of them is refused before one is written
+  // (and before a script's place is read, which a FIFO would hold up).
+  std::vector<std::string> places{path};
+  for (const ScriptBlock& block : script_blocks()) places.push_back((dir / (std::string(block.name) + ".m")).string());
+  for (const std::string& place : places) {
+    std::string problem;
+    if (sim::check_output_target(place, sim::Streaming::kRefused, &problem) ==
+        sim::OutputTarget::kNotARegularFile) {
+      *error = "cannot write " + path + ": " + problem;
+      return false;
+    }
+  }
   // Each record names its file on one line.
-  if (dir.string().find_first_of("\n\r") != std::string::npos) {
+  if (utf8_from_path(dir).find_first_of("\n\r") != std::string::npos) {
     *error = "cannot write " + path + ": its directory's name holds a line break";
     return false;
   }
@@ -105,7 +119,7 @@ bool write_lcov(const std::string& path, const std::map<int, std::map<int, long>
     if (std::filesystem::exists(s.file, ec)) {
       std::string there;
       if (!read_file(s.file, &there) || there != s.text) {
-        *error = "cannot write " + path + ": " + s.file.string() + " is there and is not " +
+        *error = "cannot write " + path + ": " + utf8_from_path(s.file) + " is there and is not " +
                  block.name + "'s script (not overwritten)";
         return false;
       }
@@ -114,11 +128,11 @@ bool write_lcov(const std::string& path, const std::map<int, std::map<int, long>
     scripts.push_back(std::move(s));
   }
   std::string tracefile;
-  for (const Script& s : scripts) tracefile += record_of(*s.block, s.file.string(), counts);
+  for (const Script& s : scripts) tracefile += record_of(*s.block, utf8_from_path(s.file), counts);
   try {
     for (const Script& s : scripts)
-      if (!s.present) write_whole(s.file.string(), s.text);
-    write_whole(trace.string(), tracefile);
+      if (!s.present) write_whole(utf8_from_path(s.file), s.text);
+    write_whole(utf8_from_path(trace), tracefile);
   } catch (const sim::Error& e) {
     *error = e.what();
     return false;

@@ -6,23 +6,28 @@ namespace debug {
 
 namespace {
 
-// The lines the hook announces: every statement line, then the negated last
-// one, which ends the script function.
+// The lines the hook announces: every statement line (then the negated last
+// one, which ends the script function: ScriptBlock::end_marker).
 std::vector<int> lines_of(const ScriptText& text) {
   std::vector<int> lines;
   for (int k = 0; k < text.count; ++k)
     if (text.lines[k].statement) lines.push_back(text.lines[k].number);
-  if (!lines.empty()) lines.push_back(-lines.back());
   return lines;
+}
+
+ScriptBlock block_of(const char* name, int file_number, const char* title, const ScriptText& text) {
+  std::vector<int> lines = lines_of(text);
+  const int end_marker = lines.empty() ? 0 : -lines.back();
+  return ScriptBlock{name, file_number, title, &text, std::move(lines), end_marker};
 }
 
 }  // namespace
 
 const std::vector<ScriptBlock>& script_blocks() {
   static const std::vector<ScriptBlock> kBlocks = {
-      {"c1", 1, "forward kinematics", &kChart1ScriptText, lines_of(kChart1ScriptText)},
-      {"c2", 2, "resolved rate", &kChart2ScriptText, lines_of(kChart2ScriptText)},
-      {"c3", 3, "reference", &kChart3ScriptText, lines_of(kChart3ScriptText)},
+      block_of("c1", 1, "forward kinematics", kChart1ScriptText),
+      block_of("c2", 2, "resolved rate", kChart2ScriptText),
+      block_of("c3", 3, "reference", kChart3ScriptText),
   };
   return kBlocks;
 }
@@ -57,6 +62,12 @@ std::string line_ranges(const ScriptBlock& block) {
     i = j + 1;
   }
   return text;
+}
+
+std::string line_name(int file_number, int line) {
+  const ScriptBlock* block = find_script(file_number);
+  if (block != nullptr && line == block->end_marker) return "end";
+  return "line " + std::to_string(line);
 }
 
 const char* source_of(const ScriptBlock& block, int number) {

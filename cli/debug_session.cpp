@@ -4,8 +4,8 @@
 
 #include <csignal>
 #include <cstdio>
-#include <sstream>
 
+#include "cli/debug_command_words.h"
 #include "cli/debug_script_lines.h"
 #include "cli/display/value_display.h"
 #include "sim/quoted_text.h"
@@ -30,13 +30,6 @@ int file_number_of(uint32_t chart, uint32_t instance) {
 bool in_minor_step(uint32_t chart, uint32_t instance) {
   const host::InstanceRecord* record = host::debugger::find_instance(chart, instance);
   return record != nullptr && record->block != nullptr && !record->block->major_time_step;
-}
-
-std::vector<std::string> words_of(const std::string& line) {
-  std::istringstream in(line);
-  std::vector<std::string> words;
-  for (std::string w; in >> w;) words.push_back(w);
-  return words;
 }
 
 void refuse(const std::string& message) {
@@ -204,15 +197,25 @@ Debugger::Resume Debugger::command_loop(Phase phase) {
       if (input_->interactive()) std::printf("quit\n");
       return Resume::kQuit;
     }
-    if (input_->interactive() && words_of(line).empty() && !repeatable_.empty()) line = repeatable_;
+    if (input_->interactive() && line.find_first_not_of(" \t\r") == std::string::npos &&
+        !repeatable_.empty())
+      line = repeatable_;
     const Resume how = execute(line, phase);
     if (how != Resume::kNone) return how;
   }
 }
 
 Debugger::Resume Debugger::execute(const std::string& line, Phase phase) {
-  const std::vector<std::string> words = words_of(line);
-  if (words.empty() || words[0][0] == '#') return Resume::kNone;
+  // A comment line is skipped whole, quotes in it or not.
+  const std::size_t first = line.find_first_not_of(" \t\r");
+  if (first == std::string::npos || line[first] == '#') return Resume::kNone;
+  std::vector<std::string> words;
+  std::string why;
+  if (!command_words(line, &words, &why)) {
+    refuse(why);
+    return Resume::kNone;
+  }
+  if (words.empty()) return Resume::kNone;
   const std::string& command = words[0];
   const std::vector<std::string> rest(words.begin() + 1, words.end());
   auto is = [&command](std::initializer_list<const char*> names) {

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "cli/commands.h"
+#include "cli/program_arguments.h"
 #include "cli/standard_output.h"
 #include "sim/platform/stop_signals.h"
 #include "sim/quoted_text.h"
@@ -25,6 +26,7 @@ constexpr Subcommand kSubcommands[] = {
     {"eval", run_eval, "run one block's outputs for given inputs"},
     {"debug", run_debug, "step the simulation under the debugger"},
     {"export-fmu", run_export_fmu, "write the model as an FMI 2.0 FMU (Varnholt.fmu)"},
+    {"view", run_view, "write a trace's run as a page to watch in a browser (view.html)"},
 };
 
 void usage(std::FILE* to) {
@@ -69,7 +71,7 @@ int main(int argc, char** argv) {
   tools::watch_standard_output();
   sim::platform::fail_writes_beyond_file_size_limit();
   std::string program = "varnholt";
-  const int status = run_program(std::vector<std::string>(argv + 1, argv + argc), &program);
+  const int status = run_program(tools::program_arguments(argc, argv), &program);
   // The answer counts only once it has reached standard output.
   return tools::finish_standard_output(status, program.c_str());
 }

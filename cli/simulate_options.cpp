@@ -4,6 +4,7 @@
 #include <filesystem>
 
 #include "sim/atomic_file.h"
+#include "sim/platform/path_text.h"
 #include "sim/quoted_text.h"
 #include "sim/setting_checks.h"
 
@@ -22,9 +23,15 @@ const char* const kSimulateUsage =
     "  --gain K            feedback gain K (default 20)\n"
     "  --q0 Q1,Q2,Q3       initial joint angles in radians (default 0,0,0);\n"
     "                      nan is accepted, to reproduce the resolved-rate block's error\n"
-    "  --out DIR           where trace.csv, trace.mat and plot.png go (default out/),\n"
-    "                      replacing an earlier run's\n"
+    "  --out DIR           where trace.csv, trace.mat, plot.png and view.html go\n"
+    "                      (default out/), replacing an earlier run's; trace.csv may\n"
+    "                      be a device or FIFO (or a link to one, such as /dev/stdout),\n"
+    "                      which then takes the lines straight as the run goes\n"
     "  --no-plot           do not draw plot.png (an earlier run's is removed)\n"
+    "  --no-mat            do not write trace.mat, only the CSV trace (an earlier run's\n"
+    "                      is removed)\n"
+    "  --no-view           do not write view.html, the run to watch in a browser\n"
+    "                      (an earlier run's is removed)\n"
     "  --wait              when another run is writing into the --out directory, wait\n"
     "                      for it to finish (without --wait the run is refused)\n"
     "  --save-state FILE   save every block's and the integrator's state at the stop time\n"
@@ -48,7 +55,7 @@ bool fail(std::string* error, const std::string& message) {
 
 bool file_name_given(const std::string& path) {
   if (path.empty()) return false;
-  const std::string name = std::filesystem::path(path).filename().string();
+  const std::string name = sim::platform::utf8_from_path(sim::platform::path_from_utf8(path).filename());
   return !name.empty() && name != "." && name != "..";
 }
 
@@ -57,20 +64,24 @@ bool file_name_given(const std::string& path) {
 const char* const kCsvName = "trace.csv";
 const char* const kMatName = "trace.mat";
 const char* const kPlotName = "plot.png";
+const char* const kViewName = "view.html";
 
 std::vector<std::string> run_output_names() {
-  return {kCsvName, kMatName, kPlotName};
+  return {kCsvName, kMatName, kPlotName, kViewName};
 }
 
 namespace {
 
 namespace fs = std::filesystem;
 
+// Every name given is UTF-8 (sim/platform/path_text.h).
+fs::path path_of(const std::string& name) { return sim::platform::path_from_utf8(name); }
+
 // The place a path names: its directory resolved (symbolic links, "..")
 // and its last part as given.
 fs::path place_of(const std::string& path) {
   std::error_code ec;
-  const fs::path absolute = fs::absolute(path, ec);
+  const fs::path absolute = fs::absolute(path_of(path), ec);
   const fs::path dir = fs::weakly_canonical(absolute.parent_path(), ec);
   return dir / absolute.filename();
 }
@@ -81,22 +92,24 @@ fs::path place_of(const std::string& path) {
 bool same_file(const std::string& a, const std::string& b) {
   std::error_code ec;
   if (place_of(a) == place_of(b)) return true;
-  const fs::path ra = fs::weakly_canonical(fs::absolute(a, ec), ec);
-  const fs::path rb = fs::weakly_canonical(fs::absolute(b, ec), ec);
+  const fs::path pa = path_of(a), pb = path_of(b);
+  const fs::path ra = fs::weakly_canonical(fs::absolute(pa, ec), ec);
+  const fs::path rb = fs::weakly_canonical(fs::absolute(pb, ec), ec);
   if (!ra.empty() && ra == rb) return true;
-  return fs::exists(a, ec) && fs::exists(b, ec) && fs::equivalent(a, b, ec);
+  return fs::exists(pa, ec) && fs::exists(pb, ec) && fs::equivalent(pa, pb, ec);
 }
 
 bool check_out_dir(const std::string& dir, std::string* why) {
   std::error_code ec;
-  const fs::file_status link = fs::symlink_status(dir, ec);
+  const fs::path place = path_of(dir);
+  const fs::file_status link = fs::symlink_status(place, ec);
   if (!fs::exists(link)) return true;  // made when the run starts
-  if (fs::is_symlink(link) && !fs::exists(fs::status(dir, ec))) {
-    const fs::path target = fs::read_symlink(dir, ec);
-    return fail(why, "--out: " + dir + " is a symbolic link to " + sim::quoted(target.string()) +
-                         ", which does not exist");
+  if (fs::is_symlink(link) && !fs::exists(fs::status(place, ec))) {
+    const fs::path target = fs::read_symlink(place, ec);
+    return fail(why, "--out: " + dir + " is a symbolic link to " +
+                         sim::quoted(sim::platform::utf8_from_path(target)) + ", which does not exist");
   }
-  const fs::file_status status = fs::status(dir, ec);
+  const fs::file_status status = fs::status(place, ec);
   if (fs::is_directory(status)) return true;
   if (fs::is_regular_file(status)) return fail(why, "--out: " + dir + " is a file, not a directory");
   return fail(why, "--out: " + dir + " is not a directory");
@@ -107,11 +120,16 @@ bool check_out_dir(const std::string& dir, std::string* why) {
 bool check_run_files(const SimulateOptions& o, std::string* why) {
   if (!check_out_dir(o.out_dir, why)) return false;
   std::error_code ec;
-  const fs::path out(o.out_dir);
+  const fs::path out = path_of(o.out_dir);
+  // The one rule of every output (sim/atomic_file.h): the trace, a stream, may
+  // go straight into a device or FIFO; the MAT file and the plot, read back
+  // whole before they may replace anything, may not.
   for (const std::string& name : run_output_names()) {
     const std::string file = (out / name).string();
-    if (fs::is_directory(fs::symlink_status(file, ec)))
-      return fail(why, "--out: " + file + " is a directory: the run cannot replace it");
+    const sim::Streaming streaming = name == kCsvName ? sim::Streaming::kAllowed : sim::Streaming::kRefused;
+    std::string problem;
+    if (sim::check_output_target(file, streaming, &problem) == sim::OutputTarget::kNotARegularFile)
+      return fail(why, "--out: " + problem);
   }
   const struct {
     const char* option;
@@ -176,6 +194,14 @@ bool parse_simulate_options(const std::vector<std::string>& args, SimulateOption
       bool on = false;
       if (!flag(&on)) return false;
       o->plot = false;
+    } else if (name == "--no-mat") {
+      bool on = false;
+      if (!flag(&on)) return false;
+      o->mat = false;
+    } else if (name == "--no-view") {
+      bool on = false;
+      if (!flag(&on)) return false;
+      o->view = false;
     } else if (name == "--wait") {
       if (!flag(&o->wait)) return false;
     } else if (name == "--stop-time") {

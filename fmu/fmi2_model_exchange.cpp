@@ -59,8 +59,7 @@ fmi2Status fmi2GetContinuousStates(fmi2Component c, fmi2Real x[], size_t nx) {
 
 fmi2Status fmi2GetNominalsOfContinuousStates(fmi2Component c, fmi2Real x_nominal[], size_t nx) {
   return run_entry(c, Call::kGetNominalsOfContinuousStates, [&](Component&) {
-    if (nx != 3 || !x_nominal)
-      throw fmu::Refusal("the FMU has 3 continuous states (q[1..3]), not " + std::to_string(nx));
+    fmu::require_state_array(x_nominal, nx, fmu::kStatesWhat);
     for (size_t i = 0; i < nx; ++i) x_nominal[i] = 1.0;  // radians
   });
 }

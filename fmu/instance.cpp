@@ -1,8 +1,8 @@
 // An FMU instance over the simulator's engine.
 #include "fmu/instance.h"
 
+#include <charconv>
 #include <cmath>
-#include <cstdio>
 
 #include "fmu/guid.h"
 #include "fmu/state_bytes.h"
@@ -15,9 +15,11 @@ namespace fmu {
 
 namespace {
 
-// A communication step is a whole number of internal steps to this relative
-// tolerance, and the importer's communication point is the FMU's time to it.
-constexpr double kStepTolerance = 1e-9;
+// The importer's communication point is the FMU's time to this relative
+// tolerance (importers sum their steps), and a step that ends this close to a
+// grid time of h ends on it, as the simulator's does: steps of 0.01 at
+// h = 0.001 are ten internal steps each, although 0.01 is not 10·0.001.
+constexpr double kTimeTolerance = 1e-9;
 
 struct ModeName {
   Mode mode;
@@ -53,10 +55,12 @@ double output_value(const sim::LoopSignals& s, unsigned ref) {
   return 0;
 }
 
+// The shortest text that reads back to the same double: 0.0105, not
+// 0.010500000000000001.
 std::string number(double v) {
   char text[32];
-  std::snprintf(text, sizeof text, "%.17g", v);
-  return text;
+  const auto result = std::to_chars(text, text + sizeof text, v);
+  return std::string(text, result.ptr);
 }
 
 // The value checks of the parameters; empty when `value` is acceptable.
@@ -78,6 +82,9 @@ bool mode_fits(fmi2Type type, Mode mode) {
   if (mode == Mode::kEventMode || mode == Mode::kContinuousTime) return type == fmi2ModelExchange;
   return true;
 }
+
+// Where co-simulation without a stop time ends: the engine's longest run.
+double cap_end(double start, double h) { return start + static_cast<double>(sim::kMaxSteps - 1) * h; }
 
 std::array<double, kVariableCount> start_values() {
   std::array<double, kVariableCount> r{};
@@ -117,9 +124,10 @@ Instance::Instance(std::string name, fmi2Type type, const std::string& library_p
 
 Instance::~Instance() { drop_engine(); }
 
-sim::RunSettings Instance::settings() const { return run_settings(reals_, experiment_); }
+sim::RunSettings Instance::settings() const { return run_settings(type_, reals_, experiment_); }
 
-sim::RunSettings run_settings(const std::array<double, kVariableCount>& reals, const Experiment& experiment) {
+sim::RunSettings run_settings(fmi2Type type, const std::array<double, kVariableCount>& reals,
+                              const Experiment& experiment) {
   sim::RunSettings s;
   s.solver = sim::Solver::kRk4;
   s.step = reals[vr::kStep];
@@ -127,10 +135,13 @@ sim::RunSettings run_settings(const std::array<double, kVariableCount>& reals, c
   for (int i = 0; i < 3; ++i) s.q0[i] = reals[vr::kQ0 + i];
   s.grid_origin = experiment.start;
   s.first_step = 0;
-  // Without a stop time the run may go as far as the engine's longest run.
-  s.stop_time = experiment.stop_defined
-                    ? experiment.stop
-                    : experiment.start + static_cast<double>(sim::kMaxSteps - 1) * s.step;
+  // Model exchange only evaluates the loop (the importer integrates): its
+  // engine plans no steps, so no stop time is too far for it. Co-simulation
+  // without a stop time may go as far as the engine's longest run.
+  if (type == fmi2ModelExchange)
+    s.stop_time = experiment.start;
+  else
+    s.stop_time = experiment.stop_defined ? experiment.stop : cap_end(experiment.start, s.step);
   return s;
 }
 
@@ -156,6 +167,9 @@ void Instance::build() {
   try {
     engine = std::make_unique<sim::Simulation>(library_.entry(), settings());
   } catch (const sim::Error& e) {
+    if (type_ == fmi2CoSimulation && experiment_.stop_defined)
+      throw Refusal("co-simulation cannot run from t = " + number(experiment_.start) + " to the stop time " +
+                    number(experiment_.stop) + " at h = " + number(reals_[vr::kStep]) + ": " + e.what());
     throw Refusal(std::string("the parameters cannot be run: ") + e.what());
   }
   if (use_target_) engine->loop().follow(&reference_);
@@ -294,39 +308,51 @@ void Instance::set_boolean(const fmi2ValueReference vr[], size_t n, const fmi2Bo
   signals_current_ = false;
 }
 
+double Instance::time_tolerance(double t) const {
+  // Near t = 0 the engine's snap of a time to its grid is the coarser one.
+  return std::fmax(kTimeTolerance * std::fabs(t), sim::kGridSnap * reals_[vr::kStep]);
+}
+
 void Instance::do_step(double current_time, double step) {
+  // Everything is checked before anything runs: a refused step leaves the
+  // instance as it was.
   const double t = engine_->time();
   const double h = reals_[vr::kStep];
+  if (!std::isfinite(current_time))
+    throw Refusal("the communication point " + number(current_time) + " is not a finite number (the FMU is at t = " +
+                  number(t) + ")");
   if (!(step > 0) || !std::isfinite(step))
     throw Refusal("the communication step " + number(step) + " is not a positive finite number");
-  if (std::fabs(current_time - t) > kStepTolerance * std::fmax(std::fabs(t), h))
+  if (!(std::fabs(current_time - t) <= time_tolerance(t)))
     throw Refusal("the step starts at t = " + number(current_time) + ", but the FMU is at t = " + number(t));
   if (engine_->at_last_sample())
     throw Refusal("the FMU is at its stop time " + number(t) + ": no step is left");
-  // The grid steps are counted, never summed: the step ends on the grid time
-  // the simulator computes for it.
 
+  // FMI's end of the step is tc + hc, the importer's next communication point.
   const double end = current_time + step;
-  const bool to_stop = experiment_.stop_defined &&
-                       std::fabs(end - experiment_.stop) <= kStepTolerance * std::fmax(std::fabs(experiment_.stop), h);
-  const double whole = std::round(step / h);
-  const bool is_whole = whole >= 1 && std::fabs(whole * h - step) <= kStepTolerance * step;
-  const long left = engine_->plan().last_grid_step - engine_->integrator_state().step_index;
-  long steps = -1;  // -1: to the stop time, its shortened last step included
-  if (is_whole && whole <= static_cast<double>(left)) {
-    steps = static_cast<long>(whole);
-  } else if (!to_stop) {
-    if (!is_whole)
-      throw Refusal("the communication step " + number(step) + " is not a whole multiple of h = " +
-                    number(h) + " (to a relative 1e-9)");
-    throw Refusal("the step to t = " + number(end) + " goes past the stop time " + number(experiment_.stop));
+  const double last = engine_->settings().stop_time;
+  double target = end;
+  if (std::fabs(end - last) <= time_tolerance(last)) {
+    target = last;  // to the stop time, with the simulator's shortened final step if it is off the grid
+  } else if (end > last) {
+    if (experiment_.stop_defined)
+      throw Refusal("the step to t = " + number(end) + " goes past the stop time " + number(last));
+    throw Refusal("the step to t = " + number(end) + " goes past t = " + number(last) +
+                  ": without a stop time, co-simulation runs at most " + std::to_string(sim::kMaxSteps) +
+                  " internal steps of h = " + number(h) + " from the start time");
+  } else {
+    // The grid steps are counted, never summed: a step that ends on a grid
+    // time ends on the time the simulator computes for it. Any other end is
+    // reached with a shortened step, which starts a new grid (run_to).
+    const sim::IntegratorState at = engine_->integrator_state();
+    const double n = std::round((end - at.grid_origin) / h);
+    const double grid_end = at.grid_origin + n * h;
+    if (n > static_cast<double>(at.step_index) && std::fabs(grid_end - end) <= time_tolerance(end)) target = grid_end;
   }
 
   evaluate();  // the first stage at the communication point, with the inputs now set
   signals_current_ = false;
-  const sim::IntegratorState at = engine_->integrator_state();
-  engine_->run(&last_sample_, steps < 0 ? experiment_.stop
-                                       : at.grid_origin + static_cast<double>(at.step_index + steps) * h);
+  engine_->run_to(&last_sample_, std::fmax(target, t));
   signals_current_ = true;
 }
 
@@ -336,22 +362,24 @@ void Instance::set_time(double t) {
   signals_current_ = false;
 }
 
+void require_state_array(const void* values, size_t n, const char* what) {
+  if (n != 3) throw Refusal(std::string("the FMU has 3 ") + what + ", not " + std::to_string(n));
+  if (values == nullptr) throw Refusal(std::string("the array of the 3 ") + what + " is null");
+}
+
 void Instance::set_states(const fmi2Real x[], size_t n) {
-  if (n != 3 || x == nullptr)
-    throw Refusal("the FMU has 3 continuous states (q[1..3]), not " + std::to_string(n));
+  require_state_array(x, n, kStatesWhat);
   for (int i = 0; i < 3; ++i) me_q_[i] = x[i];
   signals_current_ = false;
 }
 
 void Instance::get_states(fmi2Real x[], size_t n) const {
-  if (n != 3 || x == nullptr)
-    throw Refusal("the FMU has 3 continuous states (q[1..3]), not " + std::to_string(n));
+  require_state_array(x, n, kStatesWhat);
   for (int i = 0; i < 3; ++i) x[i] = me_q_[i];
 }
 
 void Instance::get_derivatives(fmi2Real dx[], size_t n) {
-  if (n != 3 || dx == nullptr)
-    throw Refusal("the FMU has 3 state derivatives (der(q[1..3]) = qd[1..3]), not " + std::to_string(n));
+  require_state_array(dx, n, kDerivativesWhat);
   if (mode_ == Mode::kInitialization || runs_blocks(mode_)) evaluate();
   for (int i = 0; i < 3; ++i) dx[i] = signals_.qdot[i];
 }
@@ -389,7 +417,7 @@ void Instance::restore(const Snapshot& s) {
   // this instance changes: a state the blocks refuse leaves it as it was.
   std::unique_ptr<sim::Simulation> engine;
   if (s.running) {
-    const double stop_time = run_settings(s.reals, s.experiment).stop_time;
+    const double stop_time = run_settings(s.type, s.reals, s.experiment).stop_time;
     try {
       engine = std::make_unique<sim::Simulation>(library_.entry(),
                                                  sim::resume_settings(s.engine, stop_time));

@@ -52,8 +52,14 @@ struct Snapshot;
 void refuse_values_of_absent_type(const fmi2ValueReference vr[], size_t n, const char* type);
 
 // The engine's settings for these parameters and this experiment.
-sim::RunSettings run_settings(const std::array<double, kVariableCount>& reals,
+sim::RunSettings run_settings(fmi2Type type, const std::array<double, kVariableCount>& reals,
                               const Experiment& experiment);
+
+// The state and derivative arrays of model exchange (and their nominals):
+// refuses another length than 3 and a null array, saying which.
+constexpr const char* kStatesWhat = "continuous states (q[1..3])";
+constexpr const char* kDerivativesWhat = "state derivatives (der(q[1..3]) = qd[1..3])";
+void require_state_array(const void* values, size_t n, const char* what);
 
 class Instance {
  public:
@@ -79,7 +85,8 @@ class Instance {
   void get_boolean(const fmi2ValueReference vr[], size_t n, fmi2Boolean value[]);
   void set_boolean(const fmi2ValueReference vr[], size_t n, const fmi2Boolean value[]);
 
-  // Co-simulation.
+  // Co-simulation: integrates to exactly current_time + step, in whole RK4
+  // steps of h and, when that end is off the grid, a shortened last one.
   void do_step(double current_time, double step);
   double time() const;
 
@@ -99,6 +106,8 @@ class Instance {
 
  private:
   sim::RunSettings settings() const;
+  // How far apart two times near `t` may be and still be one communication point.
+  double time_tolerance(double t) const;
   void require_values(const fmi2ValueReference vr[], size_t n, const void* values) const;
   const Variable& variable(fmi2ValueReference ref, Type type) const;
   // A fixed parameter is set before initialization ends (throws Refusal).

@@ -4,6 +4,7 @@
 #include <charconv>
 #include <vector>
 
+#include "fmu/log_categories.h"
 #include "fmu/variables.h"
 
 namespace fmu {
@@ -13,9 +14,18 @@ const char* const kModelIdentifier = "Varnholt";
 namespace {
 
 constexpr const char* kGenerationTool = "varnholt export-fmu " VARNHOLT_VERSION;
+// What an importer needs to know about the steps, said where every tool
+// shows it.
 constexpr const char* kModelDescriptionText =
     "Three-joint arm following a reference point by resolved-rate control: forward kinematics, "
-    "the Jacobian's pseudo-inverse and the reference circle, as compiled blocks";
+    "the Jacobian's pseudo-inverse and the reference circle, as compiled blocks. "
+    "Co-simulation integrates with RK4 at the parameter h: a communication step takes whole steps "
+    "of h and, when tc + hc is not a grid time of h, one shortened step that ends on it, where the "
+    "grid of h starts anew. Steps that are whole multiples of h (and a last one to the stop time) "
+    "give the results of varnholt simulate at h bit for bit; any other step gives results as close "
+    "to them as RK4's error at h allows (within 5e-9 rad in q with the defaults), not bit for bit. "
+    "Without a stop time co-simulation runs at most 10000000 steps of h (to startTime + 9999999 h); "
+    "a stop time more steps away is refused. Model exchange has no such limit.";
 
 // Text as an attribute value: the five characters XML reserves, escaped.
 std::string attribute(const std::string& text) {
@@ -99,15 +109,19 @@ std::string model_description_xml(const std::string& guid) {
        "\"\n    description=\"" + attribute(kModelDescriptionText) + "\"\n    generationTool=\"" +
        kGenerationTool + "\" version=\"" VARNHOLT_VERSION
        "\" variableNamingConvention=\"structured\" numberOfEventIndicators=\"0\">\n";
+  // The FMU never calls the importer's allocateMemory and freeMemory (its
+  // memory is the C++ runtime's): it says so, and an importer may pass null.
   x += std::string("  <ModelExchange modelIdentifier=\"") + kModelIdentifier +
-       "\" completedIntegratorStepNotNeeded=\"true\" canGetAndSetFMUstate=\"true\" "
-       "canSerializeFMUstate=\"true\"/>\n";
+       "\" completedIntegratorStepNotNeeded=\"true\" canNotUseMemoryManagementFunctions=\"true\" "
+       "canGetAndSetFMUstate=\"true\" canSerializeFMUstate=\"true\"/>\n";
   x += std::string("  <CoSimulation modelIdentifier=\"") + kModelIdentifier +
-       "\" canHandleVariableCommunicationStepSize=\"true\" canGetAndSetFMUstate=\"true\" "
-       "canSerializeFMUstate=\"true\"/>\n";
+       "\" canHandleVariableCommunicationStepSize=\"true\" canNotUseMemoryManagementFunctions=\"true\" "
+       "canGetAndSetFMUstate=\"true\" canSerializeFMUstate=\"true\"/>\n";
   unit_definitions(&x);
-  x += "  <LogCategories>\n    <Category name=\"logStatusError\" description=\"refused calls and "
-       "errors of the blocks\"/>\n  </LogCategories>\n";
+  x += "  <LogCategories>\n";
+  for (const LogCategoryName& c : kLogCategories)
+    x += std::string("    <Category name=\"") + c.name + "\" description=\"" + attribute(c.description) + "\"/>\n";
+  x += "  </LogCategories>\n";
   x += "  <DefaultExperiment startTime=\"" + real_text(kDefaultStartTime) + "\" stopTime=\"" +
        real_text(kDefaultStopTime) + "\" stepSize=\"" + real_text(kDefaultStepSize) + "\"/>\n";
 

@@ -1,5 +1,5 @@
 // The host library's own directory: the folder of the DLL this function is in,
-// in the system's code page (as paths come to the program).
+// in UTF-8 (as the program holds every file name).
 #include <windows.h>
 
 #include <filesystem>
@@ -22,7 +22,9 @@ std::string host_library_directory() {
     path.resize(path.size() * 2);
   path.resize(n);
   const std::filesystem::path folder = std::filesystem::path(path).parent_path();
-  return n == 0 || folder.empty() ? "." : folder.string();
+  if (n == 0 || folder.empty()) return ".";
+  const std::u8string text = folder.u8string();
+  return std::string(text.begin(), text.end());
 }
 
 }  // namespace host

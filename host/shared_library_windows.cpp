@@ -1,8 +1,9 @@
-// The Windows loader: LoadLibrary (the path in the system's code page, as
-// the program's arguments and environment give it), the system's own message
-// for a library that does not load.
+// The Windows loader: LoadLibraryW (the path in UTF-8, as the program holds
+// every file name, converted to UTF-16 at the call), the system's own message
+// for a library that does not load, in UTF-8 too.
 #include <windows.h>
 
+#include <filesystem>
 #include <string>
 
 #include "host/shared_library.h"
@@ -11,12 +12,21 @@ namespace host::internal {
 
 namespace {
 
+// UTF-8 and UTF-16 through char8_t, whose conversion the standard fixes.
+std::wstring utf16_of(const std::string& text) {
+  return std::filesystem::path(std::u8string(text.begin(), text.end())).wstring();
+}
+std::string utf8_of(const std::wstring& text) {
+  const std::u8string converted = std::filesystem::path(text).u8string();
+  return std::string(converted.begin(), converted.end());
+}
+
 std::string system_message(DWORD code) {
-  char* text = nullptr;
-  const DWORD n = FormatMessageA(
+  wchar_t* text = nullptr;
+  const DWORD n = FormatMessageW(
       FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS,
-      nullptr, code, 0, reinterpret_cast<char*>(&text), 0, nullptr);
-  std::string message = n > 0 ? std::string(text, n) : "";
+      nullptr, code, 0, reinterpret_cast<wchar_t*>(&text), 0, nullptr);
+  std::string message = n > 0 ? utf8_of(std::wstring(text, n)) : "";
   LocalFree(text);
   while (!message.empty() && (message.back() == '\n' || message.back() == '\r' ||
                               message.back() == ' ' || message.back() == '.'))
@@ -34,7 +44,7 @@ void* open_shared_library(const std::string& path, std::string* error) {
     if (c == '/') c = '\\';
   // No message box when the file is missing or not a library.
   const UINT previous_mode = SetErrorMode(SEM_FAILCRITICALERRORS | SEM_NOOPENFILEERRORBOX);
-  HMODULE module = LoadLibraryA(native.c_str());
+  HMODULE module = LoadLibraryW(utf16_of(native).c_str());
   const DWORD code = GetLastError();
   SetErrorMode(previous_mode);
   if (module == nullptr) *error = path + ": " + system_message(code);

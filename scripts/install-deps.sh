@@ -3,8 +3,12 @@
 # and any of them is missing. As another user it only reports what is missing.
 # The package manager's own output goes to a log file, not the terminal; a
 # failure names the file. With --windows (scripts/test-windows.sh) also the
-# Windows cross compiler, zlib for it, and Wine.
+# Windows cross compiler, zlib for it, and Wine. Then the run view's
+# JavaScript libraries from the npm registry, exactly as view/package-lock.json
+# pins them (npm ci, without running any package's install script), when
+# view/node_modules is missing or older than the lock file.
 set -euo pipefail
+cd "$(dirname "$0")/.."
 packages=(build-essential cmake pkg-config libgtest-dev libbenchmark-dev libmatio-dev
           zlib1g-dev libeigen3-dev liblapack-dev libreadline-dev gnuplot-nox valgrind tmux
           clang-14 lcov
@@ -20,7 +24,12 @@ packages=(build-essential cmake pkg-config libgtest-dev libbenchmark-dev libmati
           # the generators of the host's sin and cos tables and of their reference
           python3-mpmath
           # the FMU: its archive, and the tests' importer (XML, CVODE, xmllint)
-          libzip-dev libxml2-dev libxml2-utils libsundials-dev)
+          libzip-dev libxml2-dev libxml2-utils libsundials-dev
+          # the run view's tests open its page in headless Chromium
+          chromium)
+# The run view's page is bundled at build time by Node.js (npm for its libraries).
+command -v node >/dev/null 2>&1 || packages+=(nodejs)
+command -v npm >/dev/null 2>&1 || packages+=(npm)
 if [ "${1:-}" = "--windows" ]; then
   packages+=(g++-mingw-w64-x86-64-posix libz-mingw-w64-dev wine64 wine)
 fi
@@ -28,7 +37,25 @@ missing=()
 for p in "${packages[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
 done
-[ ${#missing[@]} -eq 0 ] && exit 0
+
+install_view_libraries() {
+  local modules=view/node_modules
+  if [ -f "$modules/.package-lock.json" ] && [ "$modules/.package-lock.json" -nt view/package-lock.json ]; then
+    return 0
+  fi
+  local log=${VARNHOLT_INSTALL_LOG:-${TMPDIR:-/tmp}/varnholt-install-deps.log}.npm
+  echo "install-deps.sh: installing the run view's JavaScript libraries (npm ci in view/; log: $log)"
+  if ! (cd view && npm ci --ignore-scripts --no-audit --no-fund) >"$log" 2>&1; then
+    echo "install-deps.sh: npm ci failed; its messages are in $log" >&2
+    tail -n 5 "$log" >&2
+    exit 1
+  fi
+}
+
+if [ ${#missing[@]} -eq 0 ]; then
+  install_view_libraries
+  exit 0
+fi
 if [ "$(id -u)" -ne 0 ]; then
   echo "install-deps.sh: missing Debian packages (run as root to install): ${missing[*]}" >&2
   exit 1
@@ -41,3 +68,4 @@ if ! { apt-get update -qq && apt-get install -y -qq --no-install-recommends "${m
   tail -n 5 "$log" >&2
   exit 1
 fi
+install_view_libraries

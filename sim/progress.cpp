@@ -3,6 +3,7 @@
 
 #include <unistd.h>
 
+#include <cmath>
 #include <cstdio>
 
 namespace sim {
@@ -12,6 +13,7 @@ constexpr auto kQuietPeriod = std::chrono::seconds(1);      // no bar for shorte
 constexpr auto kRedrawPeriod = std::chrono::milliseconds(100);
 constexpr int kBarWidth = 40;
 constexpr long kClockEvery = 64;  // samples between clock readings
+constexpr double kFixedBelow = 1e9;  // times drawn with three decimals
 }  // namespace
 
 ProgressBar::ProgressBar(double start_time, double stop_time)
@@ -37,8 +39,13 @@ void ProgressBar::draw(double t) {
   int n = std::snprintf(line, sizeof line, "\r[");
   const int filled = static_cast<int>(fraction * kBarWidth);
   for (int i = 0; i < kBarWidth; ++i) line[n++] = i < filled ? '#' : '.';
-  n += std::snprintf(line + n, sizeof line - static_cast<size_t>(n), "] %3d%%  t = %.3f of %.3f s",
+  // Milliseconds while they fit the line; a time as large as 1e300 (a run of
+  // few huge steps) in six digits, or its %.3f would have 300.
+  const char* format = std::fabs(stop_) < kFixedBelow ? "] %3d%%  t = %.3f of %.3f s"
+                                                      : "] %3d%%  t = %.6g of %.6g s";
+  n += std::snprintf(line + n, sizeof line - static_cast<size_t>(n), format,
                      static_cast<int>(fraction * 100), t, stop_);
+  if (n >= static_cast<int>(sizeof line)) n = static_cast<int>(sizeof line) - 1;
   if (::write(STDERR_FILENO, line, static_cast<size_t>(n)) < 0) terminal_ = false;
   shown_ = true;
 }

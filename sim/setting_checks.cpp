@@ -1,11 +1,9 @@
 // Checking a run's settings as a user gives them.
 #include "sim/setting_checks.h"
 
-#include <cerrno>
-#include <cctype>
 #include <cmath>
-#include <cstdlib>
 
+#include "sim/number_text.h"
 #include "sim/quoted_text.h"
 
 namespace sim {
@@ -17,28 +15,12 @@ bool fail(std::string* why, const std::string& message) {
   return false;
 }
 
-bool is_nan_text(std::string text) {
-  if (!text.empty() && (text[0] == '+' || text[0] == '-')) text.erase(0, 1);
-  if (text.size() != 3) return false;
-  for (char& c : text) c = static_cast<char>(c | 0x20);
-  return text == "nan";
-}
-
 }  // namespace
 
 bool parse_number(const std::string& text, bool allow_nan, double* value) {
-  if (text.empty() || std::isspace(static_cast<unsigned char>(text[0]))) return false;
-  if (is_nan_text(text)) {
-    if (!allow_nan) return false;
-    *value = std::nan("");
-    return true;
-  }
-  errno = 0;
-  char* end = nullptr;
-  const double v = std::strtod(text.c_str(), &end);
-  // Underflow (ERANGE with a finite result) gives the subnormal or zero the
-  // text rounds to, as every tool reads it; overflow is not finite.
-  if (end != text.c_str() + text.size() || !std::isfinite(v)) return false;
+  double v = 0;
+  if (read_number(text, &v) != NumberText::kNumber) return false;
+  if (std::isinf(v) || (std::isnan(v) && !allow_nan)) return false;
   *value = v;
   return true;
 }

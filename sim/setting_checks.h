@@ -12,9 +12,10 @@
 
 namespace sim {
 
-// Reads a whole text as one number: no blanks, nothing after it, no overflow
-// (a number below the normal range is the subnormal or zero it rounds to).
-// NaN ("nan", any letter case) only when `allow_nan`; infinities never.
+// Reads a whole text as one number (sim::read_number: no blanks, nothing after
+// it, no overflow; a number below the normal range is the subnormal or zero it
+// rounds to). NaN ("nan", any letter case) only when `allow_nan`; infinities
+// never.
 bool parse_number(const std::string& text, bool allow_nan, double* value);
 
 // "NAME: 'TEXT' is not a finite number"

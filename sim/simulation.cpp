@@ -4,17 +4,13 @@
 #include <algorithm>
 #include <atomic>
 #include <cmath>
-#include <cstdio>
 
 #include "sim/error.h"
+#include "sim/formatted_text.h"
 
 namespace sim {
 
 namespace {
-
-// A stop time within this fraction of a step of a grid time is that grid
-// time: 0.5 with h = 1e-3 is grid step 500, although 500·0.001 ≠ 0.5 exactly.
-constexpr double kGridSnap = 1e-6;
 
 std::atomic<bool> g_stop_requested{false};
 static_assert(std::atomic<bool>::is_always_lock_free, "a stop request must be signal-safe");
@@ -57,10 +53,8 @@ bool plan_steps(const RunSettings& s, StepPlan* plan, std::string* why) {
     return false;
   }
   if (!std::isfinite(s.stop_time) || s.stop_time < first_time) {
-    char text[160];
-    std::snprintf(text, sizeof text, "the stop time %.17g is before the first sample at t = %.17g",
-                  s.stop_time, first_time);
-    *why = text;
+    *why = formatted("the stop time %.17g is before the first sample at t = %.17g", s.stop_time,
+                     first_time);
     return false;
   }
   // In doubles until the count is known to be small enough for a long.
@@ -71,12 +65,7 @@ bool plan_steps(const RunSettings& s, StepPlan* plan, std::string* why) {
   const bool shortened = s.stop_time - last_time > kGridSnap * s.step;
   const double count = last - first + (shortened ? 1 : 0);
   if (!(count <= static_cast<double>(kMaxSteps))) {
-    // %.15g: a count as its digits while they are exact, past that (a count
-    // of hundreds of digits would not fit) with an exponent.
-    char text[160];
-    std::snprintf(text, sizeof text, "the run would take %.15g steps; at most %ld are allowed", count,
-                  kMaxSteps);
-    *why = text;
+    *why = formatted("the run would take %.0f steps; at most %ld are allowed", count, kMaxSteps);
     return false;
   }
   plan->first_step = s.first_step;
@@ -86,7 +75,8 @@ bool plan_steps(const RunSettings& s, StepPlan* plan, std::string* why) {
 }
 
 Simulation::Simulation(host::MexFunction entry, const RunSettings& settings)
-    : settings_(settings), loop_(entry, settings.gain), n_(settings.first_step),
+    : settings_(settings), origin_(settings.grid_origin), loop_(entry, settings.gain),
+      n_(settings.first_step),
       in_final_step_(false), q_(settings.q0) {
   std::string why;
   if (!plan_steps(settings_, &plan_, &why)) throw Error(Error::kInput, why);
@@ -96,7 +86,7 @@ Simulation::Simulation(host::MexFunction entry, const RunSettings& settings)
 Simulation::~Simulation() { loop_.terminate(); }
 
 double Simulation::grid_time(long n) const {
-  return settings_.grid_origin + static_cast<double>(n) * settings_.step;
+  return origin_ + static_cast<double>(n) * settings_.step;
 }
 
 void Simulation::set_up() { loop_.set_up(); }
@@ -114,9 +104,34 @@ bool Simulation::at_last_sample() const {
 void Simulation::advance() {
   // The step ends on the next grid time, or on the stop time for the
   // shortened final step; its length is the difference of the two times.
-  const bool to_stop = n_ == plan_.last_grid_step;
-  const double t_next = to_stop ? settings_.stop_time : grid_time(n_ + 1);
-  const double h = to_stop ? settings_.stop_time - t_ : settings_.step;
+  if (n_ == plan_.last_grid_step) {
+    integrate(settings_.stop_time - t_, settings_.stop_time);
+    in_final_step_ = true;
+    t_ = settings_.stop_time;
+  } else {
+    const double t_next = grid_time(n_ + 1);
+    integrate(settings_.step, t_next);
+    ++n_;
+    t_ = t_next;
+  }
+}
+
+void Simulation::advance_off_grid(double end) {
+  // As the shortened final step: the length is the difference of the times.
+  integrate(end - t_, end);
+  t_ = end;
+  // The rest of the run is planned anew from here; it took fewer steps than
+  // the plan it replaces, so it cannot fail.
+  RunSettings rest = settings_;
+  rest.grid_origin = end;
+  rest.first_step = 0;
+  std::string why;
+  if (!plan_steps(rest, &plan_, &why)) throw Error(Error::kInput, why);
+  origin_ = end;
+  n_ = 0;
+}
+
+void Simulation::integrate(double h, double t_next) {
   const Vec3& k1 = major_.qdot;
 
   if (settings_.solver == Solver::kEuler) {
@@ -137,13 +152,6 @@ void Simulation::advance() {
     for (int i = 0; i < 3; ++i)
       q_[i] = q_[i] + (h / 6.0) * (((k1[i] + 2.0 * k2[i]) + 2.0 * k3[i]) + k4[i]);
   }
-
-  if (to_stop) {
-    in_final_step_ = true;
-  } else {
-    ++n_;
-  }
-  t_ = t_next;
 }
 
 IntegratorState Simulation::integrator_state() const {
@@ -155,46 +163,53 @@ IntegratorState Simulation::integrator_state() const {
     s.grid_origin = t_;
     s.step_index = 0;
   } else {
-    s.grid_origin = settings_.grid_origin;
+    s.grid_origin = origin_;
     s.step_index = n_;
   }
   return s;
 }
 
-void Simulation::run(SampleSink* sink, double until) {
+void Simulation::run(SampleSink* sink, double until) { run_piece(sink, until, false); }
+
+void Simulation::run_to(SampleSink* sink, double end) { run_piece(sink, end, true); }
+
+void Simulation::run_piece(SampleSink* sink, double until, bool end_exactly) {
   // The last grid step this call may take, snapped as the stop time is.
   long last_step = plan_.last_grid_step;
   const bool to_the_end = until >= settings_.stop_time;
   if (!to_the_end) {
-    const double steps = std::floor((until - settings_.grid_origin) / settings_.step + kGridSnap);
+    const double steps = std::floor((until - origin_) / settings_.step + kGridSnap);
     if (!(steps >= static_cast<double>(n_))) return;  // also a NaN `until`
     if (steps < static_cast<double>(last_step)) last_step = static_cast<long>(steps);
   }
+  // A piece to a time off the grid ends with a shortened step to it.
+  bool off_grid = end_exactly && !to_the_end && until - grid_time(last_step) > kGridSnap * settings_.step;
   const char* phase = "outputs";
   try {
     for (;;) {
       if (!sampled_) {
         if (g_stop_requested.load(std::memory_order_relaxed)) {
-          char where[96];
-          std::snprintf(where, sizeof where, "interrupted at t = %.17g (step %ld)", t_, n_);
-          throw Error(Error::kInterrupted, where);
+          throw Error(Error::kInterrupted, formatted("interrupted at t = %.17g (step %ld)", t_, n_));
         }
         phase = "outputs";
         sink->record(sample());
         sampled_ = true;
       }
       if (at_last_sample()) break;
-      if (!to_the_end && n_ >= last_step) break;
       phase = "integration";
-      advance();
+      if (!to_the_end && n_ >= last_step) {
+        if (!off_grid) break;
+        advance_off_grid(until);
+        off_grid = false;
+        last_step = 0;  // the sample at `until` is the first of its grid
+      } else {
+        advance();
+      }
       sampled_ = false;
     }
   } catch (const Error& e) {
     if (e.kind() != Error::kSimulation) throw;
-    char where[128];
-    std::snprintf(where, sizeof where, "simulation stopped at t = %.17g (step %ld, %s): ", t_,
-                  n_, phase);
-    throw e.with_context(where);
+    throw e.with_context(formatted("simulation stopped at t = %.17g (step %ld, %s): ", t_, n_, phase));
   }
 }
 

@@ -4,6 +4,8 @@
 // Times come from an integer step count, t_n = origin + n·h, never from a
 // running sum: no drift accumulates, and a run resumed at step n computes
 // exactly the times (and so exactly the trace) of the run made in one go.
+// A piece that ends off the grid (run_to) ends with a shortened step, and its
+// end is the origin of the grid the run goes on with.
 #pragma once
 
 #include <cmath>
@@ -32,6 +34,9 @@ struct RunSettings {
 
 // The most grid steps one run may take (the trace is kept in memory).
 constexpr long kMaxSteps = 10'000'000;
+// A time within this fraction of a step of a grid time is that grid time: 0.5
+// with h = 1e-3 is grid step 500, although 500·0.001 ≠ 0.5 exactly.
+constexpr double kGridSnap = 1e-6;
 
 // The samples a run takes: grid steps first_step..last_grid_step, then, when
 // the stop time is not a grid time, one shortened step to it exactly.
@@ -84,6 +89,8 @@ class Simulation {
   ~Simulation();
 
   TrackingLoop& loop() { return loop_; }
+  // The settings as given; after a piece that ended off the grid the grid
+  // stepped is integrator_state()'s, and the plan is of the steps from it.
   const RunSettings& settings() const { return settings_; }
   const StepPlan& plan() const { return plan_; }
 
@@ -112,6 +119,14 @@ class Simulation {
   // run made in one go, and its state (integrator_state, the blocks' states)
   // is that of its last sample.
   void run(SampleSink* sink, double until = INFINITY);
+  // Runs to `end` exactly: the grid steps at or before it (snapped as in
+  // run), then, when `end` lies off the grid and before the stop time, one
+  // shortened step that ends on it. Its end starts a grid of its own (origin
+  // `end`, step 0), as the shortened final step does: the run goes on from
+  // there in whole steps. A piece that ends on the grid takes the steps run
+  // takes, so a run in such pieces is still the run made in one go, bit for
+  // bit. `end` before the current sample (NaN too) takes nothing.
+  void run_to(SampleSink* sink, double end);
   // The last sample has been given to a sink.
   bool finished() const { return sampled_ && at_last_sample(); }
   // The loop's inputs changed (an external reference the loop follows): the
@@ -123,9 +138,15 @@ class Simulation {
 
  private:
   double grid_time(long n) const;
+  // One step of the solver from the current sample, `h` long, to `t_next`.
+  void integrate(double h, double t_next);
+  // The shortened step to `end`, which then starts a grid of its own.
+  void advance_off_grid(double end);
+  void run_piece(SampleSink* sink, double until, bool end_exactly);
 
   RunSettings settings_;
-  StepPlan plan_;
+  double origin_;       // of the grid now stepped: the settings' until a step ends off it
+  StepPlan plan_;       // from that origin
   TrackingLoop loop_;
   long n_;              // grid index of the current sample
   bool in_final_step_;  // the current sample is the shortened final one

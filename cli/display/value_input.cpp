@@ -1,10 +1,7 @@
 // Reading numbers and matrix literals typed by a user.
 #include "cli/display/value_input.h"
 
-#include <cerrno>
-#include <cmath>
-#include <cstdlib>
-
+#include "sim/number_text.h"
 #include "sim/quoted_text.h"
 
 namespace display {
@@ -24,23 +21,16 @@ std::string trimmed(const std::string& text) {
 }  // namespace
 
 bool parse_number(const std::string& text, double* value) {
-  if (text.empty() || text[0] == ' ' || text[0] == '\t') return false;
-  const char* begin = text.c_str();
-  char* end = nullptr;
-  errno = 0;
-  const double parsed = std::strtod(begin, &end);
-  // Out of range still names a double (±Inf, or a subnormal or zero): keep it.
-  if (end != begin + text.size()) return false;
-  *value = parsed;
-  return true;
+  return sim::read_number(text, value) == sim::NumberText::kNumber;
 }
 
 bool out_of_range(const std::string& text) {
-  double v = 0;
-  if (!parse_number(text, &v) || !std::isinf(v)) return false;
-  errno = 0;
-  std::strtod(text.c_str(), nullptr);
-  return errno == ERANGE;
+  double ignored = 0;
+  return sim::read_number(text, &ignored) == sim::NumberText::kOutOfRange;
+}
+
+std::string not_a_number_message(const std::string& text) {
+  return out_of_range(text) ? sim::out_of_range_message(text) : sim::quoted(text) + " is not a number";
 }
 
 std::vector<std::string> split_list(const std::string& text) {
@@ -75,7 +65,7 @@ bool parse_number_list(const std::string& text, std::vector<double>* values, std
     for (const std::string& piece : pieces) {
       double v = 0;
       if (!parse_number(piece, &v)) {
-        *why = sim::quoted(piece) + " is not a number";
+        *why = not_a_number_message(piece);
         return false;
       }
       values->push_back(v);
@@ -95,7 +85,7 @@ bool parse_matrix(const std::string& text, Matrix* matrix, std::string* why) {
     if (c == '[' || c == ']' || c == ';') c = ' ';
   for (const std::string& piece : split_list(elements))
     if (out_of_range(piece)) {
-      *why = sim::quoted(piece) + " is out of the range of a double (Inf is written Inf)";
+      *why = sim::out_of_range_message(piece);
       return false;
     }
   double scalar = 0;

@@ -9,14 +9,19 @@
 
 namespace display {
 
-// The whole text is one number: a decimal, a hex float (0x1.8p1), or NaN, Inf,
-// -Inf in any letter case. No surrounding blanks. Beyond the range a decimal
-// still names a double: a number too small for a normal double is the
-// subnormal (or zero) it rounds to, one too large (1e400) is ±Inf.
+// The whole text is one number, as sim::read_number reads it for every tool:
+// a decimal, a hex float (0x1.8p1), or NaN, Inf, -Inf in any letter case; no
+// surrounding blanks. A number too small for a normal double is the subnormal
+// (or zero) it rounds to; one too large (1e400) is refused, as the program's
+// options refuse it: it names no double, and Inf is written Inf.
 bool parse_number(const std::string& text, double* value);
 
 // A decimal too large for a double (1e400), as against the text Inf.
 bool out_of_range(const std::string& text);
+
+// Why a text that parse_number refused is no number: "'x' is not a number",
+// or out of the range of a double.
+std::string not_a_number_message(const std::string& text);
 
 // Splits at blanks and commas; empty pieces are dropped.
 std::vector<std::string> split_list(const std::string& text);

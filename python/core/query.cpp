@@ -60,7 +60,7 @@ py::object query(py::args args) {
   struct FreeUnderLock {
     mxArray* a;
     ~FreeUnderLock() {
-      std::lock_guard<std::mutex> lock(engine_lock());
+      const EngineLock lock = lock_engine();
       mxDestroyArray(a);
     }
   } release{answer};

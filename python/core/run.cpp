@@ -94,9 +94,9 @@ Run::Run(const sim::RunSettings& settings, const sim::SavedState* resume, bool k
 }
 
 Run::~Run() {
-  // Under the GIL (a destructor of a Python object): the lock's holders never
-  // wait for the GIL, so waiting for the lock here is safe.
-  std::lock_guard<std::mutex> lock(engine_lock());
+  // Under the GIL (a destructor of a Python object): the lock is waited for
+  // without it.
+  const EngineLock lock = lock_engine();
   simulation_.reset();
 }
 
@@ -142,7 +142,7 @@ Result Run::result() const {
 }
 
 double Run::time() const {
-  std::lock_guard<std::mutex> lock(engine_lock());
+  const EngineLock lock = lock_engine();
   // From the figures, which every run keeps (the samples only some do).
   return stats_.samples() == 0 ? NAN : stats_.final_time();
 }

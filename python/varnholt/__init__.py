@@ -19,8 +19,9 @@ from varnholt._core import Result, Simulation, __version__, eval_block, query
 
 # A fork waits for a call in another thread to leave the engine, so that the
 # child's engine is whole and free (see python/core/fork_guard.cpp).
-os.register_at_fork(before=_core._engine_before_fork, after_in_parent=_core._engine_after_fork,
-                    after_in_child=_core._engine_after_fork)
+os.register_at_fork(before=_core._engine_before_fork,
+                    after_in_parent=_core._engine_after_fork_in_parent,
+                    after_in_child=_core._engine_after_fork_in_child)
 
 __all__ = ["__version__", "BlockError", "Result", "Simulation", "eval_block", "query", "simulate", "sweep"]
 

@@ -6,6 +6,7 @@
 // descriptor on POSIX systems hold a handle here (kernel handles fit in 32
 // bits).
 #include "sim/platform/child_process.h"
+#include "sim/platform/path_text.h"
 
 #include <windows.h>
 
@@ -29,12 +30,14 @@ void close_handle(int* value) {
   *value = -1;
 }
 
+// The system's message in its own language, as UTF-8 like every message (a
+// path's conversion of UTF-16 text).
 std::string system_message(DWORD code) {
-  char* text = nullptr;
-  const DWORD n = FormatMessageA(
+  wchar_t* text = nullptr;
+  const DWORD n = FormatMessageW(
       FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS,
-      nullptr, code, 0, reinterpret_cast<char*>(&text), 0, nullptr);
-  std::string message = n > 0 ? std::string(text, n) : "error " + std::to_string(code);
+      nullptr, code, 0, reinterpret_cast<wchar_t*>(&text), 0, nullptr);
+  std::string message = n > 0 ? utf8_from_path(std::wstring(text, n)) : "error " + std::to_string(code);
   LocalFree(text);
   while (!message.empty() && (message.back() == '\n' || message.back() == '\r')) message.pop_back();
   return message;
@@ -53,7 +56,7 @@ ChildProcess::~ChildProcess() {
 }
 
 bool ChildProcess::start(const char* program, const std::string& dir) {
-  const std::wstring name = std::filesystem::path(program).wstring();
+  const std::wstring name = path_from_utf8(program).wstring();
   wchar_t found[MAX_PATH];
   if (SearchPathW(nullptr, name.c_str(), L".exe", MAX_PATH, found, nullptr) == 0) {
     outcome_.not_found = true;
@@ -88,7 +91,7 @@ bool ChildProcess::start(const char* program, const std::string& dir) {
   startup.hStdError = messages_theirs;
   PROCESS_INFORMATION child{};
   std::wstring command = L"\"" + std::wstring(found) + L"\"";
-  const std::wstring folder = std::filesystem::path(dir).wstring();
+  const std::wstring folder = path_from_utf8(dir).wstring();
   const BOOL started =
       CreateProcessW(found, command.data(), nullptr, nullptr, TRUE,
                      CREATE_NEW_PROCESS_GROUP | CREATE_NO_WINDOW, nullptr,

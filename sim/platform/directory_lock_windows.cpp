@@ -5,6 +5,7 @@
 // next run makes a new one under the same name, which is all a name-based
 // lock needs.
 #include "sim/platform/directory_lock.h"
+#include "sim/platform/path_text.h"
 
 #include <windows.h>
 
@@ -28,7 +29,7 @@ DirectoryLock::~DirectoryLock() {
 
 DirectoryLock::Outcome DirectoryLock::acquire(const std::string& dir, bool wait,
                                               bool (*stop_requested)()) {
-  const std::wstring path = (std::filesystem::path(dir) / kLockFileName).wstring();
+  const std::wstring path = (path_from_utf8(dir) / kLockFileName).wstring();
   // Polled rather than blocking, so that a stop request ends the wait.
   for (int denied = 0;;) {
     const HANDLE lock = CreateFileW(path.c_str(), GENERIC_READ | GENERIC_WRITE, 0, nullptr,

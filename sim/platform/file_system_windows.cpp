@@ -1,8 +1,10 @@
-// The file system functions on Windows: paths in the system's code page, as
-// the program's arguments come, handed to the UTF-16 calls; files opened in
+// The file system functions on Windows: paths in UTF-8, as the program holds
+// them (its arguments are read as UTF-16 and converted), handed to the UTF-16
+// calls; files opened in
 // binary mode (the bytes written are the bytes on disk, as on POSIX systems);
 // the replace by MoveFileExW, written through to the disk.
 #include "sim/platform/file_system.h"
+#include "sim/platform/path_text.h"
 #include "sim/platform/temporary_names.h"
 
 #include <windows.h>
@@ -19,7 +21,7 @@ namespace sim::platform {
 
 namespace {
 
-std::wstring wide(const std::string& text) { return std::filesystem::path(text).wstring(); }
+std::wstring wide(const std::string& text) { return path_from_utf8(text).wstring(); }
 
 // errno for the system's last error, as the C library maps it for its own calls.
 void set_errno_from(DWORD code) {
@@ -79,12 +81,12 @@ std::string error_text(int error) { return std::strerror(error); }
 long process_id() { return static_cast<long>(GetCurrentProcessId()); }
 
 std::FILE* create_temporary(const std::string& path, std::string* temporary_path) {
-  const std::filesystem::path target(path);
-  const std::string name = target.filename().string();
+  const std::filesystem::path target = path_from_utf8(path);
+  const std::string name = utf8_from_path(target.filename());
   const std::string stem = temporary_prefix(name) + std::to_string(process_id()) + "-";
   for (int attempt = 0; attempt < 100; ++attempt) {
     const std::string file = stem + random_suffix();
-    const std::filesystem::path candidate = target.parent_path() / file;
+    const std::filesystem::path candidate = target.parent_path() / path_from_utf8(file);
     const int fd = _wopen(candidate.c_str(), _O_WRONLY | _O_CREAT | _O_EXCL | _O_BINARY |
                                                  _O_NOINHERIT,
                           _S_IREAD | _S_IWRITE);
@@ -100,7 +102,7 @@ std::FILE* create_temporary(const std::string& path, std::string* temporary_path
       errno = err;
       return nullptr;
     }
-    *temporary_path = candidate.string();
+    *temporary_path = utf8_from_path(candidate);
     return stream;
   }
   errno = EEXIST;
@@ -146,7 +148,7 @@ bool replace_file_unsynced(const std::string& from, const std::string& to) {
 // a file made in `dir` and gone again when closed.
 bool can_create_files_in(const std::string& dir) {
   const std::filesystem::path probe =
-      std::filesystem::path(dir) / (".varnholt-probe-" + std::to_string(process_id()));
+      path_from_utf8(dir) / (".varnholt-probe-" + std::to_string(process_id()));
   const HANDLE file = CreateFileW(probe.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW,
                                   FILE_ATTRIBUTE_HIDDEN | FILE_FLAG_DELETE_ON_CLOSE, nullptr);
   if (file == INVALID_HANDLE_VALUE) {
@@ -166,8 +168,8 @@ bool remove_file(const std::string& path) {
 int remove_stale_temporaries(const std::string& dir, const std::vector<std::string>& names) {
   std::error_code ec;
   int removed = 0;
-  for (const auto& entry : std::filesystem::directory_iterator(dir, ec)) {
-    const long writer = temporary_writer(entry.path().filename().string(), names);
+  for (const auto& entry : std::filesystem::directory_iterator(path_from_utf8(dir), ec)) {
+    const long writer = temporary_writer(utf8_from_path(entry.path().filename()), names);
     if (writer != 0 && !process_alive(writer) && DeleteFileW(entry.path().c_str())) ++removed;
   }
   return removed;
@@ -215,6 +217,68 @@ bool MappedFile::open(const std::string& path) {
   }
   mapping_ = view;
   data_ = static_cast<const uint8_t*>(view);
+  return true;
+}
+
+// A device (NUL, CON) opened as it is, neither created nor truncated.
+std::FILE* open_for_streaming(const std::string& path) {
+  const HANDLE file = CreateFileW(wide(path).c_str(), GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE,
+                                  nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+  if (file == INVALID_HANDLE_VALUE) {
+    set_errno_from(GetLastError());
+    return nullptr;
+  }
+  const int fd = _open_osfhandle(reinterpret_cast<intptr_t>(file), _O_WRONLY | _O_BINARY);
+  if (fd < 0) {
+    CloseHandle(file);
+    errno = EIO;
+    return nullptr;
+  }
+  std::FILE* stream = _fdopen(fd, "wb");
+  if (!stream) {
+    const int err = errno;
+    _close(fd);
+    errno = err;
+  }
+  return stream;
+}
+
+FileReader::~FileReader() {
+  if (handle_ != -1) CloseHandle(reinterpret_cast<HANDLE>(handle_));
+}
+
+bool FileReader::open(const std::string& path) {
+  const HANDLE file = CreateFileW(wide(path).c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                                  nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+  if (file == INVALID_HANDLE_VALUE) {
+    set_errno_from(GetLastError());
+    return false;
+  }
+  if (handle_ != -1) CloseHandle(reinterpret_cast<HANDLE>(handle_));
+  handle_ = reinterpret_cast<std::intptr_t>(file);
+  return true;
+}
+
+bool FileReader::read_at(std::uint64_t offset, void* out, std::size_t size) {
+  char* to = static_cast<char*>(out);
+  while (size > 0) {
+    OVERLAPPED at{};
+    at.Offset = static_cast<DWORD>(offset);
+    at.OffsetHigh = static_cast<DWORD>(offset >> 32);
+    const DWORD want = static_cast<DWORD>(size < (1u << 30) ? size : (1u << 30));
+    DWORD got = 0;
+    if (!ReadFile(reinterpret_cast<HANDLE>(handle_), to, want, &got, &at)) {
+      set_errno_from(GetLastError());
+      return false;
+    }
+    if (got == 0) {
+      errno = EIO;
+      return false;
+    }
+    to += got;
+    offset += got;
+    size -= got;
+  }
   return true;
 }
 

@@ -1,6 +1,8 @@
 // Signals: those that ask a run to stop (hang-up, interrupt, quit, terminate):
 // while the object lives, each calls the given signal-safe function instead of
 // ending the process, so that the run can finish its sample and its files.
+// One that is ignored when the object is made (the program inherited it
+// ignored, as from nohup) stays ignored.
 // One body per platform (stop_signals_posix.cpp).
 #pragma once
 

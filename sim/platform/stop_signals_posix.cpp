@@ -1,5 +1,7 @@
 // The stop signals on POSIX systems (SIGHUP, SIGINT, SIGQUIT, SIGTERM), and
-// SIGXFSZ ignored.
+// SIGXFSZ ignored. A stop signal that the program was started with ignored
+// (nohup's SIGHUP, a shell's SIGINT for a background job) was the user's
+// choice: it stays ignored.
 #include "sim/platform/stop_signals.h"
 
 #include <signal.h>
@@ -28,9 +30,13 @@ StopSignals::StopSignals(void (*on_stop)()) {
   action.sa_handler = on_signal;
   action.sa_flags = SA_RESTART;
   sigemptyset(&action.sa_mask);
-  for (int i = 0; i < kCount; ++i) sigaction(kStopSignals[i], &action, &g_previous[i]);
+  for (int i = 0; i < kCount; ++i) {
+    sigaction(kStopSignals[i], nullptr, &g_previous[i]);
+    if (g_previous[i].sa_handler != SIG_IGN) sigaction(kStopSignals[i], &action, nullptr);
+  }
 }
 
+// An ignored signal's disposition is put back as it was: still ignored.
 StopSignals::~StopSignals() {
   for (int i = 0; i < kCount; ++i) sigaction(kStopSignals[i], &g_previous[i], nullptr);
   g_on_stop.store(nullptr);

@@ -3,7 +3,9 @@
 // The handler runs on a thread of its own; for a closing console the system
 // ends the process when the handler returns, so it waits there a little for
 // the run to finish its sample and files. Windows has no file-size limit
-// signal.
+// signal. A process started with Ctrl+C ignored (inherited, as nohup's
+// SIGHUP is on POSIX systems) is not given that event by the system at all,
+// so the user's choice holds with nothing to check here.
 #include "sim/platform/stop_signals.h"
 
 #include <windows.h>

@@ -1,12 +1,13 @@
-// System libraries on Windows: LoadLibrary, searched in the system's order.
+// System libraries on Windows: LoadLibraryW, searched in the system's order.
 #include "sim/platform/system_library.h"
+#include "sim/platform/path_text.h"
 
 #include <windows.h>
 
 namespace sim::platform {
 
 void* load_system_library(const char* name, std::string* error) {
-  HMODULE library = ::LoadLibraryA(name);
+  HMODULE library = ::LoadLibraryW(path_from_utf8(name).c_str());
   if (!library) *error = "cannot load " + std::string(name) + " (error " + std::to_string(::GetLastError()) + ")";
   return reinterpret_cast<void*>(library);
 }

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <string>
@@ -58,7 +59,7 @@ TEST(DebugSource, ListShowsAWholeScriptARangeAndTheLinesAroundTheStop) {
       "   39  % finite near a singular pose.",
       "=> 40  y = pinv(J)*de;",
       // The end of the script has no line of its own: the lines before it, none marked.
-      "c2 line -40, t = 0",
+      "c2 end, t = 0",
       "   35  J = [J11 J12 J13; J21 J22 J23; 0 J32 J33];",
       "   36  ",
       "   37  % Minimum-norm least-squares joint rates: the pseudo-inverse drops the",
@@ -146,7 +147,7 @@ TEST(DebugSource, WatchTakesNaNToNaNAsNoChange) {
       "Watchpoint 3: c1 z, changed by line 23",
       "Old value = 0",
       "New value = -0.5",
-      "c1 line -23, t = 0",
+      "c1 end, t = 0",
       "The run was ended by quit at t = 0",
   };
   EXPECT_EQ(lines_of(r.out), want);
@@ -307,6 +308,29 @@ TEST(DebugSource, CoverageAsAnLcovTracefileThatGenhtmlRenders) {
   EXPECT_NE(said.find("lines......: 89.4% (42 of 47 lines)"), std::string::npos) << said;
   EXPECT_NE(said.find("functions..: 100.0% (3 of 3 functions)"), std::string::npos) << said;
   EXPECT_NE(file_text(dir + "/html/index.html").find("89.4"), std::string::npos);
+}
+
+// A file name with blanks is written in quotes; "" is an empty name, refused,
+// not a file named "" (nor one in the directory the debugger runs in).
+TEST(DebugSource, CoverageLcovTakesAQuotedNameWithBlanksAndRefusesAnEmptyOne) {
+  const TemporaryDirectory scratch;
+  const std::string dir = scratch.path() + "/my runs";
+  std::filesystem::create_directory(dir);
+  const ProgramResult r =
+      debug(kOneSample, "run\ncoverage --lcov \"" + dir + "/run 1.info\"\ncoverage --lcov \"\"\n"
+                        "coverage --lcov ''\ncoverage --lcov \"" + dir + "/x\n");
+  EXPECT_EQ(r.exit_code, 0);
+  EXPECT_NE(r.out.find("Wrote " + dir + "/run 1.info and the scripts beside it"), std::string::npos) << r.out;
+  EXPECT_NE(file_text(dir + "/run 1.info").find("SF:" + dir + "/c1.m\n"), std::string::npos);
+  EXPECT_NE(file_text(dir + "/c2.m"), "");
+  const std::vector<std::string> want = {
+      "error: not a file name: ''",
+      "error: not a file name: ''",
+      "error: the quote \" at column 17 is not closed",
+  };
+  EXPECT_EQ(lines_of(r.err), want);
+  EXPECT_FALSE(std::filesystem::exists("\"\"")) << "a file named \"\" in " << std::filesystem::current_path();
+  EXPECT_FALSE(std::filesystem::exists(dir + "/x"));
 }
 
 TEST(DebugSource, CoverageLcovRefusesToOverwriteOtherFiles) {

@@ -104,15 +104,15 @@ TEST(Debug, SetC1AtLineTwentyOneIsWhatLinesTwentyOneAndTwentyTwoUse) {
   EXPECT_EQ(scalar(v, "c1"), 0.5);
 }
 
-TEST(Debug, SetXAtTheEndLineIsWhatOutputPortOneCarries) {
+TEST(Debug, SetXAtTheEndIsWhatOutputPortOneCarries) {
   // x = 7 reaches the loop: chart 2's desired velocity is built from p = (7, ...)
   // in the same pass, and chart 1's output still holds 7 at its next step.
   const ProgramResult r = debug({"--stop-time", "0.001", "--solver", "euler"},
-                                "break c1 -23\nrun\nset x 7\nbreak c2 40\ndelete 1\ncontinue\n"
+                                "break c1 end\nrun\nset x 7\nbreak c2 40\ndelete 1\ncontinue\n"
                                 "print de\nbreak c1 entry\ncontinue\nwhere\nprint x\nquit\n");
   EXPECT_EQ(r.exit_code, 0) << r.err;
   EXPECT_EQ(r.err, "");
-  EXPECT_NE(r.out.find("Breakpoint 1, c1 line -23, t = 0\nx = 7\n"), std::string::npos) << r.out;
+  EXPECT_NE(r.out.find("Breakpoint 1, c1 end, t = 0\nx = 7\n"), std::string::npos) << r.out;
   const auto at_c2 = printed_after(r.out, "Breakpoint 2, c2 line 40");
   ASSERT_EQ(at_c2.count("de"), 1u) << r.out;
   // de(1) = dp_ref/dt(1) + K (p_ref(1) - x) at t = 0, with K = 20 and p_ref(1) = 1.2.
@@ -134,7 +134,7 @@ TEST(Debug, SetJAtLineFortyIsTheMatrixThePseudoInverseReceives) {
   ASSERT_EQ(de.size(), 3u);
   // J at q = 0: rows (-0.3, -0.5, -0.5), (1.2, -0, -0), (0, -1.2, -0.2).
   EXPECT_EQ(before.at("J"), (std::vector<double>{-0.3, 1.2, 0, -0.5, -0.0, -1.2, -0.5, -0.0, -0.2}));
-  const auto after = printed_after(r.out, "c2 line -40");
+  const auto after = printed_after(r.out, "c2 end");
   EXPECT_EQ(after.at("J"), (std::vector<double>{2, 0, 0, 0, 4, 0, 0, 0, 8}));
   const std::vector<double> y = after.at("y");
   ASSERT_EQ(y.size(), 3u);
@@ -178,7 +178,7 @@ TEST(Debug, CoverageCountsEachLineOncePerStep) {
     EXPECT_NE(r.out.find("The run finished at t = 0.0040000000000000001 after 5 samples"),
               std::string::npos)
         << r.out;
-    int charts = 0, lines = 0;
+    int charts = 0, lines = 0, ends = 0;
     for (const std::string& line : lines_of(r.out)) {
       long count = 0;
       int number = 0, ran = 0, total = 0;
@@ -191,10 +191,14 @@ TEST(Debug, CoverageCountsEachLineOncePerStep) {
       } else if (std::sscanf(line.c_str(), "  line %d: %ld", &number, &count) == 2) {
         ++lines;
         EXPECT_EQ(count, c.steps) << c.solver << ": " << line;
+      } else if (std::sscanf(line.c_str(), "  end: %ld", &count) == 1) {
+        ++ends;
+        EXPECT_EQ(count, c.steps) << c.solver << ": " << line;
       }
     }
     EXPECT_EQ(charts, 3);
-    EXPECT_EQ(lines, 17 + 28 + 5);
+    EXPECT_EQ(lines, 16 + 27 + 4);
+    EXPECT_EQ(ends, 3);
   }
 }
 
@@ -239,16 +243,16 @@ TEST(Debug, QuitOrTheEndOfTheCommandsEndsTheRun) {
 // fault; and a quit names the time of the stop it was given at, not the next
 // sample's.
 TEST(Debug, AStopInAMinorTimeStepSaysSoAndAQuitNamesItsTime) {
-  const ProgramResult r = debug({"--stop-time", "0.001"}, "break c1 -23\nrun\ncontinue\nwhere\nquit\n");
+  const ProgramResult r = debug({"--stop-time", "0.001"}, "break c1 end\nrun\ncontinue\nwhere\nquit\n");
   EXPECT_EQ(r.exit_code, 0) << r.err;
   EXPECT_EQ(r.err, "");
   EXPECT_EQ(lines_of(r.out),
             (std::vector<std::string>{
-                "Breakpoint 1 at c1 line -23",
-                "Breakpoint 1, c1 line -23, t = 0",
-                "Breakpoint 1, c1 line -23, t = 0.00050000000000000001 (minor time step)",
+                "Breakpoint 1 at c1 end",
+                "Breakpoint 1, c1 end, t = 0",
+                "Breakpoint 1, c1 end, t = 0.00050000000000000001 (minor time step)",
                 "t = 0.00050000000000000001 (minor time step), c1 instance 1 "
-                "(Varnholt/Forward kinematics), line -23",
+                "(Varnholt/Forward kinematics), end",
                 "The run was ended by quit at t = 0.00050000000000000001"}));
 }
 
@@ -257,9 +261,9 @@ TEST(Debug, ABlockErrorStopsTheRun) {
   EXPECT_EQ(r.exit_code, 3);
   EXPECT_NE(r.out.find("The run stopped with an error at t = 0: "), std::string::npos) << r.out;
   EXPECT_NE(r.out.find("Coder:MATLAB:svd_matrixWithNaNInf"), std::string::npos);
-  // Line 40 raised, so the end of chart 2's script was never reached.
-  EXPECT_NE(r.out.find("c2 (resolved rate): 27 of 28 lines ran, 1 step\n"), std::string::npos) << r.out;
-  EXPECT_NE(r.out.find("  line -40: 0\n"), std::string::npos);
+  // Line 40 ran and raised, so the end of chart 2's script was never reached.
+  EXPECT_NE(r.out.find("c2 (resolved rate): 27 of 27 lines ran, 1 step\n"), std::string::npos) << r.out;
+  EXPECT_NE(r.out.find("  line 40: 1\n  end: 0\n"), std::string::npos) << r.out;
 }
 
 TEST(Debug, BreakOnErrorStopsWhereTheBlockRaises) {
@@ -282,9 +286,10 @@ TEST(Debug, BadCommandsAreRefusedAndTheSessionGoesOn) {
                                 "delete 5\ninfo x\n# a comment\n\nrun\nstep\n");
   EXPECT_EQ(r.exit_code, 0);
   const std::vector<std::string> want = {
-      "error: c1 has no line 7 (its lines: 4-6, 9-12, 15-23, -23)",
-      "error: 'c9' is not a chart (c1, c2 or c3); say 'break c2 40', 'break c1 entry' or 'break error'",
-      "error: a line of c1 (4-6, 9-12, 15-23, -23) or 'entry'",
+      "error: c1 has no line 7 (its lines: 4-6, 9-12, 15-23; 'end' stops after the last)",
+      "error: 'c9' is not a chart (c1, c2 or c3); say 'break c2 40', 'break c1 entry', 'break c1 end' or "
+      "'break error'",
+      "error: a line of c1 (4-6, 9-12, 15-23), 'entry' or 'end'",
       "error: a condition reads 'if t OP VALUE' with OP one of < <= > >= == !=",
       "error: '' is not a number; a condition reads 'if t OP VALUE' with OP one of < <= > >= == !=",
       "error: unexpected 'when'; a condition reads 'if t OP VALUE' with OP one of < <= > >= == !=",

@@ -113,6 +113,18 @@ TEST(InputLimits, NumbersAndListsReadTheSameInEveryCommand) {
   EXPECT_EQ(steps.exit_code, 2);
   EXPECT_NE(steps.err.find("the run would take 10000001 steps; at most 10000000 are allowed"), std::string::npos)
       << steps.err;
+  // However many digits the count has (2*pi / 1e-300: 301), the message is whole.
+  const ProgramResult huge = run_varnholt({"simulate", "--step", "1e-300", "--out", dir.path() + "/o"});
+  EXPECT_EQ(huge.exit_code, 2);
+  const std::string said = lines_of(huge.err).at(0);
+  const std::string before = "varnholt simulate: the run would take ", after = " steps; at most 10000000 are allowed";
+  ASSERT_EQ(said.rfind(before, 0), 0u) << said;
+  ASSERT_GT(said.size(), before.size() + after.size());
+  EXPECT_EQ(said.substr(said.size() - after.size()), after) << said;
+  const std::string digits = said.substr(before.size(), said.size() - before.size() - after.size());
+  EXPECT_EQ(digits.size(), 301u) << digits;
+  EXPECT_EQ(digits.find_first_not_of("0123456789"), std::string::npos) << digits;
+  EXPECT_EQ(digits.rfind("6283185307179586", 0), 0u) << digits;
   // A decimal beyond the range is no value for a variable.
   const ProgramResult set = run_varnholt({"debug", "--stop-time", "0", "--q0", "0.1,0.2,0.3"},
                                          "break c1 21\nrun\nset c1 1e400\nprint c1\nset c1 [1 -1e999]\n");
@@ -120,6 +132,34 @@ TEST(InputLimits, NumbersAndListsReadTheSameInEveryCommand) {
                                    "error: '1e400' is out of the range of a double (Inf is written Inf)",
                                    "error: '-1e999' is out of the range of a double (Inf is written Inf)"}));
   EXPECT_EQ(set.out.find("Inf"), std::string::npos) << set.out;
+}
+
+// One reader of numbers for every tool: a decimal beyond the range of a
+// double names none and is refused by each (Inf is written Inf); one below
+// it is the zero it rounds to for each.
+TEST(InputLimits, EveryToolReadsADecimalOutOfRangeAlike) {
+  const std::string kOutOfRange = "'1e999' is out of the range of a double (Inf is written Inf)";
+  const ProgramResult eval = run_varnholt({"eval", "c3", "1e999"});
+  EXPECT_EQ(eval.exit_code, 2);
+  EXPECT_EQ(lines_of(eval.err).at(0), "varnholt eval: " + kOutOfRange);
+  const ProgramResult batch = run_varnholt({"eval", "--batch", "c3"}, "1e999\n1e-400\n0\n");
+  EXPECT_EQ(batch.exit_code, 2);
+  const std::vector<std::string> answers = lines_of(batch.out);
+  ASSERT_EQ(answers.size(), 3u) << batch.out;
+  EXPECT_EQ(answers[0], "error: line 1: " + kOutOfRange);
+  EXPECT_EQ(answers[1], answers[2]);
+  const ProgramResult debug = run_varnholt({"debug", "--stop-time", "0"},
+                                           "break c1 21 if t < 1e999\nbreak c1 21 if t == 1e-400\n"
+                                           "run\nset c1 1e999\nset c1 1e-400\nprint c1\n");
+  EXPECT_EQ(lines_of(debug.err),
+            (std::vector<std::string>{"error: " + kOutOfRange + "; a condition reads 'if t OP VALUE' with OP "
+                                      "one of < <= > >= == !=",
+                                      "error: " + kOutOfRange}));
+  EXPECT_NE(debug.out.find("Breakpoint 1, c1 line 21, t = 0\n"), std::string::npos) << debug.out;
+  EXPECT_NE(debug.out.find("c1 = 0\n"), std::string::npos) << debug.out;
+  const ProgramResult option = run_varnholt({"simulate", "--gain", "1e999"});
+  EXPECT_EQ(option.exit_code, 2);
+  EXPECT_EQ(lines_of(option.err).at(0), "varnholt simulate: --gain: '1e999' is not a finite number");
 }
 
 }  // namespace

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "cli/debug_breakpoints.h"
+#include "cli/debug_command_words.h"
 #include "cli/display/value_input.h"
 
 namespace cli_tools {
@@ -20,7 +21,10 @@ TEST(UserInput, NumbersReadExactlyOrNotAtAll) {
   const Case cases[] = {
       {"1", true, 1},          {"-2.5e-3", true, -2.5e-3},  {"0x1p-3", true, 0.125},
       {"0.1", true, 0.1},      {"-inf", true, -INFINITY},   {"Inf", true, INFINITY},
-      {"1e999", true, INFINITY},  // beyond the range still names a double
+      // Beyond the range a decimal names no double: refused, as by every tool
+      // (Inf is written Inf); below it, the subnormal or zero it rounds to.
+      {"1e999", false, 0},     {"-0x1p2000", false, 0},     {"1e-400", true, 0},
+      {"4.9e-324", true, 0x1p-1074},
       {"1e", false, 0},        {" 1", false, 0},            {"1 ", false, 0},
       {"", false, 0},          {"1,2", false, 0},           {"c1", false, 0},
   };
@@ -85,7 +89,12 @@ TEST(UserInput, Breakpoints) {
   const Case cases[] = {
       {{"c2", "40"}, "c2 line 40"},
       {{"c2:40"}, "c2 line 40"},
-      {{"c1", "-23"}, "c1 line -23"},
+      {{"c1", "end"}, "c1 end"},
+      {{"c2:end"}, "c2 end"},
+      {{"c1", "-23"}, ""},     // the end marker the script announces is no line
+      {{"c2", "-40"}, ""},
+      {{"c2", "+40"}, ""},
+      {{"c1", "end", "if", "t", ">=", "2"}, "c1 end if t >= 2"},
       {{"c3", "entry"}, "c3 entry"},
       {{"error"}, "errors"},
       {{"c1", "21", "if", "t", ">", "1.5"}, "c1 line 21 if t > 1.5"},
@@ -96,6 +105,14 @@ TEST(UserInput, Breakpoints) {
       {{"c2", "40.5"}, ""},
       {{"c4", "1"}, ""},
       {{"c1", "21", "if", "t", ">"}, ""},
+      // Conditions no finite time satisfies, or NaN that no time equals.
+      {{"c1", "21", "if", "t", ">", "nan"}, ""},
+      {{"c1", "21", "if", "t", "!=", "NaN"}, ""},
+      {{"c1", "21", "if", "t", ">=", "inf"}, ""},
+      {{"c1", "21", "if", "t", "==", "-Inf"}, ""},
+      {{"c1", "21", "if", "t", ">", "1e999"}, ""},
+      {{"c1", "21", "if", "t", "<", "inf"}, "c1 line 21 if t < Inf"},
+      {{"c1", "21", "if", "t", "!=", "inf"}, "c1 line 21 if t != Inf"},
       {{"c1", "21", "if", "x", ">", "1"}, ""},
       {{"c1", "21", "t", ">", "1"}, ""},
       {{}, ""},
@@ -111,6 +128,36 @@ TEST(UserInput, Breakpoints) {
     }
     if (!ok) {
       EXPECT_NE(why, "") << what;
+    }
+  }
+}
+
+// A debugger command's words: a file name with blanks in quotes, "" an empty
+// word (refused where a name is needed, never a file named "").
+TEST(UserInput, CommandWords) {
+  struct Case {
+    const char* line;
+    std::vector<std::string> words;
+    bool ok;
+  };
+  const Case cases[] = {
+      {"coverage --lcov out.info", {"coverage", "--lcov", "out.info"}, true},
+      {"  coverage\t--lcov  \"my runs/c.info\" ", {"coverage", "--lcov", "my runs/c.info"}, true},
+      {"coverage --lcov 'a b'", {"coverage", "--lcov", "a b"}, true},
+      {"coverage --lcov \"\"", {"coverage", "--lcov", ""}, true},
+      {"coverage --lcov \"it's\"", {"coverage", "--lcov", "it's"}, true},
+      {"print a\"b c\"d", {"print", "ab cd"}, true},
+      {"coverage --lcov \"open", {}, false},
+      {"", {}, true},
+  };
+  for (const Case& c : cases) {
+    std::vector<std::string> words;
+    std::string why;
+    EXPECT_EQ(debug::command_words(c.line, &words, &why), c.ok) << c.line;
+    if (c.ok) {
+      EXPECT_EQ(words, c.words) << c.line;
+    } else {
+      EXPECT_NE(why.find("is not closed"), std::string::npos) << why;
     }
   }
 }

@@ -193,6 +193,9 @@ Description parse_description(const std::string& xml, std::string* error) {
     if (named(n, "CoSimulation")) d.co_simulation = attributes(n);
     if (named(n, "ModelExchange")) d.model_exchange = attributes(n);
     if (named(n, "DefaultExperiment")) d.default_experiment = attributes(n);
+    if (named(n, "LogCategories"))
+      for (xmlNode* c = n->children; c; c = c->next)
+        if (named(c, "Category")) d.log_categories.push_back(attributes(c)["name"]);
     if (named(n, "UnitDefinitions"))
       for (xmlNode* u = n->children; u; u = u->next)
         if (named(u, "Unit")) d.units.push_back(attributes(u)["name"]);
@@ -288,8 +291,18 @@ std::string Instance::log_text() const {
 
 fmi2Status Instance::start(const std::map<std::string, double>& reals,
                            const std::map<std::string, bool>& booleans, double stop_time) {
+  return start_with(reals, booleans, fmi2True, stop_time);
+}
+
+fmi2Status Instance::start_without_stop_time(const std::map<std::string, double>& reals) {
+  return start_with(reals, {}, fmi2False, 0);
+}
+
+fmi2Status Instance::start_with(const std::map<std::string, double>& reals,
+                                const std::map<std::string, bool>& booleans, fmi2Boolean stop_defined,
+                                double stop_time) {
   const Description& d = loaded_fmu().description;
-  fmi2Status s = api().fmi2SetupExperiment(c_, fmi2False, 0, 0, fmi2True, stop_time);
+  fmi2Status s = api().fmi2SetupExperiment(c_, fmi2False, 0, 0, stop_defined, stop_time);
   if (s != fmi2OK) return s;
   if ((s = api().fmi2EnterInitializationMode(c_)) != fmi2OK) return s;
   for (const auto& [name, value] : reals) {

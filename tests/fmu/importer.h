@@ -37,6 +37,7 @@ struct Description {
   std::vector<std::string> units;
   std::vector<ScalarVariable> variables;
   std::vector<Unknown> outputs, derivatives, initial_unknowns;
+  std::vector<std::string> log_categories;  // the names under LogCategories, in order
 
   const ScalarVariable& variable(const std::string& name) const;  // fails the test when absent
   unsigned vr(const std::string& name) const { return variable(name).value_reference; }
@@ -152,6 +153,8 @@ class Instance {
   // given by name, exit; gives the first status that was not fmi2OK.
   fmi2Status start(const std::map<std::string, double>& reals = {},
                    const std::map<std::string, bool>& booleans = {}, double stop_time = 6.283185307179586);
+  // The same without a stop time, as simulation tools set experiments up.
+  fmi2Status start_without_stop_time(const std::map<std::string, double>& reals = {});
   double real(const std::string& name);  // fmi2GetReal of one variable (fails the test on error)
   fmi2Status set_real(const std::string& name, double value);
 
@@ -161,6 +164,8 @@ class Instance {
   fmi2Status restore(const std::string& bytes);
 
  private:
+  fmi2Status start_with(const std::map<std::string, double>& reals,
+                        const std::map<std::string, bool>& booleans, fmi2Boolean stop_defined, double stop_time);
   static void logger(fmi2ComponentEnvironment env, fmi2String name, fmi2Status status,
                      fmi2String category, fmi2String message, ...);
   fmi2CallbackFunctions callbacks_;

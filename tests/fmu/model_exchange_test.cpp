@@ -1,6 +1,7 @@
 // Model exchange integrated by the importer: its own RK4 at h gives the
 // simulator's trace to the last bit; SUNDIALS CVODE (variable step, BDF)
-// stays within its tolerance of it.
+// stays within its tolerance of it. Any stop time is fine (the importer takes
+// the steps), and state arrays that are not three long or null are refused.
 #include <cvode/cvode.h>
 #include <gtest/gtest.h>
 #include <nvector/nvector_serial.h>
@@ -9,6 +10,7 @@
 
 #include <cmath>
 #include <cstdio>
+#include <functional>
 
 #include "tests/fmu/importer.h"
 #include "tests/fmu/me_rk4.h"
@@ -109,6 +111,63 @@ TEST(ModelExchange, CvodeStaysWithinItsToleranceOfTheSimulator) {
   N_VDestroy(y);
   SUNContext_Free(&context);
   EXPECT_TRUE(fmu.log().empty()) << fmu.log_text();
+}
+
+TEST(ModelExchange, AnyStopTimeIsAcceptedForTheImporterIntegrates) {
+  // The longest run of co-simulation is a count of steps of h, which model
+  // exchange does not take; co-simulation says so where it refuses.
+  Instance me(fmi2ModelExchange);
+  ASSERT_EQ(me.start({}, {}, 20000), fmi2OK) << me.log_text();
+  ASSERT_EQ(fmutest::enter_continuous_time(&me), fmi2OK) << me.log_text();
+  fmutest::MeRk4 rk4(&me, 0.0);
+  ASSERT_EQ(rk4.step(1e-3, 1e-3), fmi2OK) << me.log_text();
+  ASSERT_EQ(me.api().fmi2SetTime(me.c(), 19999.5), fmi2OK) << me.log_text();
+  double dx[3];
+  EXPECT_EQ(me.api().fmi2GetDerivatives(me.c(), dx, 3), fmi2OK) << me.log_text();
+  const std::string state = me.serialized_state();
+  Instance fresh(fmi2ModelExchange);
+  EXPECT_EQ(fresh.restore(state), fmi2OK) << fresh.log_text();
+
+  Instance cs(fmi2CoSimulation);
+  EXPECT_EQ(cs.start({}, {}, 20000), fmi2Error);
+  EXPECT_NE(cs.log_text().find("co-simulation cannot run from t = 0 to the stop time 20000 at h = 0.001: the run "
+                               "would take 20000000 steps; at most 10000000 are allowed"),
+            std::string::npos)
+      << cs.log_text();
+}
+
+TEST(ModelExchange, StateArraysOfAnotherLengthOrNullAreRefusedSayingWhich) {
+  Instance fmu(fmi2ModelExchange);
+  ASSERT_EQ(fmu.start(), fmi2OK) << fmu.log_text();
+  ASSERT_EQ(fmutest::enter_continuous_time(&fmu), fmi2OK) << fmu.log_text();
+  const fmutest::Api& api = fmu.api();
+  double x[4] = {};
+  const struct {
+    const char* what;
+    std::function<fmi2Status()> call;
+    const char* logged;
+  } cases[] = {
+      {"null states set", [&] { return api.fmi2SetContinuousStates(fmu.c(), nullptr, 3); },
+       "fmi2SetContinuousStates: refused: the array of the 3 continuous states (q[1..3]) is null"},
+      {"null states got", [&] { return api.fmi2GetContinuousStates(fmu.c(), nullptr, 3); },
+       "fmi2GetContinuousStates: refused: the array of the 3 continuous states (q[1..3]) is null"},
+      {"null derivatives", [&] { return api.fmi2GetDerivatives(fmu.c(), nullptr, 3); },
+       "the array of the 3 state derivatives (der(q[1..3]) = qd[1..3]) is null"},
+      {"null nominals", [&] { return api.fmi2GetNominalsOfContinuousStates(fmu.c(), nullptr, 3); },
+       "the array of the 3 continuous states (q[1..3]) is null"},
+      {"two states", [&] { return api.fmi2SetContinuousStates(fmu.c(), x, 2); },
+       "the FMU has 3 continuous states (q[1..3]), not 2"},
+      {"four derivatives", [&] { return api.fmi2GetDerivatives(fmu.c(), x, 4); },
+       "the FMU has 3 state derivatives (der(q[1..3]) = qd[1..3]), not 4"},
+      {"no nominals", [&] { return api.fmi2GetNominalsOfContinuousStates(fmu.c(), x, 0); },
+       "the FMU has 3 continuous states (q[1..3]), not 0"},
+  };
+  for (const auto& c : cases) {
+    fmu.clear_log();
+    EXPECT_EQ(c.call(), fmi2Error) << c.what;
+    EXPECT_NE(fmu.log_text().find(c.logged), std::string::npos) << c.what << ": " << fmu.log_text();
+  }
+  EXPECT_EQ(api.fmi2GetContinuousStates(fmu.c(), x, 3), fmi2OK) << fmu.log_text();
 }
 
 }  // namespace

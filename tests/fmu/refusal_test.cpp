@@ -134,7 +134,7 @@ TEST(Refusals, CallsOutOfOrderAreRefusedAndNameThemselves) {
   EXPECT_EQ(me.api().fmi2GetDerivatives(me.c(), dx, 3), fmi2OK) << me.log_text();
 }
 
-TEST(Refusals, UnknownValueReferencesStepsOffTheGridAndCapabilitiesNotOffered) {
+TEST(Refusals, UnknownValueReferencesBadStepsAndCapabilitiesNotOffered) {
   CapturedOutput printed;
   Instance fmu(fmi2CoSimulation);
   ASSERT_EQ(fmu.start(), fmi2OK) << fmu.log_text();
@@ -147,7 +147,7 @@ TEST(Refusals, UnknownValueReferencesStepsOffTheGridAndCapabilitiesNotOffered) {
       {"GetReal of a Boolean", [&](Instance& f) { return get_real(f, use_target); }, "not a Real"},
       {"setting an output", [&](Instance& f) { return f.api().fmi2SetReal(f.c(), &q1, 1, &one); }, "q[1] is an output"},
       {"an Integer", [&](Instance& f) { fmi2Integer i; return f.api().fmi2GetInteger(f.c(), &unknown, 1, &i); }, "no Integer variables"},
-      {"a step of 10.5 h", [](Instance& f) { return f.api().fmi2DoStep(f.c(), 0, 0.0105, 1); }, "not a whole multiple of h"},
+      {"a step from t = NaN", [](Instance& f) { return f.api().fmi2DoStep(f.c(), NAN, 0.01, 1); }, "not a finite number"},
       {"a step from the wrong time", [](Instance& f) { return f.api().fmi2DoStep(f.c(), 0.5, 0.01, 1); }, "the FMU is at t = 0"},
       {"a step past the stop time", [](Instance& f) { return f.api().fmi2DoStep(f.c(), 0, 7.0, 1); }, "past the stop time"},
       {"a negative step", [](Instance& f) { return f.api().fmi2DoStep(f.c(), 0, -0.01, 1); }, "not a positive"},

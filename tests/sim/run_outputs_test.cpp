@@ -101,9 +101,11 @@ TEST(OneRunAtATime, AKilledRunsTemporariesAreRemovedByTheNextRun) {
   args.insert(args.end(), {"--out", out});
   Background killed(args, dir / "err");
   ASSERT_TRUE(killed.writing(out, "trace.csv"));
+  ASSERT_TRUE(killed.writing(out, "trace-columns"));
   killed.signal(SIGKILL);
   EXPECT_EQ(killed.wait(), 128 + SIGKILL);
-  ASSERT_EQ(simtest::hidden_entries(out).size(), 1u);
+  // The trace's temporary and the scratch file of its columns.
+  ASSERT_EQ(simtest::hidden_entries(out).size(), 2u);
   // A temporary whose writer lives is another run's business: kept.
   const std::string alive = out + "/.trace.mat.tmp-" + std::to_string(getpid()) + "-abcdef";
   std::ofstream(alive) << "a live writer's";
@@ -157,6 +159,37 @@ TEST(StopSignals, AnInterruptAtTheTerminalStillGivesThePlot) {
   EXPECT_TRUE(simtest::hidden_entries(out).empty());
 }
 
+// A run started with a stop signal ignored, as nohup starts it with SIGHUP:
+// the hang-up is the user's to ignore, the run goes on to its stop time; the
+// other stop signals still end it.
+TEST(StopSignals, OneIgnoredWhenTheRunStartsStaysIgnored) {
+  for (const bool terminate_too : {false, true}) {
+    simtest::ScratchDir dir;
+    const std::string out = dir / "out";
+    // A run of a second or so, long enough to be signalled while it writes.
+    std::vector<std::string> args = {"simulate", "--stop-time", "100", "--no-plot"};
+    args.insert(args.end(), {"--out", out});
+    struct sigaction ignore {}, previous {};
+    ignore.sa_handler = SIG_IGN;
+    sigemptyset(&ignore.sa_mask);
+    sigaction(SIGHUP, &ignore, &previous);  // inherited by the run, as from nohup
+    Background run(args, dir / "err");
+    sigaction(SIGHUP, &previous, nullptr);
+    ASSERT_TRUE(run.writing(out, "trace.csv", 4096));
+    run.signal(SIGHUP);
+    if (terminate_too) run.signal(SIGTERM);
+    const int status = run.wait();
+    const std::string err = simtest::read_file(dir / "err");
+    if (terminate_too) {
+      EXPECT_EQ(status, 1) << err;
+      EXPECT_NE(err.find("interrupted at t = "), std::string::npos) << err;
+    } else {
+      EXPECT_EQ(status, 0) << err;
+      EXPECT_EQ(csv_rows(out), 100001u) << err;
+    }
+  }
+}
+
 TEST(RunFiles, OutputsThatWouldClashAreRefusedBeforeTheRun) {
   simtest::ScratchDir dir;
   const std::string out = dir / "out";
@@ -180,7 +213,7 @@ TEST(RunFiles, OutputsThatWouldClashAreRefusedBeforeTheRun) {
       {{"--resume", out + "/trace.mat"}, "--resume: " + out + "/trace.mat is the run's own output"},
       {{"--out", dir / "a-file"}, "--out: " + (dir / "a-file") + " is a file, not a directory"},
       {{"--out", dir / "dangling"}, "--out: " + (dir / "dangling") + " is a symbolic link to '" + (dir / "nowhere") + "', which does not exist"},
-      {{"--out", dir / "odd"}, "--out: " + (dir / "odd/trace.mat") + " is a directory: the run cannot replace it"},
+      {{"--out", dir / "odd"}, "--out: " + (dir / "odd/trace.mat") + " is not a regular file (a directory)"},
   };
   for (const auto& c : cases) {
     std::vector<std::string> args{"simulate", "--stop-time", "0.01", "--out", out};
