@@ -185,10 +185,10 @@ TEST(Logging, UnknownCategoriesAreRefusedEachNamedAndNothingChanges) {
   ASSERT_EQ(fmu.messages.size(), 1u) << fmu.text();
   EXPECT_EQ(fmu.messages[0].raw,
             "fmi2SetDebugLogging: refused: unknown log categories: cat##1, 100%%, (null), logAll "
-            "(the FMU's categories are logStatusError, logCalls)");
+            "(the FMU's categories are logStatusError, logCalls, logEvents)");
   EXPECT_EQ(fmu.messages[0].text,
             "fmi2SetDebugLogging: refused: unknown log categories: cat##1, 100%, (null), logAll "
-            "(the FMU's categories are logStatusError, logCalls)");
+            "(the FMU's categories are logStatusError, logCalls, logEvents)");
   EXPECT_EQ(api().fmi2SetDebugLogging(fmu.c(), fmi2True, 2, nullptr), fmi2Error);
   EXPECT_TRUE(fmu.said("the category list is null for 2 categories")) << fmu.text();
   // logCalls, named beside the unknown ones, did not go on.
