@@ -91,8 +91,6 @@ class EvalBlock {
     return error;
   }
 
-  std::size_t input_width() const { return record_->inputs.empty() ? 0 : record_->inputs[0].size(); }
-
  private:
   static host::BlockSpec spec_for(int chart) {
     host::BlockSpec block;

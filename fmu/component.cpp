@@ -189,7 +189,7 @@ Component* instantiate(fmi2String name, fmi2Type type, fmi2String guid,
                        const fmi2CallbackFunctions* callbacks, fmi2Boolean logging_on) {
   if (!callbacks || !callbacks->logger) return nullptr;  // no one to tell
   Outbox outbox;
-  Component* made = nullptr;
+  Component* instantiated = nullptr;
   try {
     auto component = std::make_unique<Component>(
         Component{Logger(callbacks, name ? name : "", logging_on != fmi2False), nullptr, {}});
@@ -213,11 +213,11 @@ Component* instantiate(fmi2String name, fmi2Type type, fmi2String guid,
         component.reset();
         return nullptr;
       }
-      made = component.release();
-      log_parts(made->logger, LogCategory::kCalls, fmi2OK,
+      instantiated = component.release();
+      log_parts(instantiated->logger, LogCategory::kCalls, fmi2OK,
                 {"fmi2Instantiate gave a ", type == fmi2CoSimulation ? "co-simulation" : "model-exchange",
                  " instance; the instance is instantiated"});
-      outbox = made->logger.take();
+      outbox = instantiated->logger.take();
     } else {
       log_parts(logger, LogCategory::kStatusError, fmi2Error, {"fmi2Instantiate: ", refusal});
       outbox = logger.take();
@@ -227,11 +227,11 @@ Component* instantiate(fmi2String name, fmi2Type type, fmi2String guid,
   } catch (const std::bad_alloc&) {
     // No memory for the component, or for its messages: nothing is left of
     // it, and there is no memory to tell it with.
-    if (made) free_component(made);
+    if (instantiated) free_component(instantiated);
     return nullptr;
   }
   outbox.send();
-  return made;
+  return instantiated;
 }
 
 void free_component(fmi2Component c) {

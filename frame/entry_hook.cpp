@@ -1,4 +1,4 @@
-// The entry hook that runs on every call of mexFunction.
+// The entry hook that runs on every host run-time call of mexFunction.
 #include "frame/entry_hook.h"
 
 #include "frame/callback_bridge.h"
@@ -16,11 +16,6 @@ bool read_host_method_call(int nlhs, mxArray* plhs[], int nrhs, const mxArray* p
   return true;
 }
 
-unsigned method_hook(int nlhs, mxArray* plhs[], int nrhs, const mxArray* prhs[]) {
-  HostMethodCall call;
-  if (read_host_method_call(nlhs, plhs, nrhs, prhs, &call) &&
-      call.code == kMethodSetWorkWidths) {
-    install_bridge_callbacks(call.block);
-  }
-  return 0;
+void entry_hook(const HostMethodCall& call) {
+  if (call.code == kMethodSetWorkWidths) install_bridge_callbacks(call.block);
 }

@@ -15,6 +15,6 @@ struct HostMethodCall {
 bool read_host_method_call(int nlhs, mxArray* plhs[], int nrhs, const mxArray* prhs[],
                            HostMethodCall* call);
 
-// Gives 0 always; on method 111 it installs the bridge callbacks in the block
-// before the host runs that method.
-unsigned method_hook(int nlhs, mxArray* plhs[], int nrhs, const mxArray* prhs[]);
+// Runs before the host's method: on set work widths (method 111) it installs
+// the bridge callbacks in the block, so that the method finds them.
+void entry_hook(const HostMethodCall& call);

@@ -64,12 +64,12 @@ void run_host_method(const HostMethodCall& call, mxArray* plhs[], int nrhs,
 extern "C" __attribute__((visibility("default"))) void mexFunction(int nlhs, mxArray* plhs[],
                                                                    int nrhs,
                                                                    const mxArray* prhs[]) {
-  if (method_hook(nlhs, plhs, nrhs, prhs) != 0) return;
   if (nlhs >= 0) {
     command_router(nlhs, plhs, nrhs, prhs);
     return;
   }
   HostMethodCall call;
   if (!read_host_method_call(nlhs, plhs, nrhs, prhs, &call)) mexErrMsgTxt(kMalformedHostCall);
+  entry_hook(call);
   run_host_method(call, plhs, nrhs, prhs);
 }

@@ -76,17 +76,17 @@ void silence_matio() {
 // ---------------------------------------------------------------------------
 // mxArray -> matio
 
-MatVarPtr out_of_mx(const char* name, const mxArray* a, int depth);
+MatVarPtr matvar_from_array(const char* name, const mxArray* a, int depth);
 
-MatVarPtr created(matvar_t* v, const char* what) {
+MatVarPtr matvar_or_throw(matvar_t* v, const char* what) {
   if (!v) throw Error(Error::kIo, std::string("matio could not make the variable ") + what);
   return MatVarPtr(v);
 }
 
-MatVarPtr out_of_mx(const char* name, const mxArray* a, int depth) {
+MatVarPtr matvar_from_array(const char* name, const mxArray* a, int depth) {
   const char* label = name ? name : "(cell element)";
   if (depth > kMaxDepth) refuse(label, "nested too deeply for a MAT file");
-  if (!a) return created(matio().VarCreate(name, MAT_C_DOUBLE, MAT_T_DOUBLE, 2,
+  if (!a) return matvar_or_throw(matio().VarCreate(name, MAT_C_DOUBLE, MAT_T_DOUBLE, 2,
                                        std::vector<size_t>{0, 0}.data(), nullptr, 0),
                          label);
   const mwSize rank = mxGetNumberOfDimensions(a);
@@ -100,11 +100,11 @@ MatVarPtr out_of_mx(const char* name, const mxArray* a, int depth) {
   if (const NumericClass* c = numeric_of_mx(cls)) {
     if (mxIsComplex(a)) {
       mat_complex_split_t z{mxGetData(a), mxGetImagData(a)};
-      return created(matio().VarCreate(name, c->mat, c->type, r, dims.data(), n ? &z : nullptr,
+      return matvar_or_throw(matio().VarCreate(name, c->mat, c->type, r, dims.data(), n ? &z : nullptr,
                                    MAT_F_COMPLEX),
                      label);
     }
-    return created(matio().VarCreate(name, c->mat, c->type, r, dims.data(), n ? mxGetData(a) : nullptr, 0),
+    return matvar_or_throw(matio().VarCreate(name, c->mat, c->type, r, dims.data(), n ? mxGetData(a) : nullptr, 0),
                    label);
   }
   if (cls == mxLOGICAL_CLASS) {
@@ -116,14 +116,14 @@ MatVarPtr out_of_mx(const char* name, const mxArray* a, int depth) {
       for (size_t b = 0; b < size; ++b) on = on || src[i * size + b] != 0;
       bytes[i] = on ? 1 : 0;
     }
-    return created(matio().VarCreate(name, MAT_C_UINT8, MAT_T_UINT8, r, dims.data(),
+    return matvar_or_throw(matio().VarCreate(name, MAT_C_UINT8, MAT_T_UINT8, r, dims.data(),
                                  n ? bytes.data() : nullptr, MAT_F_LOGICAL),
                    label);
   }
   if (cls == mxCHAR_CLASS) {
     const size_t size = mxGetElementSize(a);
     if (size != 1 && size != 2) refuse(label, "char elements of an unexpected size");
-    return created(matio().VarCreate(name, MAT_C_CHAR, size == 2 ? MAT_T_UINT16 : MAT_T_UINT8, r,
+    return matvar_or_throw(matio().VarCreate(name, MAT_C_CHAR, size == 2 ? MAT_T_UINT16 : MAT_T_UINT8, r,
                                  dims.data(), n ? mxGetData(a) : nullptr, 0),
                    label);
   }
@@ -131,20 +131,20 @@ MatVarPtr out_of_mx(const char* name, const mxArray* a, int depth) {
     const int nfields = mxGetNumberOfFields(a);
     std::vector<const char*> names(static_cast<size_t>(nfields));
     for (int f = 0; f < nfields; ++f) names[f] = mxGetFieldNameByNumber(a, f);
-    MatVarPtr v = created(matio().VarCreateStruct(name, r, dims.data(), nfields ? names.data() : nullptr,
+    MatVarPtr v = matvar_or_throw(matio().VarCreateStruct(name, r, dims.data(), nfields ? names.data() : nullptr,
                                               static_cast<unsigned>(nfields)),
                           label);
     for (size_t i = 0; i < n; ++i)
       for (int f = 0; f < nfields; ++f) {
-        MatVarPtr field = out_of_mx(names[f], mxGetFieldByNumber_700(a, i, f), depth + 1);
+        MatVarPtr field = matvar_from_array(names[f], mxGetFieldByNumber_700(a, i, f), depth + 1);
         matio().VarFree(matio().VarSetStructFieldByIndex(v.get(), static_cast<size_t>(f), i, field.release()));
       }
     return v;
   }
   if (cls == mxCELL_CLASS) {
-    MatVarPtr v = created(matio().VarCreate(name, MAT_C_CELL, MAT_T_CELL, r, dims.data(), nullptr, 0), label);
+    MatVarPtr v = matvar_or_throw(matio().VarCreate(name, MAT_C_CELL, MAT_T_CELL, r, dims.data(), nullptr, 0), label);
     for (size_t i = 0; i < n; ++i) {
-      MatVarPtr cell = out_of_mx(nullptr, mxGetCell_700(a, i), depth + 1);
+      MatVarPtr cell = matvar_from_array(nullptr, mxGetCell_700(a, i), depth + 1);
       matio().VarFree(matio().VarSetCell(v.get(), static_cast<int>(i), cell.release()));
     }
     return v;
@@ -173,7 +173,7 @@ size_t checked_elements(const matvar_t* v, const std::string& what, Budget* budg
   return n;
 }
 
-MxPtr made(mxArray* a, const std::string& what) {
+MxPtr array_or_refuse(mxArray* a, const std::string& what) {
   if (!a) refuse(what, "the host could not make the array");
   return MxPtr(a);
 }
@@ -191,7 +191,7 @@ bool valid_field_name(const char* name) {
   return true;
 }
 
-MxPtr in_of_mat(const matvar_t* v, const std::string& what, int depth, Budget* budget) {
+MxPtr array_from_matvar(const matvar_t* v, const std::string& what, int depth, Budget* budget) {
   if (!v) refuse(what, "missing value");
   if (depth > kMaxDepth) refuse(what, "nested too deeply");
   const size_t n = checked_elements(v, what, budget);
@@ -203,13 +203,13 @@ MxPtr in_of_mat(const matvar_t* v, const std::string& what, int depth, Budget* b
     if (n != 1 || v->rank != 2) refuse(what, "only logical scalars can be loaded");
     if (v->data_type != MAT_T_UINT8 || v->data_size != 1 || v->nbytes != 1 || !v->data)
       refuse(what, "a damaged logical value");
-    return made(mxCreateLogicalScalar(*static_cast<const uint8_t*>(v->data) != 0), what);
+    return array_or_refuse(mxCreateLogicalScalar(*static_cast<const uint8_t*>(v->data) != 0), what);
   }
   if (const NumericClass* c = numeric_of_mat(v->class_type)) {
     if (v->data_type != c->type || static_cast<size_t>(v->data_size) != c->size)
       refuse(what, std::string("a ") + c->name + " array holding data of another type");
     if (v->nbytes != n * c->size) refuse(what, "an array whose data length does not match its size");
-    MxPtr a = made(mxCreateNumericArray_700(dims.size(), dims.data(), c->mx,
+    MxPtr a = array_or_refuse(mxCreateNumericArray_700(dims.size(), dims.data(), c->mx,
                                             v->isComplex ? mxCOMPLEX : mxREAL),
                    what);
     if (n == 0) return a;
@@ -235,7 +235,7 @@ MxPtr in_of_mat(const matvar_t* v, const std::string& what, int depth, Budget* b
       if (static_cast<size_t>(v->data_size) != width || v->nbytes != n * width)
         refuse(what, "text whose length does not match its size (or is not plain ASCII)");
       if (n && !v->data) refuse(what, "text without its characters");
-      MxPtr a = made(mxCreateCharArray_730(dims.size(), dims.data()), what);
+      MxPtr a = array_or_refuse(mxCreateCharArray_730(dims.size(), dims.data()), what);
       const size_t out = mxGetElementSize(a.get());
       unsigned char* dst = static_cast<unsigned char*>(mxGetData(a.get()));
       for (size_t i = 0; i < n; ++i) {
@@ -266,7 +266,7 @@ MxPtr in_of_mat(const matvar_t* v, const std::string& what, int depth, Budget* b
       }
       if (n != 0 && nfields != 0 && (!v->data || v->nbytes != n * nfields * sizeof(matvar_t*)))
         refuse(what, "a struct whose fields are missing");
-      MxPtr a = made(mxCreateStructArray_700(dims.size(), dims.data(), static_cast<int>(nfields),
+      MxPtr a = array_or_refuse(mxCreateStructArray_700(dims.size(), dims.data(), static_cast<int>(nfields),
                                              nfields ? fields.data() : nullptr),
                      what);
       matvar_t* const* items = static_cast<matvar_t* const*>(v->data);
@@ -274,7 +274,7 @@ MxPtr in_of_mat(const matvar_t* v, const std::string& what, int depth, Budget* b
         for (unsigned f = 0; f < nfields; ++f) {
           std::string where = what + "." + fields[f];
           if (n > 1) where = what + "(" + std::to_string(i + 1) + ")." + fields[f];
-          MxPtr item = in_of_mat(items[i * nfields + f], where, depth + 1, budget);
+          MxPtr item = array_from_matvar(items[i * nfields + f], where, depth + 1, budget);
           mxSetFieldByNumber_700(a.get(), i, static_cast<int>(f), item.release());
         }
       return a;
@@ -283,10 +283,10 @@ MxPtr in_of_mat(const matvar_t* v, const std::string& what, int depth, Budget* b
       if (v->rank != 2) refuse(what, "a cell array of more than two dimensions");
       if (n && (!v->data || v->nbytes != n * sizeof(matvar_t*)))
         refuse(what, "a cell array whose cells are missing");
-      MxPtr a = made(mxCreateCellMatrix_700(v->dims[0], v->dims[1]), what);
+      MxPtr a = array_or_refuse(mxCreateCellMatrix_700(v->dims[0], v->dims[1]), what);
       matvar_t* const* items = static_cast<matvar_t* const*>(v->data);
       for (size_t i = 0; i < n; ++i) {
-        MxPtr item = in_of_mat(items[i], what + "{" + std::to_string(i + 1) + "}", depth + 1, budget);
+        MxPtr item = array_from_matvar(items[i], what + "{" + std::to_string(i + 1) + "}", depth + 1, budget);
         mxSetCell_700(a.get(), i, item.release());
       }
       return a;
@@ -392,16 +392,16 @@ uint64_t digest_of(const matvar_t* v) {
 
 }  // namespace
 
-MatVarPtr to_matvar(const char* name, const mxArray* value) { return out_of_mx(name, value, 0); }
+MatVarPtr to_matvar(const char* name, const mxArray* value) { return matvar_from_array(name, value, 0); }
 
 MxPtr from_matvar(const matvar_t* var, const std::string& what) {
   Budget budget;
-  return in_of_mat(var, what, 0, &budget);
+  return array_from_matvar(var, what, 0, &budget);
 }
 
 MatVarPtr mat_double_matrix(const char* name, size_t rows, size_t cols, const double* data) {
   size_t dims[2] = {rows, cols};
-  return created(matio().VarCreate(name, MAT_C_DOUBLE, MAT_T_DOUBLE, 2, dims,
+  return matvar_or_throw(matio().VarCreate(name, MAT_C_DOUBLE, MAT_T_DOUBLE, 2, dims,
                                rows * cols != 0 ? const_cast<double*>(data) : nullptr, 0),
                  name);
 }
@@ -412,7 +412,7 @@ MatVarPtr mat_double_scalar(const char* name, double value) {
 
 MatVarPtr mat_text(const char* name, const std::string& text) {
   size_t dims[2] = {text.empty() ? 0u : 1u, text.size()};
-  return created(matio().VarCreate(name, MAT_C_CHAR, MAT_T_UINT8, 2, dims,
+  return matvar_or_throw(matio().VarCreate(name, MAT_C_CHAR, MAT_T_UINT8, 2, dims,
                                text.empty() ? nullptr : const_cast<char*>(text.data()), 0),
                  name);
 }
@@ -435,7 +435,7 @@ std::string mat_text_of(const matvar_t* v, const std::string& what) {
   if (n && v->dims[0] != 1) refuse(what, "not a one-line text");
   if (n > 4096) refuse(what, "a text too long");
   Budget budget;
-  MxPtr a = in_of_mat(v, what, 0, &budget);
+  MxPtr a = array_from_matvar(v, what, 0, &budget);
   std::string text;
   const size_t size = mxGetElementSize(a.get());
   const unsigned char* p = static_cast<const unsigned char*>(mxGetData(a.get()));
