@@ -1,41 +1,36 @@
 #!/usr/bin/env bash
 # The layering check: every `#include "folder/..."` in a source file names the
-# file's own folder or one its folder may include (the table below, which the
-# README's layout table shows). Any other include fails the check, named with
-# its file and line. A folder the table does not know yet passes as long as
-# it includes no folder of the model.
+# file's own folder or one its folder may include (docs/layers.md, the one
+# table of the layers). Any other include fails the check, named with its
+# file and line. A folder the table does not know yet passes as long as it
+# includes no folder of the model.
 #
 #   bash scripts/check_layers.sh [ROOT]     ROOT defaults to the repository
 set -euo pipefail
-root=${1:-"$(dirname "$0")/.."}
+repository=$(cd "$(dirname "$0")/.." && pwd)
+root=${1:-$repository}
 cd "$root"
 
-# The model, top to bottom: each layer may include the layers after it. An
-# entry is a folder, or one header that a folder may include alone.
-model=(frame machine chart blocks linalg shared)
-declare -A allowed=(
-  [frame]="machine chart blocks linalg shared host"
-  [machine]="chart blocks linalg shared host"
-  [chart]="blocks linalg shared host"
-  [blocks]="linalg shared host"
-  [linalg]="shared host"
-  [shared]="host"
-  [host]=""
-  # Around the model, which they reach only through mexFunction.
-  [sim]="host"
-  # The run view draws the arm with the blocks' own link lengths.
-  [view]="sim host blocks/arm_geometry.h"
-  [fmu]="sim host"
-  [python]="sim host"
-  # The scripts' text is plain data beside each chart's tables, read by the
-  # debugger and never run.
-  [cli]="view fmu sim host chart/script_text.h"
-  [cmake]=""
-  # Tests, benchmarks and fuzz targets may reach into any layer.
-  [tests]="*"
-  [bench]="*"
-  [fuzz]="*"
-)
+# The table is docs/layers.md, beside this script in the repository (ROOT may
+# be another tree; the table is this repository's). A row is
+#   | `folder/` | part | what it holds | may include |
+# and the last cell's entries are the words in backquotes: folders, or one
+# header that a folder may include alone; "any folder" allows everything.
+table=$repository/docs/layers.md
+[ -r "$table" ] || { echo "check_layers: cannot read the layer table $table" >&2; exit 1; }
+model=()
+declare -A allowed=()
+while IFS='|' read -r _ folder part _ includes _; do
+  folder=$(sed -E 's/^ *`([^`]*)\/` *$/\1/' <<<"$folder")
+  part=$(echo $part)
+  if [[ $includes == *"any folder"* ]]; then
+    allowed[$folder]="*"
+  else
+    allowed[$folder]=$(grep -oE '`[^`]+`' <<<"$includes" | tr -d '`' | sed 's@/$@@' | paste -sd' ' || true)
+  fi
+  [ "$part" = model ] && model+=("$folder")
+done < <(grep -E '^\| `[^`]+/` \|' "$table")
+[ ${#allowed[@]} -gt 0 ] || { echo "check_layers: no rows in the layer table $table" >&2; exit 1; }
 
 is_model_folder() {
   local folder
