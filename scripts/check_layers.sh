@@ -6,8 +6,36 @@
 # includes no folder of the model.
 #
 #   bash scripts/check_layers.sh [ROOT]     ROOT defaults to the repository
+#   bash scripts/check_layers.sh --write-readme
+#
+# On the repository itself the check also holds the README's copy of the
+# table (between its "layers:" markers) to the table; --write-readme writes
+# that copy anew.
 set -euo pipefail
 repository=$(cd "$(dirname "$0")/.." && pwd)
+table=$repository/docs/layers.md
+readme=$repository/README.md
+begin_marker='<!-- layers: begin'
+end_marker='<!-- layers: end -->'
+
+table_rows() { grep -E '^\|' "$table"; }
+readme_copy() { sed -n "/^$begin_marker/,/^$end_marker/p" "$readme" | sed '1d;$d'; }
+
+if [ "${1:-}" = --write-readme ]; then
+  grep -q "^$begin_marker" "$readme" || { echo "check_layers: README.md has no \"$begin_marker\" marker" >&2; exit 1; }
+  written=$(mktemp "$readme.tmp-XXXXXX")
+  trap 'rm -f "$written"' EXIT
+  # The rows go through the environment: awk -v would read their backslashes
+  # as escapes.
+  rows=$(table_rows) awk -v begin="$begin_marker" -v end="$end_marker" '
+    index($0, begin) == 1 { print; print ENVIRON["rows"]; skipping = 1; next }
+    index($0, end) == 1 { skipping = 0 }
+    !skipping { print }' "$readme" >"$written"
+  chmod --reference="$readme" "$written"
+  mv "$written" "$readme"
+  exit 0
+fi
+
 root=${1:-$repository}
 cd "$root"
 
@@ -16,7 +44,6 @@ cd "$root"
 #   | `folder/` | part | what it holds | may include |
 # and the last cell's entries are the words in backquotes: folders, or one
 # header that a folder may include alone; "any folder" allows everything.
-table=$repository/docs/layers.md
 [ -r "$table" ] || { echo "check_layers: cannot read the layer table $table" >&2; exit 1; }
 model=()
 declare -A allowed=()
@@ -79,7 +106,11 @@ done < <(grep -rnE --include='*.cpp' --include='*.h' --include='*.hpp' --include
               --exclude-dir='build*' --exclude-dir='.git' --exclude-dir='node_modules' \
               '^[[:space:]]*#[[:space:]]*include[[:space:]]*"' . | sed 's@^\./@@')
 
+if [ "$(cd "$root" && pwd)" = "$repository" ] && [ "$(readme_copy)" != "$(table_rows)" ]; then
+  refuse "README.md's layer table is not the one in docs/layers.md: bash scripts/check_layers.sh --write-readme"
+fi
+
 if [ "$failures" -ne 0 ]; then
-  echo "check_layers: $failures include(s) against the layering" >&2
+  echo "check_layers: $failures finding(s) against the layering" >&2
   exit 1
 fi
