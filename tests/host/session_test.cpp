@@ -225,6 +225,13 @@ TEST_F(SessionTest, LocksCountAndUnlockStopsAtZero) {
   EXPECT_EQ(host::lock_count(), 0);
 }
 
+TEST_F(SessionTest, PrintFormatsAndGivesTheCharactersPrinted) {
+  testing::internal::CaptureStdout();
+  const int printed = mexPrintf("%s %d%%\n", "step", 7);
+  EXPECT_EQ(testing::internal::GetCapturedStdout(), "step 7%\n");
+  EXPECT_EQ(printed, 8);
+}
+
 TEST_F(SessionTest, TheModelLibraryStaysLoadedWhileLocked) {
   host::ModelLibrary missing;
   std::string error;
