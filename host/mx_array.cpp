@@ -125,6 +125,16 @@ mxArray* adopt(mxArray* a) {
   return a;
 }
 
+// A value taken out of its slot by another: top-level again, and in a MEX
+// call one of its temporaries, as a new array would be.
+void adopt_replaced(mxArray* a) {
+  a->parent = nullptr;
+  if (host::internal::mex_call_depth() > 0 && !a->temporary) {
+    a->temporary = true;
+    g_temporaries.insert(a);
+  }
+}
+
 void untrack_temporary(mxArray* a) {
   if (a->temporary) {
     a->temporary = false;
@@ -204,9 +214,10 @@ void detach(mxArray* child) {
   child->parent = nullptr;
 }
 
-// Puts `value` into `slot` of `parent`: a previous value is destroyed (the
-// library relies on replacing a value without leaking it) and the value stops
-// being a top-level array.
+// Puts `value` into `slot` of `parent`; the value stops being a top-level
+// array. A value the slot held before is left to the caller, as the
+// platform leaves it: it is a top-level array again (a temporary of the MEX
+// call in progress), which the caller destroys or the leak counts find.
 void attach(mxArray* parent, mxArray*& slot, mxArray* value) {
   if (slot == value) return;
   if (value != nullptr && !value->counted) return;  // a block array stays with its block
@@ -221,10 +232,7 @@ void attach(mxArray* parent, mxArray*& slot, mxArray* value) {
   mxArray* old = slot;
   slot = value;
   if (value != nullptr) value->parent = parent;
-  if (old != nullptr) {
-    old->parent = nullptr;
-    destroy_tree(old);
-  }
+  if (old != nullptr) adopt_replaced(old);
 }
 
 mxArray* duplicate_tree(const mxArray* a) {
@@ -253,17 +261,21 @@ double element_as_double(const mxArray* a) {
   return static_cast<double>(v);
 }
 
+// mxGetString as the platform documents it: as many characters as fit in
+// buflen - 1, always terminated; 1 when the text was cut or the array is no
+// text, 0 on success and for a buflen of 0 (nothing written). The buffer's
+// buflen bytes are all the callee's: a strict build clears the ones after
+// the terminator, so a caller that gives more than it has is caught.
 int copy_string(const mxArray* a, char* buf, mwSize buflen) {
-  if (buf == nullptr || buflen == 0) return 1;
-  if (a == nullptr || a->cls != mxCHAR_CLASS) {
-    buf[0] = '\0';
-    return 1;
-  }
-  mwSize n = product(a->dims);
-  mwSize copied = n < buflen - 1 ? n : buflen - 1;
+  if (buflen == 0) return 0;
+  if (buf == nullptr) return 1;
+  const bool text = a != nullptr && a->cls == mxCHAR_CLASS;
+  const mwSize n = text ? product(a->dims) : 0;
+  const mwSize copied = n < buflen - 1 ? n : buflen - 1;
   if (copied > 0) std::memcpy(buf, a->real.data(), copied);
   buf[copied] = '\0';
-  return copied < n ? 1 : 0;
+  if (kStrict) std::memset(buf + copied + 1, 0, buflen - copied - 1);
+  return text && copied == n ? 0 : 1;
 }
 
 mxArray* new_struct(std::vector<mwSize> dims, int nfields, const char** fieldnames) {
@@ -606,7 +618,7 @@ mxArray* mxGetCell_700(const mxArray* cell, mwIndex i) {
   return cell->slots[i];
 }
 
-// Unlike MATLAB's, destroys the value the cell held before.
+// The value the cell held before is the caller's, as with MATLAB's.
 void mxSetCell_700(mxArray* cell, mwIndex i, mxArray* value) {
   check_alive(cell, __func__);
   check_alive(value, __func__);
@@ -666,7 +678,7 @@ mxArray* mxGetField_700(const mxArray* s, mwIndex i, const char* name) {
   return mxGetFieldByNumber_700(s, i, field_index(s, name));
 }
 
-// Unlike MATLAB's, destroys the value the field held before.
+// The value the field held before is the caller's, as with MATLAB's.
 void mxSetFieldByNumber_700(mxArray* s, mwIndex i, int n, mxArray* value) {
   check_alive(s, __func__);
   check_alive(value, __func__);

@@ -237,7 +237,11 @@ void sfrt_mex_add_field(mxArray* s, mxArray* value, const char* field, const cha
     mxDestroyArray(value);
     sfrt_raise_error(kAddFieldName, field, name);
   }
+  // A second value for the same field replaces the first, which the setter
+  // leaves to us.
+  mxArray* replaced = mxGetFieldByNumber_700(s, static_cast<mwIndex>(index), number);
   mxSetFieldByNumber_700(s, static_cast<mwIndex>(index), number, value);
+  if (replaced != value) mxDestroyArray(replaced);
 }
 
 mxArray* sfrt_mex_name_capture_post_process(mxArray* array) { return array; }

@@ -7,31 +7,18 @@
 #include <string>
 
 #include "tests/host/host_test_support.h"
+#include "tests/support/build_strictness.h"
 
 namespace {
 
-#if defined(__SANITIZE_ADDRESS__)
-constexpr bool kSanitized = true;
-#elif defined(__has_feature)
-#if __has_feature(address_sanitizer)
-constexpr bool kSanitized = true;
-#else
-constexpr bool kSanitized = false;
-#endif
-#else
-constexpr bool kSanitized = false;
-#endif
-#if defined(VARNHOLT_STRICT_ARRAYS) && VARNHOLT_STRICT_ARRAYS
-constexpr bool kStrict = true;
-#else
-constexpr bool kStrict = false;
-#endif
+using test_support::kAddressSanitizer;
+using test_support::kStrictArrays;
 
 class DestroyedArraysTest : public HostTest {
  protected:
   void SetUp() override {
     HostTest::SetUp();
-    if (!kStrict && !kSanitized) GTEST_SKIP() << "arrays are not poisoned in this build";
+    if (!kStrictArrays && !kAddressSanitizer) GTEST_SKIP() << "arrays are not poisoned in this build";
   }
 };
 
@@ -74,7 +61,7 @@ TEST_F(DestroyedArraysTest, WhatTheApiHandedOutDiesWithTheArray) {
                     mxGetFieldNameByNumber(record, 0)};
     EXPECT_EQ(c.read(kept), c.alive);
     mxDestroyArray(record);
-    if (kSanitized) {
+    if (kAddressSanitizer) {
       EXPECT_DEATH(c.read(kept), "heap-use-after-free");
     } else {
       EXPECT_NE(c.read(kept), c.alive) << "a destroyed array's " << c.part << " still reads";
