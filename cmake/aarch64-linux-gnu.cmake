@@ -1,6 +1,6 @@
 # Cross-building for ARM64 Linux with Debian's g++-aarch64-linux-gnu. The C
 # library and the C++ runtime come with the cross compiler; every other
-# library (libmatio, libzip, libxml2, SUNDIALS, readline...) from a sysroot of
+# library (libmatio with HDF5, readline) from a sysroot of
 # Debian's arm64 packages unpacked into a folder (scripts/make-aarch64-sysroot.sh),
 # named by VARNHOLT_AARCH64_SYSROOT. Without one the build has only what needs
 # no library of its own, and says so where the rest is asked for. Programs

@@ -12,27 +12,26 @@ set -euo pipefail
 mkdir -p "$1"
 dir=$(cd "$1" && pwd)  # apt takes its folders as absolute paths
 
-# Headers, pkg-config files and link names only: their dependencies (the
-# arm64 compilers of HDF5, MPI, PETSc...) are not needed to build against them.
-headers=(libmatio-dev libhdf5-dev zlib1g-dev libzip-dev libxml2-dev libsundials-dev libreadline-dev)
+# What the ARM64 build has a library for: MAT files (libmatio) and the
+# debugger's line editing (readline). It has no FMU (FMI 2.0 names no folder
+# for ARM64 Linux), so neither libzip nor the FMU tests' libxml2 and SUNDIALS.
+# Headers, pkg-config files and link names only (libmatio's pkg-config file
+# names HDF5 and zlib): their dependencies (the arm64 compilers of HDF5...) are
+# not needed to build against them.
+headers=(libmatio-dev libhdf5-dev zlib1g-dev libreadline-dev)
 # The libraries that are linked or loaded, with every dependency Debian names
 # (libc6 and libstdc++6 for qemu-aarch64 -L), resolved by apt.
-libraries=(libc6 libstdc++6 zlib1g libmatio11 libzip4 libxml2 libreadline8
-           libsundials-cvode6 libsundials-nvecserial6 libsundials-sunmatrix4)
-# Libraries whose package depends on far more than the code we use needs: the
-# dense linear solver needs only libc and the dense matrix, but its package
-# brings PETSc and MPI (some 30 MB) for the other solvers beside it.
-alone=(libsundials-sunlinsol3)
+libraries=(libc6 libstdc++6 libmatio11 libreadline8)
 
 stamp="$dir/.packages"
-wanted="${headers[*]} | ${libraries[*]} | ${alone[*]}"
+wanted="${headers[*]} | ${libraries[*]}"
 if [ -f "$stamp" ] && [ "$(cat "$stamp")" = "$wanted" ]; then
   exit 0
 fi
 rm -rf "$dir"
 apt_dir="$dir.apt"
 rm -rf "$apt_dir"
-mkdir -p "$apt_dir/lists/partial" "$apt_dir/archives/partial" "$apt_dir/alone" "$dir"
+mkdir -p "$apt_dir/lists/partial" "$apt_dir/archives/partial" "$apt_dir/headers" "$dir"
 : >"$apt_dir/status"
 apt_options=(-o APT::Architecture=arm64 -o APT::Architectures::=arm64
              -o Dir::State="$apt_dir" -o Dir::State::Lists="$apt_dir/lists"
@@ -44,13 +43,13 @@ log="$apt_dir/apt.log"
 if ! {
   apt-get "${apt_options[@]}" update &&
   apt-get "${apt_options[@]}" install -y --download-only --no-install-recommends "${libraries[@]}" &&
-  (cd "$apt_dir/alone" && apt-get "${apt_options[@]}" download "${headers[@]}" "${alone[@]}")
+  (cd "$apt_dir/headers" && apt-get "${apt_options[@]}" download "${headers[@]}")
 } >"$log" 2>&1; then
   echo "make-aarch64-sysroot.sh: downloading the arm64 packages failed; apt's messages are in $log" >&2
   tail -n 5 "$log" >&2
   exit 1
 fi
-for deb in "$apt_dir"/archives/*.deb "$apt_dir"/alone/*.deb; do
+for deb in "$apt_dir"/archives/*.deb "$apt_dir"/headers/*.deb; do
   dpkg-deb -x "$deb" "$dir"
 done
 # Links that name an absolute path (libz.so -> /lib/.../libz.so.1) point into
@@ -59,4 +58,4 @@ find "$dir" -type l -lname '/*' | while read -r link; do
   ln -srfn "$dir$(readlink "$link")" "$link"
 done
 echo "$wanted" >"$stamp"
-echo "make-aarch64-sysroot.sh: $(ls "$apt_dir"/archives/*.deb "$apt_dir"/alone/*.deb | wc -l) arm64 packages unpacked into $dir"
+echo "make-aarch64-sysroot.sh: $(ls "$apt_dir"/archives/*.deb "$apt_dir"/headers/*.deb | wc -l) arm64 packages unpacked into $dir"
