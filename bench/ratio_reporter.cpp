@@ -38,10 +38,12 @@ std::string readable_time(double seconds) {
 
 }  // namespace
 
-RatioReporter::RatioReporter(std::vector<Ratio> ratios, std::vector<TimeTarget> time_targets)
+RatioReporter::RatioReporter(std::vector<Ratio> ratios, std::vector<TimeTarget> time_targets,
+                             std::vector<CounterTarget> counter_targets)
     : display_(benchmark::CreateDefaultDisplayReporter()),
       ratios_(std::move(ratios)),
-      time_targets_(std::move(time_targets)) {}
+      time_targets_(std::move(time_targets)),
+      counter_targets_(std::move(counter_targets)) {}
 
 bool RatioReporter::ReportContext(const Context& context) {
   display_->SetOutputStream(&GetOutputStream());
@@ -59,6 +61,7 @@ void RatioReporter::ReportRuns(const std::vector<Run>& runs) {
     } else {
       t.single = seconds;
       if (run.repetitions > 1) t.repetitions[run.repetition_index] = seconds;
+      for (const auto& [name, counter] : run.counters) t.counters[name] = counter.value;
       const auto ratio = run.counters.find("ratio");
       if (ratio != run.counters.end()) t.pass_ratios.push_back(ratio->second.value);
     }
@@ -104,6 +107,19 @@ void RatioReporter::Finalize() {
     GetErrorStream() << text;
   }
   for (const TimeTarget& t : time_targets_) report_time_target(t);
+  for (const CounterTarget& t : counter_targets_) report_counter_target(t);
+}
+
+void RatioReporter::report_counter_target(const CounterTarget& target) {
+  const auto found = times_.find(target.benchmark);
+  if (found == times_.end()) return;  // filtered out or failed
+  const auto counter = found->second.counters.find(target.counter);
+  if (counter == found->second.counters.end()) return;
+  char text[400];
+  std::snprintf(text, sizeof text, "%s %s = %.1f %s, target <= %.0f %s: %s (%s)\n", target.counter.c_str(),
+                target.benchmark.c_str(), counter->second, target.unit.c_str(), target.at_most,
+                target.unit.c_str(), counter->second <= target.at_most ? "met" : "not met", target.label.c_str());
+  GetErrorStream() << text;
 }
 
 void RatioReporter::report_time_target(const TimeTarget& target) {
@@ -128,10 +144,10 @@ void RatioReporter::report_time_target(const TimeTarget& target) {
 }
 
 int run_with_ratios(int argc, char** argv, std::vector<Ratio> ratios,
-                    std::vector<TimeTarget> time_targets) {
+                    std::vector<TimeTarget> time_targets, std::vector<CounterTarget> counter_targets) {
   benchmark::Initialize(&argc, argv);
   if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
-  RatioReporter reporter(std::move(ratios), std::move(time_targets));
+  RatioReporter reporter(std::move(ratios), std::move(time_targets), std::move(counter_targets));
   benchmark::RunSpecifiedBenchmarks(&reporter);
   benchmark::Shutdown();
   return 0;

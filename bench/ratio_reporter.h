@@ -28,6 +28,16 @@ struct TimeTarget {
   std::string label;
 };
 
+// A counter a benchmark reports, aimed to be at most `at_most` (a peak
+// memory, say), reported like a time target from the last run.
+struct CounterTarget {
+  std::string benchmark;  // as reported
+  std::string counter;    // e.g. "peak_rss_MiB"
+  double at_most;
+  std::string unit;       // as printed after the values, e.g. "MiB"
+  std::string label;
+};
+
 // Forwards everything to the default display reporter (so --benchmark_format
 // still holds) and, at the end, writes one line per ratio to standard error:
 // the ratio of the medians when the run was repeated (else of the single
@@ -36,7 +46,8 @@ struct TimeTarget {
 // median (else the single run) and the range of the repetitions.
 class RatioReporter : public benchmark::BenchmarkReporter {
  public:
-  RatioReporter(std::vector<Ratio> ratios, std::vector<TimeTarget> time_targets);
+  RatioReporter(std::vector<Ratio> ratios, std::vector<TimeTarget> time_targets,
+                std::vector<CounterTarget> counter_targets = {});
   bool ReportContext(const Context& context) override;
   void ReportRuns(const std::vector<Run>& runs) override;
   void Finalize() override;
@@ -47,18 +58,22 @@ class RatioReporter : public benchmark::BenchmarkReporter {
     double single = 0;
     std::map<long, double> repetitions;  // by repetition index
     std::vector<double> pass_ratios;     // the "ratio" counter of every run
+    std::map<std::string, double> counters;  // of the last run
   };
   std::unique_ptr<benchmark::BenchmarkReporter> display_;
   void report_time_target(const TimeTarget& target);
+  void report_counter_target(const CounterTarget& target);
 
   std::vector<Ratio> ratios_;
   std::vector<TimeTarget> time_targets_;
+  std::vector<CounterTarget> counter_targets_;
   std::map<std::string, Times> times_;
 };
 
 // Initializes Google Benchmark from the command line and runs the selected
 // benchmarks with a RatioReporter; the body of a benchmark program's main.
 int run_with_ratios(int argc, char** argv, std::vector<Ratio> ratios,
-                    std::vector<TimeTarget> time_targets = {});
+                    std::vector<TimeTarget> time_targets = {},
+                    std::vector<CounterTarget> counter_targets = {});
 
 }  // namespace bench

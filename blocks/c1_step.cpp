@@ -1,5 +1,6 @@
 // Chart 1's block body: forward kinematics of the three-joint arm, from the
 // joint angles u = (q1, q2, q3) to the end point (x, y, z).
+#include "blocks/arm_geometry.h"
 #include "blocks/blocks.h"
 #include "blocks/script_scope.h"
 #include "host/mathutil.h"
@@ -39,13 +40,13 @@ void c1_Varnholt_step(ChartInstance* instance) {
   script_line(instance, 6);
   q3 = u[2];
   script_line(instance, 9);
-  a2 = 1.0;
+  a2 = arm_geometry::kUpperArm;
   script_line(instance, 10);
-  a3 = 0.2;
+  a3 = arm_geometry::kForearmOffset;
   script_line(instance, 11);
-  L3 = 0.3;
+  L3 = arm_geometry::kShoulderOffset;
   script_line(instance, 12);
-  L4 = 0.5;
+  L4 = arm_geometry::kForearm;
   script_line(instance, 15);
   s1 = muDoubleScalarSin(q1);
   script_line(instance, 16);
@@ -58,13 +59,15 @@ void c1_Varnholt_step(ChartInstance* instance) {
   s23 = muDoubleScalarSin(q2 + q3);
   script_line(instance, 20);
   c23 = muDoubleScalarCos(q2 + q3);  // the sum formed again: q2, q3 may have changed
-  // The formulas use the literal link lengths (a2 = 1 is not multiplied in).
+  // The formulas use the link lengths as the script's literals do, not its
+  // variables (a2 = 1 is not multiplied in).
+  using namespace arm_geometry;
   script_line(instance, 21);
-  x = ((-0.3 * s1 + c1 * c2) + (0.2 * c1) * c23) - (0.5 * c1) * s23;
+  x = ((-kShoulderOffset * s1 + c1 * c2) + (kForearmOffset * c1) * c23) - (kForearm * c1) * s23;
   script_line(instance, 22);
-  y = ((0.3 * c1 + c2 * s1) + (0.2 * s1) * c23) - (0.5 * s1) * s23;
+  y = ((kShoulderOffset * c1 + c2 * s1) + (kForearmOffset * s1) * c23) - (kForearm * s1) * s23;
   script_line(instance, 23);
-  z = ((-s2) - 0.5 * c23) - 0.2 * s23;
+  z = ((-s2) - kForearm * c23) - kForearmOffset * s23;
   script_line(instance, -23);
   script_scope_pop();
 

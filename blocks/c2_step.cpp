@@ -2,6 +2,7 @@
 // angles and a desired end-point velocity u = (q1, q2, q3, dx1, dx2, dx3) it
 // forms the arm's Jacobian J (the partial derivatives of chart 1's end point)
 // and gives the joint rates y = pinv(J)·de.
+#include "blocks/arm_geometry.h"
 #include "blocks/blocks.h"
 #include "blocks/script_scope.h"
 #include "host/mathutil.h"
@@ -58,13 +59,13 @@ void c2_Varnholt_step(ChartInstance* instance) {
   de[1] = dx2;
   de[2] = dx3;
   script_line(instance, 15);
-  a2 = 1.0;
+  a2 = arm_geometry::kUpperArm;
   script_line(instance, 16);
-  a3 = 0.2;
+  a3 = arm_geometry::kForearmOffset;
   script_line(instance, 17);
-  L3 = 0.3;
+  L3 = arm_geometry::kShoulderOffset;
   script_line(instance, 18);
-  L4 = 0.5;
+  L4 = arm_geometry::kForearm;
   script_line(instance, 21);
   s1 = muDoubleScalarSin(q1);
   script_line(instance, 22);
@@ -77,24 +78,26 @@ void c2_Varnholt_step(ChartInstance* instance) {
   s23 = muDoubleScalarSin(q2 + q3);
   script_line(instance, 26);
   c23 = muDoubleScalarCos(q2 + q3);  // the sum formed again: q2, q3 may have changed
-  // The formulas use the literal link lengths (a2 = 1 is not multiplied in);
-  // −0.3 and −0.5 are the negated doubles 0.3 and 0.5.
+  // The formulas use the link lengths as the script's literals do, not its
+  // variables (a2 = 1 is not multiplied in); −0.3 and −0.5 are the negated
+  // doubles 0.3 and 0.5.
+  using namespace arm_geometry;
   script_line(instance, 27);
-  J11 = (((-s1) * c2 - 0.3 * c1) + (0.5 * s1) * s23) - (0.2 * s1) * c23;
+  J11 = (((-s1) * c2 - kShoulderOffset * c1) + (kForearm * s1) * s23) - (kForearmOffset * s1) * c23;
   script_line(instance, 28);
-  J21 = ((-0.3 * s1 + c1 * c2) - (0.5 * c1) * s23) + (0.2 * c1) * c23;
+  J21 = ((-kShoulderOffset * s1 + c1 * c2) - (kForearm * c1) * s23) + (kForearmOffset * c1) * c23;
   script_line(instance, 29);
-  J12 = ((-c1) * s2 - (0.5 * c1) * c23) - (0.2 * c1) * s23;
+  J12 = ((-c1) * s2 - (kForearm * c1) * c23) - (kForearmOffset * c1) * s23;
   script_line(instance, 30);
-  J22 = ((-s1) * s2 - (0.5 * s1) * c23) - (0.2 * s1) * s23;
+  J22 = ((-s1) * s2 - (kForearm * s1) * c23) - (kForearmOffset * s1) * s23;
   script_line(instance, 31);
-  J32 = (0.5 * s23 - c2) - 0.2 * c23;
+  J32 = (kForearm * s23 - c2) - kForearmOffset * c23;
   script_line(instance, 32);
-  J13 = (-0.5 * c1) * c23 - (0.2 * c1) * s23;
+  J13 = (-kForearm * c1) * c23 - (kForearmOffset * c1) * s23;
   script_line(instance, 33);
-  J23 = (-0.5 * s1) * c23 - (0.2 * s1) * s23;
+  J23 = (-kForearm * s1) * c23 - (kForearmOffset * s1) * s23;
   script_line(instance, 34);
-  J33 = 0.5 * s23 - 0.2 * c23;
+  J33 = kForearm * s23 - kForearmOffset * c23;
   script_line(instance, 35);
   // Column-major; J(3, 1) is the constant +0.
   J[0] = J11;

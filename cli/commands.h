@@ -12,3 +12,4 @@ int run_query(const std::vector<std::string>& args);
 int run_eval(const std::vector<std::string>& args);
 int run_debug(const std::vector<std::string>& args);
 int run_export_fmu(const std::vector<std::string>& args);
+int run_view(const std::vector<std::string>& args);

@@ -60,7 +60,12 @@ bool parse_condition(const std::vector<std::string>& words, std::size_t first, T
       return false;
     }
     if (!can_hold(*c)) {
-      *why = "'" + c->text() + "' can never hold: t is a finite time";
+      // Built up in steps: GCC 12's -Wrestrict misreads a chain of + that
+      // starts with a one-character literal.
+      std::string text = "'";
+      text += c->text();
+      text += "' can never hold: t is a finite time";
+      *why = text;
       return false;
     }
     return true;

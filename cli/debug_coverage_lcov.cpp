@@ -84,6 +84,19 @@ bool write_lcov(const std::string& path, const std::map<int, std::map<int, long>
     *error = "cannot write " + path + ": there is no directory " + utf8_from_path(trace.parent_path());
     return false;
   }
+  // The tracefile and its scripts are files of their own: a device, FIFO or
+  // directory in the place of any of them is refused before one is written
+  // (and before a script's place is read, which a FIFO would hold up).
+  std::vector<std::string> places{path};
+  for (const ScriptBlock& block : script_blocks()) places.push_back((dir / (std::string(block.name) + ".m")).string());
+  for (const std::string& place : places) {
+    std::string problem;
+    if (sim::check_output_target(place, sim::Streaming::kRefused, &problem) ==
+        sim::OutputTarget::kNotARegularFile) {
+      *error = "cannot write " + path + ": " + problem;
+      return false;
+    }
+  }
   // Each record names its file on one line.
   if (utf8_from_path(dir).find_first_of("\n\r") != std::string::npos) {
     *error = "cannot write " + path + ": its directory's name holds a line break";

@@ -5,6 +5,7 @@
 #include "cli/commands.h"
 #include "cli/tools_common.h"
 #include "fmu/archive.h"
+#include "sim/atomic_file.h"
 #include "sim/error.h"
 
 namespace {
@@ -14,8 +15,9 @@ constexpr const char* kUsage =
     "usage: varnholt export-fmu [--out FILE]\n"
     "\n"
     "Writes the arm model as an FMI 2.0 FMU (co-simulation and model exchange):\n"
-    "modelDescription.xml and binaries/linux64/ with Varnholt.so, the host library\n"
-    "and the model library, which Varnholt.so loads from beside itself.\n"
+    "modelDescription.xml and binaries/linux64/ with Varnholt.so and what it loads\n"
+    "from beside itself, a copy for each instance: the instance library, the host\n"
+    "library and the model library.\n"
     "\n"
     "  --out FILE   the archive to write (default Varnholt.fmu); it appears whole\n"
     "               or not at all\n"
@@ -36,6 +38,13 @@ int run_export_fmu(const std::vector<std::string>& args) {
     }
     tools::complain(kTool, args[i] == "--out" ? "--out needs a file name"
                                                : "unknown argument '" + args[i] + "'");
+    std::fputs("(see varnholt export-fmu --help)\n", stderr);
+    return kExitUsage;
+  }
+  // A device, FIFO or directory at --out is refused before anything is packed.
+  std::string problem;
+  if (sim::check_output_target(out, sim::Streaming::kRefused, &problem) == sim::OutputTarget::kNotARegularFile) {
+    tools::complain(kTool, "--out: " + problem);
     std::fputs("(see varnholt export-fmu --help)\n", stderr);
     return kExitUsage;
   }

@@ -164,9 +164,15 @@ int run_query(const std::vector<std::string>& args) {
     // Known before the library is loaded and called: an answer that has
     // nowhere to go is not asked for.
     std::string problem;
-    if (!sim::can_replace(mat_path, &problem)) {
-      tools::complain(kTool, "cannot write " + mat_path + ": " + problem);
-      return kExitFailure;
+    switch (sim::check_output_target(mat_path, sim::Streaming::kRefused, &problem)) {
+      case sim::OutputTarget::kReplaceable:
+      case sim::OutputTarget::kStream: break;
+      case sim::OutputTarget::kNotARegularFile:
+        tools::complain(kTool, "--mat: " + problem);
+        return kExitUsage;
+      case sim::OutputTarget::kCannotWrite:
+        tools::complain(kTool, "cannot write " + mat_path + ": " + problem);
+        return kExitFailure;
     }
     sim::remove_stale_temporaries_of(mat_path);
   }

@@ -1,6 +1,8 @@
 // varnholt simulate: runs the default model and writes its trace, MAT file,
 // plot and (when asked) its saved state, as one set: every file is written
-// and checked whole before the first of them replaces an earlier run's.
+// and checked whole before the first of them replaces an earlier run's. The
+// run's memory does not grow with its length: the CSV is written as the run
+// goes, and the samples for the MAT file and the plot wait in a scratch file.
 #include <cerrno>
 #include <cstdio>
 #include <exception>
@@ -9,6 +11,7 @@
 #include <optional>
 
 #include "cli/commands.h"
+#include "cli/run_view.h"
 #include "cli/simulate_options.h"
 #include "cli/tools_common.h"
 #include "sim/atomic_file.h"
@@ -26,6 +29,7 @@
 #include "sim/state_file.h"
 #include "sim/trace.h"
 #include "sim/trace_mat.h"
+#include "sim/trace_spool.h"
 #include "sim/tracking_stats.h"
 
 namespace {
@@ -54,6 +58,9 @@ std::string display_time(double t) {
   std::snprintf(text, sizeof text, "%.17g", t);
   return text;
 }
+
+// Whether the run writes trace.mat.
+bool writes_mat(const SimulateOptions& o) { return o.mat && sim::kMatFilesBuilt; }
 
 // An option given with --resume must agree with the state file.
 bool agrees(const std::optional<double>& given, double saved) { return !given || *given == saved; }
@@ -114,6 +121,8 @@ int read_settings(const SimulateOptions& o, host::MexFunction entry, RunStart* s
                 ": give a --stop-time after it (" + problem + ")";
     return usage_error(problem);
   }
+  if (writes_mat(o) && !sim::trace_fits_mat_file(static_cast<size_t>(start->plan.sample_count()), &problem))
+    return usage_error(problem);
   return kExitOk;
 }
 
@@ -136,6 +145,7 @@ int take_output_directory(const SimulateOptions& o, sim::platform::DirectoryLock
   }
   std::vector<std::string> names = run_output_names();
   names.push_back(sim::kPlotDataName);
+  names.push_back(sim::kTraceSpoolName);
   sim::platform::remove_stale_temporaries(o.out_dir, names);
   if (!o.save_state.empty()) sim::remove_stale_temporaries_of(o.save_state);
   return kExitOk;
@@ -145,9 +155,13 @@ int take_output_directory(const SimulateOptions& o, sim::platform::DirectoryLock
 // The run.
 
 struct RunRecord {
-  explicit RunRecord(const RunStart& start) : trace(start.plan.sample_count()), stats(start.settings.gain) {}
-  sim::Trace trace;
+  RunRecord(const RunStart& start, bool view)
+      : stats(start.settings.gain), view(run_view_points(view, start.settings)) {}
+  // The samples for the MAT file and the plot, in a scratch file as the run
+  // goes (null when the run writes neither).
+  std::unique_ptr<sim::TraceSpool> trace;
   sim::TrackingStats stats;
+  std::unique_ptr<view::ViewPoints> view;  // null with --no-view
   std::string error;  // a block's error, or the interrupt
   bool interrupted = false;
   // The blocks' states, taken while they still run (null: none to save).
@@ -159,9 +173,12 @@ struct RunRecord {
 void run_recording(sim::Simulation* simulation, const RunStart& start, bool save_state,
                    sim::CsvTraceWriter* csv, RunRecord* record) {
   sim::ProgressBar progress(simulation->time(), start.settings.stop_time);
-  sim::SampleFanout sinks{&record->trace, csv, &record->stats, &progress};
+  sim::SampleFanout with_trace{record->trace.get(), csv, &record->stats, &progress};
+  sim::SampleFanout without_trace{csv, &record->stats, &progress};
+  sim::SampleFanout& sinks = record->trace ? with_trace : without_trace;
+  sim::SampleFanout with_view{&sinks, record->view.get()};
   try {
-    simulation->run(&sinks);
+    simulation->run(record->view ? &with_view : &sinks);
   } catch (const sim::Error& e) {
     if (e.kind() != sim::Error::kSimulation && e.kind() != sim::Error::kInterrupted) throw;
     record->error = e.what();
@@ -183,6 +200,8 @@ void run_recording(sim::Simulation* simulation, const RunStart& start, bool save
 struct Outputs {
   std::string csv_path, mat_path, plot_path;
   std::string plot_note;  // where the plot is, or why there is none
+  std::string mat_note;   // an earlier run's MAT file removed (--no-mat)
+  std::string view_note;  // the same of the view
   bool state_saved = false;
 };
 
@@ -191,8 +210,8 @@ struct Outputs {
 // worker writes the last lines and syncs the file, and meanwhile the MAT file
 // is written here. Of several failures the one reported is the first in the
 // files' order (the plot's points, the CSV, the MAT file, the plot, the
-// state), whichever came first; any failure leaves every file of the set
-// unrenamed and removed.
+// view, the state), whichever came first; any failure leaves every file of
+// the set unrenamed and removed.
 Outputs write_outputs(const SimulateOptions& o, const RunRecord& record, sim::CsvTraceWriter* csv,
                       sim::PlotJob* plot_job) {
   const std::filesystem::path out = sim::platform::path_from_utf8(o.out_dir);
@@ -200,22 +219,24 @@ Outputs write_outputs(const SimulateOptions& o, const RunRecord& record, sim::Cs
   outputs.csv_path = (out / kCsvName).string();
   outputs.mat_path = (out / kMatName).string();
   outputs.plot_path = (out / kPlotName).string();
-  const std::vector<sim::TraceRow>& rows = record.trace.rows();
-
   // The samples finished before an error are kept: complete lines only.
   csv->end_rows();
-  if (plot_job) plot_job->draw(rows);
-  std::unique_ptr<sim::MatWriter> mat;
   std::exception_ptr mat_failure;  // reported after the CSV's
-  if (sim::kMatFilesBuilt) {
+  try {
+    if (record.trace) record.trace->end();
+  } catch (const sim::Error&) {
+    mat_failure = std::current_exception();
+  }
+  if (plot_job && !mat_failure) plot_job->draw(*record.trace);
+  std::unique_ptr<sim::AtomicFile> mat;
+  if (writes_mat(o) && !mat_failure) {
     try {
-      mat = sim::prepare_trace_mat(outputs.mat_path, rows);
+      mat = sim::prepare_trace_mat(outputs.mat_path, *record.trace);
     } catch (const sim::Error&) {
       mat_failure = std::current_exception();
     }
-  } else {
-    outputs.mat_path.clear();
   }
+  if (!writes_mat(o)) outputs.mat_path.clear();
   csv->finish();
   if (mat_failure) std::rethrow_exception(mat_failure);
   std::unique_ptr<sim::AtomicFile> plot;
@@ -232,24 +253,34 @@ Outputs write_outputs(const SimulateOptions& o, const RunRecord& record, sim::Cs
       case sim::PlotOutcome::kTooFewSamples: outputs.plot_note = "no plot: fewer than two samples"; break;
     }
   }
+  const RunView view = prepare_run_view((out / kViewName).string(), record.view.get());
   std::unique_ptr<sim::MatWriter> state;
   if (record.snapshot) state = sim::prepare_state(o.save_state, *record.snapshot);
 
   // The directory tells of this run only: an earlier run's plot beside
   // this run's trace would show another run.
   std::error_code ec;
-  std::string stale_plot;
+  std::string stale_plot, stale_mat;
   if (!plot && std::filesystem::is_regular_file(sim::platform::path_from_utf8(outputs.plot_path), ec)) {
     stale_plot = outputs.plot_path;
     outputs.plot_note = (outputs.plot_note.empty() ? "no plot (--no-plot)" : outputs.plot_note) +
                         "; the older " + outputs.plot_path + " was removed";
   }
+  const std::string mat_place = (out / kMatName).string();
+  if (!o.mat && std::filesystem::is_regular_file(mat_place, ec)) {
+    stale_mat = mat_place;
+    outputs.mat_note = "none (--no-mat); the older " + mat_place + " was removed";
+  }
   std::vector<sim::AtomicFile*> files{&csv->file()};
-  if (mat) files.push_back(&mat->file());
+  if (mat) files.push_back(mat.get());
   if (plot) files.push_back(plot.get());
+  if (view.page) files.push_back(view.page.get());
   if (state) files.push_back(&state->file());
   sim::commit_together(files);
   if (!stale_plot.empty()) std::filesystem::remove(sim::platform::path_from_utf8(stale_plot), ec);
+  if (!stale_mat.empty()) std::filesystem::remove(sim::platform::path_from_utf8(stale_mat), ec);
+  remove_stale_view(view);
+  outputs.view_note = view.note;
   outputs.state_saved = state != nullptr;
   return outputs;
 }
@@ -290,7 +321,7 @@ int report_stopped_run(const SimulateOptions& o, const RunRecord& record, const 
   std::fprintf(stderr, "%s: %s%s\n", kCommand, record.interrupted ? "" : "simulation error: ",
                record.error.c_str());
   const std::string& note = outputs.plot_note;
-  const size_t finished = record.trace.rows().size();
+  const size_t finished = static_cast<size_t>(record.stats.samples());
   const bool mat = !outputs.mat_path.empty();
   if (finished == 0)
     std::fprintf(stderr, "%s: no sample was finished before that: %s holds its header only%s%s%s"
@@ -311,7 +342,9 @@ int report_finished_run(const SimulateOptions& o, const RunStart& start, const R
   print_report(start.settings, record.stats, start.saved != nullptr);
   std::printf("CSV trace: %s\n", outputs.csv_path.c_str());
   if (!outputs.mat_path.empty()) std::printf("MAT file: %s\n", outputs.mat_path.c_str());
+  if (!outputs.mat_note.empty()) std::printf("MAT file: %s\n", outputs.mat_note.c_str());
   if (!outputs.plot_note.empty()) std::printf("plot: %s\n", outputs.plot_note.c_str());
+  if (!outputs.view_note.empty()) std::printf("view: %s\n", outputs.view_note.c_str());
   if (outputs.state_saved) {
     std::printf("state: %s\n", o.save_state.c_str());
     // The last sample then lies between two grid times: the resumed run
@@ -340,15 +373,18 @@ int simulate(const SimulateOptions& o, host::MexFunction entry) {
   // gnuplot starts now, so that its start-up overlaps the run.
   std::unique_ptr<sim::PlotJob> plot;
   if (o.plot) plot = std::make_unique<sim::PlotJob>((sim::platform::path_from_utf8(o.out_dir) / kPlotName).string());
-  // Every run writes trace.mat. Without a plot the MAT-file library loads
-  // while the blocks run; with one, after the run while gnuplot draws: loaded
-  // during the run it would take a processor from the run while gnuplot
-  // starts. Its loading begins after gnuplot's start in any case: while a
-  // library loads, a new process's exec waits for the loading thread's use
-  // of the address space.
+  // Only the saved state needs the MAT-file library (trace.mat is written
+  // without it). Without a plot it loads while the blocks run; with one,
+  // after the run while gnuplot draws: loaded during the run it would take a
+  // processor from the run while gnuplot starts. Its loading begins after
+  // gnuplot's start in any case: while a library loads, a new process's exec
+  // waits for the loading thread's use of the address space.
   std::optional<sim::MatLibraryPreload> mat_library;
-  if (!plot || !plot->drawing()) mat_library.emplace();
-  RunRecord record(start);
+  if (!o.save_state.empty() && (!plot || !plot->drawing())) mat_library.emplace();
+  RunRecord record(start, o.view);
+  if (writes_mat(o) || plot)
+    record.trace = std::make_unique<sim::TraceSpool>(
+        o.out_dir, (sim::platform::path_from_utf8(o.out_dir) / (writes_mat(o) ? kMatName : kPlotName)).string());
   run_recording(&simulation, start, !o.save_state.empty(), &csv, &record);
 
   Outputs outputs;

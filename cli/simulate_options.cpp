@@ -23,9 +23,15 @@ const char* const kSimulateUsage =
     "  --gain K            feedback gain K (default 20)\n"
     "  --q0 Q1,Q2,Q3       initial joint angles in radians (default 0,0,0);\n"
     "                      nan is accepted, to reproduce the resolved-rate block's error\n"
-    "  --out DIR           where trace.csv, trace.mat and plot.png go (default out/),\n"
-    "                      replacing an earlier run's\n"
+    "  --out DIR           where trace.csv, trace.mat, plot.png and view.html go\n"
+    "                      (default out/), replacing an earlier run's; trace.csv may\n"
+    "                      be a device or FIFO (or a link to one, such as /dev/stdout),\n"
+    "                      which then takes the lines straight as the run goes\n"
     "  --no-plot           do not draw plot.png (an earlier run's is removed)\n"
+    "  --no-mat            do not write trace.mat, only the CSV trace (an earlier run's\n"
+    "                      is removed)\n"
+    "  --no-view           do not write view.html, the run to watch in a browser\n"
+    "                      (an earlier run's is removed)\n"
     "  --wait              when another run is writing into the --out directory, wait\n"
     "                      for it to finish (without --wait the run is refused)\n"
     "  --save-state FILE   save every block's and the integrator's state at the stop time\n"
@@ -58,9 +64,10 @@ bool file_name_given(const std::string& path) {
 const char* const kCsvName = "trace.csv";
 const char* const kMatName = "trace.mat";
 const char* const kPlotName = "plot.png";
+const char* const kViewName = "view.html";
 
 std::vector<std::string> run_output_names() {
-  return {kCsvName, kMatName, kPlotName};
+  return {kCsvName, kMatName, kPlotName, kViewName};
 }
 
 namespace {
@@ -114,10 +121,15 @@ bool check_run_files(const SimulateOptions& o, std::string* why) {
   if (!check_out_dir(o.out_dir, why)) return false;
   std::error_code ec;
   const fs::path out = path_of(o.out_dir);
+  // The one rule of every output (sim/atomic_file.h): the trace, a stream, may
+  // go straight into a device or FIFO; the MAT file and the plot, read back
+  // whole before they may replace anything, may not.
   for (const std::string& name : run_output_names()) {
     const std::string file = (out / name).string();
-    if (fs::is_directory(fs::symlink_status(path_of(file), ec)))
-      return fail(why, "--out: " + file + " is a directory: the run cannot replace it");
+    const sim::Streaming streaming = name == kCsvName ? sim::Streaming::kAllowed : sim::Streaming::kRefused;
+    std::string problem;
+    if (sim::check_output_target(file, streaming, &problem) == sim::OutputTarget::kNotARegularFile)
+      return fail(why, "--out: " + problem);
   }
   const struct {
     const char* option;
@@ -182,6 +194,14 @@ bool parse_simulate_options(const std::vector<std::string>& args, SimulateOption
       bool on = false;
       if (!flag(&on)) return false;
       o->plot = false;
+    } else if (name == "--no-mat") {
+      bool on = false;
+      if (!flag(&on)) return false;
+      o->mat = false;
+    } else if (name == "--no-view") {
+      bool on = false;
+      if (!flag(&on)) return false;
+      o->view = false;
     } else if (name == "--wait") {
       if (!flag(&o->wait)) return false;
     } else if (name == "--stop-time") {

@@ -15,6 +15,8 @@ struct SimulateOptions {
   std::string out_dir = "out";
   std::string save_state, resume;  // empty: not asked for
   bool plot = true;
+  bool mat = true;    // trace.mat (in a build with MAT files)
+  bool view = true;  // view.html
   bool wait = false;  // for another run writing into out_dir to finish
   bool help = false;
 };
@@ -23,7 +25,8 @@ struct SimulateOptions {
 extern const char* const kCsvName;   // "trace.csv"
 extern const char* const kMatName;   // "trace.mat"
 extern const char* const kPlotName;  // "plot.png"
-std::vector<std::string> run_output_names();  // the three
+extern const char* const kViewName;  // "view.html"
+std::vector<std::string> run_output_names();  // the four
 
 // Gives false with a message for a bad command line.
 bool parse_simulate_options(const std::vector<std::string>& args, SimulateOptions* options,

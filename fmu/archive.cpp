@@ -30,8 +30,10 @@ namespace {
 constexpr const char* kBinariesEntry = "binaries/linux64/";
 constexpr const char* kModelLibraryFile = "Varnholt_sfun.mexa64";
 constexpr const char* kFmuLibraryFile = "Varnholt.so";
-// Varnholt.so first; then what it loads.
-constexpr const char* kBinaryFiles[] = {kFmuLibraryFile, "libvarnholt_host.so", kModelLibraryFile};
+// Varnholt.so (the loader) first; then what it loads, a copy per instance:
+// the instance library, the FMU's host and the model library.
+constexpr const char* kBinaryFiles[] = {kFmuLibraryFile, "varnholt_fmi2_instance.so", "libvarnholt_host.so",
+                                        kModelLibraryFile};
 constexpr zip_uint32_t kExecutableMode = 0100755;
 
 [[noreturn]] void io_failure(const std::string& what) { throw sim::Error(sim::Error::kIo, what); }
@@ -109,14 +111,13 @@ void write_out(zip_source_t* buffer, sim::AtomicFile* file) {
 }  // namespace
 
 std::string fmu_binaries_dir() {
-  const std::string host_dir = host::host_library_directory();
-  const std::string places[] = {host_dir, host_dir + "/" + VARNHOLT_FMU_STAGING_UNDER_HOST};
+  // The FMU's host has the file name of the program's: the four lie in a
+  // folder of their own under the host library's, built and installed alike.
+  const std::string dir = host::host_library_directory() + "/" + VARNHOLT_FMU_STAGING_UNDER_HOST;
   std::error_code ec;
-  for (const std::string& dir : places)
-    if (std::filesystem::is_regular_file(dir + "/" + kFmuLibraryFile, ec)) return dir;
-  io_failure(std::string("cannot find the FMU's binaries: no ") + kFmuLibraryFile + " beside the host library in " +
-             places[0] + " (where cmake --install puts it) nor in " + places[1] +
-             " (where the build stages it)");
+  if (std::filesystem::is_regular_file(dir + "/" + kFmuLibraryFile, ec)) return dir;
+  io_failure(std::string("cannot find the FMU's binaries: no ") + kFmuLibraryFile + " in " + dir +
+             " (where the build stages them and cmake --install puts them, under the host library's folder)");
 }
 
 ExportedFmu export_fmu(const std::string& path, const std::string& dir) {

@@ -1,6 +1,6 @@
 // Packing Varnholt.fmu: modelDescription.xml, written for the model library
-// staged beside Varnholt.so, and binaries/linux64/ with Varnholt.so, the host
-// library and the model library.
+// staged beside Varnholt.so, and binaries/linux64/ with Varnholt.so (the
+// loader), the instance library, the FMU's host library and the model library.
 #pragma once
 
 #include <string>
@@ -14,10 +14,9 @@ struct ExportedFmu {
 };
 
 // Where the binaries to pack lie, found relative to the loaded host library
-// so that an installed program packs its own prefix's files: beside the host
-// library where they are installed (lib/), else in the build's staging
-// directory under it. Throws sim::Error (kIo) naming both places when
-// neither holds Varnholt.so.
+// so that an installed program packs its own prefix's files: in the folder
+// under the host library's where the build stages them and cmake --install
+// puts them. Throws sim::Error (kIo) naming it when it holds no Varnholt.so.
 std::string fmu_binaries_dir();
 
 // Writes the FMU to `path` through a temporary file beside it (an

@@ -19,7 +19,7 @@ constexpr const char* kNoAsynchronousSteps =
     "the FMU steps synchronously (canRunAsynchronuously is false): no step is ever pending";
 
 constexpr CallRule kRules[] = {
-    {Call::kSetDebugLogging, "fmi2SetDebugLogging", kAll, kBoth, nullptr},
+    {Call::kSetDebugLogging, "fmi2SetDebugLogging", kAll, kBoth, nullptr, true},
     {Call::kSetupExperiment, "fmi2SetupExperiment", I, kBoth, nullptr},
     {Call::kEnterInitializationMode, "fmi2EnterInitializationMode", I, kBoth, nullptr},
     {Call::kExitInitializationMode, "fmi2ExitInitializationMode", N, kBoth, nullptr},
@@ -34,13 +34,15 @@ constexpr CallRule kRules[] = {
     {Call::kSetBoolean, "fmi2SetBoolean", I | N | S | E | C, kBoth, nullptr},
     {Call::kSetString, "fmi2SetString", I | N | S | E | C, kBoth, nullptr},
     // A state is taken while the blocks run (or before they are set up), and
-    // restored in any mode: into a fresh instance above all.
-    {Call::kGetFMUstate, "fmi2GetFMUstate", I | N | S | E | C, kBoth, nullptr},
-    {Call::kSetFMUstate, "fmi2SetFMUstate", kAll, kBoth, nullptr},
-    {Call::kFreeFMUstate, "fmi2FreeFMUstate", kAll, kBoth, nullptr},
-    {Call::kSerializedFMUstateSize, "fmi2SerializedFMUstateSize", kAll, kBoth, nullptr},
-    {Call::kSerializeFMUstate, "fmi2SerializeFMUstate", kAll, kBoth, nullptr},
-    {Call::kDeSerializeFMUstate, "fmi2DeSerializeFMUstate", kAll, kBoth, nullptr},
+    // restored in any mode: into a fresh instance above all. None of these
+    // changes the instance when it fails: restoring builds the new engine
+    // before it replaces the instance's.
+    {Call::kGetFMUstate, "fmi2GetFMUstate", I | N | S | E | C, kBoth, nullptr, true},
+    {Call::kSetFMUstate, "fmi2SetFMUstate", kAll, kBoth, nullptr, true},
+    {Call::kFreeFMUstate, "fmi2FreeFMUstate", kAll, kBoth, nullptr, true},
+    {Call::kSerializedFMUstateSize, "fmi2SerializedFMUstateSize", kAll, kBoth, nullptr, true},
+    {Call::kSerializeFMUstate, "fmi2SerializeFMUstate", kAll, kBoth, nullptr, true},
+    {Call::kDeSerializeFMUstate, "fmi2DeSerializeFMUstate", kAll, kBoth, nullptr, true},
     {Call::kGetDirectionalDerivative, "fmi2GetDirectionalDerivative", 0, kBoth,
      "the FMU provides no directional derivatives (providesDirectionalDerivative is false)"},
     {Call::kEnterEventMode, "fmi2EnterEventMode", E | C, kMe, nullptr},

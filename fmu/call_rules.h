@@ -24,6 +24,10 @@ struct CallRule {
   unsigned modes;        // bit (1 << Mode) per mode it is allowed in
   int interface;         // -1 both, else the fmi2Type it belongs to
   const char* not_offered;  // why the FMU refuses it always; null when offered
+  // Whatever goes wrong in it (out of memory included), the instance stays as
+  // it was: it changes the instance only once everything it needs is made.
+  // A failure of any other call stops the instance (error mode).
+  bool keeps_instance = false;
 };
 
 const CallRule& rule_of(Call call);

@@ -15,12 +15,7 @@ const char* fmi2GetVersion(void) { return "2.0"; }
 fmi2Status fmi2SetDebugLogging(fmi2Component c, fmi2Boolean loggingOn, size_t nCategories,
                                const fmi2String categories[]) {
   return run_entry(c, Call::kSetDebugLogging, [&](Component& x) {
-    for (size_t i = 0; i < nCategories; ++i)
-      if (!categories || !categories[i] || std::string(categories[i]) != "logStatusError")
-        throw fmu::Refusal(std::string("unknown log category ") +
-                           (categories && categories[i] ? categories[i] : "(null)") +
-                           " (the FMU has logStatusError)");
-    x.logger.set_on(loggingOn != fmi2False);
+    x.logger.set_debug_logging(loggingOn != fmi2False, nCategories, categories);
   });
 }
 

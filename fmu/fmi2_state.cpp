@@ -1,8 +1,8 @@
 // The fmi2* entries of the FMU state. A state copy is the serialized bytes
 // themselves: it is plain, it cannot change after it was taken, and setting,
-// serializing and deserializing are one path.
+// serializing and deserializing are one path. Each copy belongs to the
+// instance that handed it out and is freed with it at the latest.
 #include <cstring>
-#include <set>
 
 #include "fmu/component.h"
 #include "fmu/fmi2_api.h"
@@ -11,29 +11,30 @@
 using fmu::Call;
 using fmu::Component;
 using fmu::run_entry;
+using fmu::StateCopy;
 
 namespace {
 
-struct StateCopy {
-  std::string bytes;
-};
+// A pointer that is not one of this instance's copies is refused rather than
+// read: a copy freed already, or freed with the instance it came from, is a
+// dead pointer.
+StateCopy* find_copy(Component& x, fmi2FMUstate state) {
+  const auto found = x.states.find(state);
+  return found == x.states.end() ? nullptr : found->second.get();
+}
 
-// The copies handed out and not yet freed; entries run under the process's
-// lock, so this needs none of its own. A pointer that is not among them is
-// refused rather than read.
-std::set<const StateCopy*> g_copies;
-
-const StateCopy& copy_of(fmi2FMUstate state) {
-  const StateCopy* copy = static_cast<const StateCopy*>(state);
-  if (!copy || g_copies.count(copy) == 0)
-    throw fmu::Refusal("the FMU state pointer is not one this FMU gave out (or it was freed)");
+const StateCopy& copy_of(Component& x, fmi2FMUstate state) {
+  const StateCopy* copy = find_copy(x, state);
+  if (!copy)
+    throw fmu::Refusal("the FMU state pointer is not one this instance gave out (or it was freed)");
   return *copy;
 }
 
-StateCopy* new_copy(std::string bytes) {
-  StateCopy* copy = new StateCopy{std::move(bytes)};
-  g_copies.insert(copy);
-  return copy;
+fmi2FMUstate new_copy(Component& x, std::string bytes) {
+  auto copy = std::make_unique<StateCopy>(StateCopy{std::move(bytes)});
+  const void* key = copy.get();
+  x.states.emplace(key, std::move(copy));
+  return const_cast<void*>(key);
 }
 
 }  // namespace
@@ -45,41 +46,40 @@ fmi2Status fmi2GetFMUstate(fmi2Component c, fmi2FMUstate* state) {
     if (!state) throw fmu::Refusal("the state pointer is null");
     std::string bytes = fmu::encode_snapshot(x.instance->snapshot(), x.instance->guid());
     // An importer may hand back a copy it got before, to be overwritten.
-    if (*state && g_copies.count(static_cast<StateCopy*>(*state)) != 0) {
-      static_cast<StateCopy*>(*state)->bytes = std::move(bytes);
+    if (StateCopy* earlier = *state ? find_copy(x, *state) : nullptr) {
+      earlier->bytes = std::move(bytes);
       return;
     }
-    *state = new_copy(std::move(bytes));
+    *state = new_copy(x, std::move(bytes));
   });
 }
 
 fmi2Status fmi2SetFMUstate(fmi2Component c, fmi2FMUstate state) {
   return run_entry(c, Call::kSetFMUstate, [&](Component& x) {
-    x.instance->restore(fmu::decode_snapshot(copy_of(state).bytes, x.instance->guid()));
+    x.instance->restore(fmu::decode_snapshot(copy_of(x, state).bytes, x.instance->guid()));
   });
 }
 
 fmi2Status fmi2FreeFMUstate(fmi2Component c, fmi2FMUstate* state) {
-  return run_entry(c, Call::kFreeFMUstate, [&](Component&) {
+  return run_entry(c, Call::kFreeFMUstate, [&](Component& x) {
     if (!state || !*state) return;
-    const StateCopy* copy = &copy_of(*state);
-    g_copies.erase(copy);
-    delete copy;
+    copy_of(x, *state);
+    x.states.erase(*state);
     *state = nullptr;
   });
 }
 
 fmi2Status fmi2SerializedFMUstateSize(fmi2Component c, fmi2FMUstate state, size_t* size) {
-  return run_entry(c, Call::kSerializedFMUstateSize, [&](Component&) {
+  return run_entry(c, Call::kSerializedFMUstateSize, [&](Component& x) {
     if (!size) throw fmu::Refusal("the size pointer is null");
-    *size = copy_of(state).bytes.size();
+    *size = copy_of(x, state).bytes.size();
   });
 }
 
 fmi2Status fmi2SerializeFMUstate(fmi2Component c, fmi2FMUstate state, fmi2Byte serializedState[],
                                  size_t size) {
-  return run_entry(c, Call::kSerializeFMUstate, [&](Component&) {
-    const std::string& bytes = copy_of(state).bytes;
+  return run_entry(c, Call::kSerializeFMUstate, [&](Component& x) {
+    const std::string& bytes = copy_of(x, state).bytes;
     if (!serializedState || size < bytes.size())
       throw fmu::Refusal("the buffer of " + std::to_string(size) + " bytes cannot hold the state's " +
                          std::to_string(bytes.size()) + " (see fmi2SerializedFMUstateSize)");
@@ -91,11 +91,12 @@ fmi2Status fmi2DeSerializeFMUstate(fmi2Component c, const fmi2Byte serializedSta
                                    fmi2FMUstate* state) {
   return run_entry(c, Call::kDeSerializeFMUstate, [&](Component& x) {
     if (!state || (!serializedState && size != 0)) throw fmu::Refusal("a pointer is null");
+    // Checked whole before a copy is made: foreign, truncated, damaged or
+    // oversized bytes never become a state, and cost no more than a real one.
+    fmu::refuse_oversized_state(size);
     std::string bytes(serializedState ? serializedState : "", size);
-    // Checked whole before a copy is made: foreign, truncated or damaged
-    // bytes never become a state.
     fmu::decode_snapshot(bytes, x.instance->guid());
-    *state = new_copy(std::move(bytes));
+    *state = new_copy(x, std::move(bytes));
   });
 }
 

@@ -4,6 +4,7 @@
 #include <charconv>
 #include <vector>
 
+#include "fmu/log_categories.h"
 #include "fmu/variables.h"
 
 namespace fmu {
@@ -12,7 +13,7 @@ const char* const kModelIdentifier = "Varnholt";
 
 namespace {
 
-constexpr const char* kGenerationTool = "varnholt export-fmu 1.0.0";
+constexpr const char* kGenerationTool = "varnholt export-fmu " VARNHOLT_VERSION;
 // What an importer needs to know about the steps, said where every tool
 // shows it.
 constexpr const char* kModelDescriptionText =
@@ -106,16 +107,21 @@ std::string model_description_xml(const std::string& guid) {
   std::string x = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n";
   x += "<fmiModelDescription fmiVersion=\"2.0\" modelName=\"Varnholt\" guid=\"" + guid +
        "\"\n    description=\"" + attribute(kModelDescriptionText) + "\"\n    generationTool=\"" +
-       kGenerationTool + "\" variableNamingConvention=\"structured\" numberOfEventIndicators=\"0\">\n";
+       kGenerationTool + "\" version=\"" VARNHOLT_VERSION
+       "\" variableNamingConvention=\"structured\" numberOfEventIndicators=\"0\">\n";
+  // The FMU never calls the importer's allocateMemory and freeMemory (its
+  // memory is the C++ runtime's): it says so, and an importer may pass null.
   x += std::string("  <ModelExchange modelIdentifier=\"") + kModelIdentifier +
-       "\" completedIntegratorStepNotNeeded=\"true\" canGetAndSetFMUstate=\"true\" "
-       "canSerializeFMUstate=\"true\"/>\n";
+       "\" completedIntegratorStepNotNeeded=\"true\" canNotUseMemoryManagementFunctions=\"true\" "
+       "canGetAndSetFMUstate=\"true\" canSerializeFMUstate=\"true\"/>\n";
   x += std::string("  <CoSimulation modelIdentifier=\"") + kModelIdentifier +
-       "\" canHandleVariableCommunicationStepSize=\"true\" canGetAndSetFMUstate=\"true\" "
-       "canSerializeFMUstate=\"true\"/>\n";
+       "\" canHandleVariableCommunicationStepSize=\"true\" canNotUseMemoryManagementFunctions=\"true\" "
+       "canGetAndSetFMUstate=\"true\" canSerializeFMUstate=\"true\"/>\n";
   unit_definitions(&x);
-  x += "  <LogCategories>\n    <Category name=\"logStatusError\" description=\"refused calls and "
-       "errors of the blocks\"/>\n  </LogCategories>\n";
+  x += "  <LogCategories>\n";
+  for (const LogCategoryName& c : kLogCategories)
+    x += std::string("    <Category name=\"") + c.name + "\" description=\"" + attribute(c.description) + "\"/>\n";
+  x += "  </LogCategories>\n";
   x += "  <DefaultExperiment startTime=\"" + real_text(kDefaultStartTime) + "\" stopTime=\"" +
        real_text(kDefaultStopTime) + "\" stepSize=\"" + real_text(kDefaultStepSize) + "\"/>\n";
 

@@ -18,6 +18,23 @@ constexpr uint32_t kFormatVersion = 1;
 constexpr uint32_t kMaxGuidLength = 256;
 constexpr const char* kWhat = "not a state of this FMU";
 
+// The shape of the model's block states, with room to spare: each is a 1-by-1
+// struct (of 5 or 7 fields) whose fields hold numbers or text of at most 8
+// elements, nothing nested. Bytes that claim more are refused before the
+// reader creates anything, so a crafted state costs no more than a real one.
+constexpr sim::MxLimits kBlockStateLimits = {/*depth=*/1, /*elements=*/16, /*fields=*/16};
+
+// The longest state those limits let through, part by part as the payload
+// is written; anything longer is refused before it is even copied.
+constexpr uint64_t kMaxRank = 32;
+constexpr uint64_t kMaxValueHeader = 1 + 1 + 4 + 8 * kMaxRank;  // class, complexity, dimensions
+constexpr uint64_t kMaxLeaf = kMaxValueHeader + 2 * 8 * kBlockStateLimits.elements;
+constexpr uint64_t kMaxBlockState =
+    kMaxValueHeader + 4 + kBlockStateLimits.fields * (4 + 63 + kMaxLeaf);
+constexpr uint64_t kFixedPayload = 1 + 1 + 8 * kVariableCount + 1 + 1 + 8 + 8 + 1 + 8 + 1 +
+                                   1 + 8 + 8 + 3 * 8 + 8 + 8 + 8 + 1 + 8 + 3 * 8;
+constexpr uint64_t kMaxHeader = sizeof kMagic + 4 + 4 + kMaxGuidLength + 8 + 8;
+
 using sim::put_double;
 using sim::put_uint;
 
@@ -104,7 +121,7 @@ Snapshot snapshot_of(const std::string& payload) {
     if (blocks != sim::TrackingLoop::kBlockCount) in.fail("another number of blocks");
     for (uint64_t i = 0; i < blocks; ++i) {
       size_t pos = in.pos();
-      sim::MxPtr v = sim::read_mx_bytes(payload, &pos);
+      sim::MxPtr v = sim::read_mx_bytes(payload, &pos, kBlockStateLimits);
       in.take(pos - in.pos());
       if (!v) in.fail("a block without a state");
       g.block_states.push_back(std::move(v));
@@ -117,6 +134,15 @@ Snapshot snapshot_of(const std::string& payload) {
 }
 
 }  // namespace
+
+const size_t kMaxStateBytes =
+    kMaxHeader + kFixedPayload + sim::TrackingLoop::kBlockCount * kMaxBlockState;
+
+void refuse_oversized_state(size_t size) {
+  if (size > kMaxStateBytes)
+    throw Refusal("the state is " + std::to_string(size) + " bytes; a state of this FMU has at most " +
+                  std::to_string(kMaxStateBytes));
+}
 
 std::string encode_snapshot(const Snapshot& snapshot, const std::string& guid) {
   const std::string payload = payload_of(snapshot);
@@ -131,6 +157,7 @@ std::string encode_snapshot(const Snapshot& snapshot, const std::string& guid) {
 }
 
 Snapshot decode_snapshot(const std::string& bytes, const std::string& guid) {
+  refuse_oversized_state(bytes.size());
   try {
     sim::ByteReader in(bytes, 0, kWhat);
     if (bytes.size() < sizeof kMagic || std::memcmp(in.take(sizeof kMagic), kMagic, sizeof kMagic) != 0)

@@ -31,10 +31,17 @@ struct Snapshot {
   sim::Vec3 me_q{};
 };
 
+// The most bytes a state of this FMU can take (some 30 KB; a running one
+// takes 1.3 KB): the model's block states have a fixed shape.
+extern const size_t kMaxStateBytes;
+// Refuses (Refusal) a byte count beyond it, before the bytes are read.
+void refuse_oversized_state(size_t size);
+
 std::string encode_snapshot(const Snapshot& snapshot, const std::string& guid);
 // Refuses (Refusal) bytes that are not a whole state of this FMU for `guid`:
-// another magic word, version or GUID, a wrong length, a checksum that does
-// not match, or a payload that does not decode.
+// more bytes than a state can have, another magic word, version or GUID, a
+// wrong length, a checksum that does not match, or a payload that does not
+// decode or whose block states do not fit the model's shape.
 Snapshot decode_snapshot(const std::string& bytes, const std::string& guid);
 
 }  // namespace fmu

@@ -40,9 +40,13 @@ struct SinCosMemo {
 // TLS block, which the host library has when it is a DT_NEEDED dependency of
 // the program, and when it comes with a dlopened model library, FMU or Python
 // module (glibc keeps spare room for such libraries; these hundred bytes are
-// far within it). Windows (mingw) has its own thread_local, emulated, slower but
-// the same results.
-#if defined(__ELF__)
+// far within it). The FMU's own build of the host keeps the default model
+// (VARNHOLT_SIN_COS_MEMO_GLOBAL_DYNAMIC): it is loaded once per FMU instance,
+// each time in a link-map namespace of its own, and the static TLS room glibc
+// keeps for all such loads together is a few hundred bytes, which this memo
+// would take a third of. Windows (mingw) has its own thread_local, emulated,
+// slower but the same results.
+#if defined(__ELF__) && !defined(VARNHOLT_SIN_COS_MEMO_GLOBAL_DYNAMIC)
 #define VARNHOLT_TLS_MODEL [[gnu::tls_model("initial-exec")]]
 #else
 #define VARNHOLT_TLS_MODEL

@@ -23,11 +23,13 @@ declare -A allowed=(
   [host]=""
   # Around the model, which they reach only through mexFunction.
   [sim]="host"
+  # The run view draws the arm with the blocks' own link lengths.
+  [view]="sim host blocks/arm_geometry.h"
   [fmu]="sim host"
   [python]="sim host"
   # The scripts' text is plain data beside each chart's tables, read by the
   # debugger and never run.
-  [cli]="fmu sim host chart/script_text.h"
+  [cli]="view fmu sim host chart/script_text.h"
   [cmake]=""
   # Tests, benchmarks and fuzz targets may reach into any layer.
   [tests]="*"
@@ -79,7 +81,7 @@ while IFS= read -r match; do
     *) refuse "$file:$line: $from/ may not include $to/ (\"$included\")" ;;
   esac
 done < <(grep -rnE --include='*.cpp' --include='*.h' --include='*.hpp' --include='*.c' \
-              --exclude-dir='build*' --exclude-dir='.git' \
+              --exclude-dir='build*' --exclude-dir='.git' --exclude-dir='node_modules' \
               '^[[:space:]]*#[[:space:]]*include[[:space:]]*"' . | sed 's@^\./@@')
 
 if [ "$failures" -ne 0 ]; then

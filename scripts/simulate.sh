@@ -12,7 +12,7 @@ build=${VARNHOLT_BUILD_DIR:-build}
 cmake -S . -B "$build" ${VARNHOLT_CMAKE_ARGS:-} >/dev/null
 cmake --build "$build" -j"$(nproc)" --target varnholt >/dev/null
 # The program prints the tracking figures and where it wrote the CSV trace,
-# the MAT file and the plot.
+# the MAT file, the plot and the view.
 status=0
 "$build/varnholt" simulate "$@" || status=$?
 case $status in

@@ -1,8 +1,10 @@
 // Writing and reading MATLAB values as plain bytes.
 #include "sim/mx_bytes.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <cstring>
+#include <string_view>
 #include <vector>
 
 #include "sim/error.h"
@@ -75,11 +77,14 @@ size_t element_size(int cls) {
 
 class Reader {
  public:
-  Reader(const std::string& bytes, size_t pos) : in_(bytes, pos, "not a saved value") {}
+  Reader(const std::string& bytes, size_t pos, const MxLimits& limits)
+      : in_(bytes, pos, "not a saved value"), limits_(limits) {}
   size_t pos() const { return in_.pos(); }
 
   MxPtr value(int depth) {
-    if (depth > kMaxDepth) fail("a value nested more than 64 levels deep");
+    if (depth > kMaxDepth || depth > limits_.depth)
+      fail("a value nested more than " + std::to_string(std::min(kMaxDepth, limits_.depth)) +
+           " levels deep");
     const int cls = static_cast<int>(get(1));
     if (cls == kNullClass) return nullptr;
     if (cls != mxSTRUCT_CLASS && cls != mxCELL_CLASS && !is_data_class(cls))
@@ -101,6 +106,9 @@ class Reader {
       dims[i] = static_cast<mwSize>(d);
       n *= d;
     }
+    if (n > limits_.elements)
+      fail("a value of " + std::to_string(n) + " elements (at most " + std::to_string(limits_.elements) +
+           " here)");
     if (cls == mxSTRUCT_CLASS) return structure(rank, dims, n, depth);
     if (cls == mxCELL_CLASS) return cells(dims, n, depth);
     const size_t size = element_size(cls);
@@ -122,15 +130,23 @@ class Reader {
 
   MxPtr structure(uint64_t rank, const mwSize* dims, uint64_t n, int depth) {
     const uint64_t nfields = get(4);
-    if (nfields > left()) fail("more fields than bytes");
+    if (nfields > limits_.fields)
+      fail("a struct of " + std::to_string(nfields) + " fields (at most " + std::to_string(limits_.fields) +
+           " here)");
+    // Each field of each element takes a byte at least (a null): the struct
+    // the host would create for more is refused before it is.
+    if (nfields > left() || (n != 0 && nfields > left() / n)) fail("more struct fields than bytes");
     std::vector<std::string> names;
     for (uint64_t f = 0; f < nfields; ++f) {
       const uint64_t length = get(4);
       if (length == 0 || length > kMaxFieldName) fail("a field name of " + std::to_string(length) + " characters");
       names.emplace_back(take(length), length);
-      for (uint64_t g = 0; g < f; ++g)
-        if (names[g] == names.back()) fail("the field name " + names.back() + " twice");
     }
+    // Sorted, not pairwise: a struct of many fields costs n log n.
+    std::vector<std::string_view> sorted(names.begin(), names.end());
+    std::sort(sorted.begin(), sorted.end());
+    const auto twice = std::adjacent_find(sorted.begin(), sorted.end());
+    if (twice != sorted.end()) fail("the field name " + std::string(*twice) + " twice");
     std::vector<const char*> pointers;
     for (const std::string& s : names) pointers.push_back(s.c_str());
     MxPtr s(mxCreateStructArray_700(static_cast<mwSize>(rank), dims, static_cast<int>(nfields),
@@ -150,14 +166,15 @@ class Reader {
   }
 
   sim::ByteReader in_;
+  const MxLimits& limits_;
 };
 
 }  // namespace
 
 void append_mx_bytes(const mxArray* value, std::string* out) { append(value, out, 0); }
 
-MxPtr read_mx_bytes(const std::string& bytes, size_t* pos) {
-  Reader reader(bytes, *pos);
+MxPtr read_mx_bytes(const std::string& bytes, size_t* pos, const MxLimits& limits) {
+  Reader reader(bytes, *pos, limits);
   MxPtr value = reader.value(0);
   *pos = reader.pos();
   return value;

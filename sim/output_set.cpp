@@ -23,7 +23,8 @@ std::string listed(const std::vector<AtomicFile*>& files, size_t from, size_t to
 // Makes the renames of files[0 .. count) durable: one sync per directory.
 void sync_directories(const std::vector<AtomicFile*>& files, size_t count) {
   std::set<std::string> directories;
-  for (size_t i = 0; i < count; ++i) directories.insert(directory_of(files[i]->path()));
+  for (size_t i = 0; i < count; ++i)
+    if (!files[i]->streams()) directories.insert(directory_of(files[i]->target_path()));
   for (const std::string& dir : directories) platform::sync_directory(dir);
 }
 
@@ -35,7 +36,7 @@ void commit_together(const std::vector<AtomicFile*>& files) {
     // A directory in a file's place would stop the set midway: found first.
     std::error_code ec;
     for (AtomicFile* f : files)
-      if (std::filesystem::is_directory(std::filesystem::symlink_status(platform::path_from_utf8(f->path()), ec)))
+      if (std::filesystem::is_directory(std::filesystem::symlink_status(platform::path_from_utf8(f->target_path()), ec)))
         f->fail("a directory is in its place");
     // Each rename is made durable by one sync of its directory after the
     // last: a sync per file would wait for the disk once per file.

@@ -1,7 +1,8 @@
 // Several finished files renamed into place as one set: a directory in the
 // place of any of them stops the set before the first rename; a rename that
 // fails midway says which files are the new ones and which are as before.
-// Their directories are synced once, after the last rename.
+// Their directories are synced once, after the last rename. A file written
+// straight into a device (AtomicFile::streams) has nothing to rename.
 #pragma once
 
 #include <vector>

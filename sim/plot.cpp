@@ -68,22 +68,40 @@ void append_block(std::string* script, const char* name, const std::vector<PlotP
 // The points of every curve, then the three panels: the path in the x-y plane
 // on the left, square; on the right the height z, which the x-y view cannot
 // show, over the error on a log scale.
-std::string plot_commands(const std::vector<TraceRow>& rows) {
-  std::vector<PlotPoint> path, ref, z, z_ref, error;
-  for (const TraceRow& r : rows) {
-    path.push_back({r.p[0], r.p[1]});
-    ref.push_back({r.p_ref[0], r.p_ref[1]});
-    z.push_back({r.t, r.p[2]});
-    z_ref.push_back({r.t, r.p_ref[2]});
-    error.push_back({r.t, r.error});
-  }
-  std::string script;
-  append_block(&script, "$path", even_along_path(path, kPathSegments));
-  append_block(&script, "$ref", even_along_path(ref, kPathSegments));
-  append_block(&script, "$z", column_extremes(z, kTimeColumns, false));
-  append_block(&script, "$zref", column_extremes(z_ref, kTimeColumns, false));
+std::string plot_commands(const TraceColumns& trace) {
+  const std::size_t n = trace.rows();
+  double t0 = 0, t1 = 0;
+  trace.read(kColumnT, 0, 1, &t0);
+  trace.read(kColumnT, n - 1, 1, &t1);
+  // The paths' lengths first: their points are chosen evenly along them.
+  PathLength path_length, ref_length;
+  ColumnParts lengths(trace, {kColumnP, kColumnP + 1, kColumnPRef, kColumnPRef + 1});
+  while (lengths.next())
+    for (std::size_t i = 0; i < lengths.count(); ++i) {
+      path_length.add({lengths.values(0)[i], lengths.values(1)[i]});
+      ref_length.add({lengths.values(2)[i], lengths.values(3)[i]});
+    }
+  EvenAlongPath path(n, path_length.length(), kPathSegments), ref(n, ref_length.length(), kPathSegments);
+  ColumnExtremes z(t0, t1, kTimeColumns, false), z_ref(t0, t1, kTimeColumns, false);
   // A zero error has no place on a log scale: it is left out.
-  append_block(&script, "$error", column_extremes(error, kTimeColumns, true));
+  ColumnExtremes error(t0, t1, kTimeColumns, true);
+  ColumnParts parts(trace, {kColumnT, kColumnP, kColumnP + 1, kColumnP + 2, kColumnPRef, kColumnPRef + 1,
+                            kColumnPRef + 2, kColumnError});
+  while (parts.next())
+    for (std::size_t i = 0; i < parts.count(); ++i) {
+      const double t = parts.values(0)[i];
+      path.add({parts.values(1)[i], parts.values(2)[i]});
+      z.add({t, parts.values(3)[i]});
+      ref.add({parts.values(4)[i], parts.values(5)[i]});
+      z_ref.add({t, parts.values(6)[i]});
+      error.add({t, parts.values(7)[i]});
+    }
+  std::string script;
+  append_block(&script, "$path", path.points());
+  append_block(&script, "$ref", ref.points());
+  append_block(&script, "$z", z.points());
+  append_block(&script, "$zref", z_ref.points());
+  append_block(&script, "$error", error.points());
   script +=
       "set multiplot title 'Varnholt arm: closed tracking loop'\n"
       "set grid\n"
@@ -137,8 +155,9 @@ std::string file_name(const std::string& path) { return platform::path_from_utf8
 
 PlotJob::PlotJob(const std::string& png_path) : png_(std::make_unique<AtomicFile>(png_path)) {
   png_->close_stream();
-  dir_ = platform::path_from_utf8(png_path).parent_path().string();
-  if (dir_.empty()) dir_ = ".";
+  // gnuplot works beside the temporary: in the directory of the file the
+  // plot replaces (a symbolic link's target's).
+  dir_ = directory_of(png_->target_path());
   gnuplot_ = std::make_unique<platform::ChildProcess>();
   if (gnuplot_->start(kGnuplot, dir_)) gnuplot_->send(plot_settings(file_name(png_->temp_path())));
 }
@@ -146,14 +165,16 @@ PlotJob::PlotJob(const std::string& png_path) : png_(std::make_unique<AtomicFile
 // gnuplot goes first: it may still write into the temporary.
 PlotJob::~PlotJob() { gnuplot_.reset(); }
 
-void PlotJob::draw(const std::vector<TraceRow>& rows) {
-  if (drawn_ || rows.size() < 2) return;
+void PlotJob::draw(const std::vector<TraceRow>& rows) { draw(RowColumns(rows)); }
+
+void PlotJob::draw(const TraceColumns& trace) {
+  if (drawn_ || trace.rows() < 2) return;
   drawn_ = true;
   if (!gnuplot_->outcome().started) return;
   // A failure to write the points is the plot's: the run's files stay as they were.
   try {
     data_ = std::make_unique<AtomicFile>((platform::path_from_utf8(dir_) / kPlotDataName).string());
-    const std::string commands = plot_commands(rows);
+    const std::string commands = plot_commands(trace);
     data_->write(commands.data(), commands.size());
     data_->close_stream();
   } catch (const Error& e) {

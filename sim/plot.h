@@ -10,6 +10,7 @@
 #include "sim/atomic_file.h"
 #include "sim/platform/child_process.h"
 #include "sim/trace.h"
+#include "sim/trace_columns.h"
 
 namespace sim {
 
@@ -40,6 +41,8 @@ class PlotJob {
   bool drawing() const { return gnuplot_ && gnuplot_->outcome().started; }
   // Writes the trace's points and the plot commands into the scratch file and
   // tells gnuplot to draw them (at most once; throws an I/O error).
+  // Its points are read from the trace's columns, a part at a time.
+  void draw(const TraceColumns& trace);
   void draw(const std::vector<TraceRow>& rows);
   // Waits for gnuplot and checks its PNG whole (its chunks): gives the finished
   // temporary, waiting for its rename, with kWritten; null with kNoGnuplot or

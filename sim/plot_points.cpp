@@ -7,87 +7,113 @@
 
 namespace sim {
 
-std::vector<PlotPoint> column_extremes(const std::vector<PlotPoint>& curve, int columns,
-                                       bool positive_only) {
-  auto drawable = [positive_only](double v) { return !std::isnan(v) && (!positive_only || v > 0); };
-  std::vector<size_t> kept;
-  if (curve.empty() || columns < 1) return {};
-  const double t0 = curve.front().x, t1 = curve.back().x;
-  const double width = t1 > t0 ? (t1 - t0) / columns : 0;
-  auto column_of = [&](double t) {
-    if (!(width > 0)) return 0;
-    const double c = std::floor((t - t0) / width);
-    return c < 0 ? 0 : c >= columns ? columns - 1 : static_cast<int>(c);
-  };
-  int column = -1;
-  size_t lowest = 0, highest = 0;
-  auto flush = [&] {
-    if (column < 0) return;
-    kept.push_back(std::min(lowest, highest));
-    kept.push_back(std::max(lowest, highest));
-  };
-  size_t first = curve.size(), last = curve.size();
-  for (size_t i = 0; i < curve.size(); ++i) {
-    const double v = curve[i].y;
-    if (!drawable(v)) continue;
-    if (first == curve.size()) first = i;
-    last = i;
-    const int c = column_of(curve[i].x);
-    if (c != column) {
-      flush();
-      column = c;
-      lowest = highest = i;
-    } else if (v < curve[lowest].y) {
-      lowest = i;
-    } else if (v > curve[highest].y) {
-      highest = i;
-    }
+namespace {
+
+bool is_break(const PlotPoint& p) { return std::isnan(p.x) || std::isnan(p.y); }
+double step_length(const PlotPoint& a, const PlotPoint& b) { return std::hypot(b.x - a.x, b.y - a.y); }
+
+}  // namespace
+
+ColumnExtremes::ColumnExtremes(double t0, double t1, int columns, bool positive_only)
+    : t0_(t0), width_(t1 > t0 && columns > 0 ? (t1 - t0) / columns : 0), columns_(columns),
+      positive_only_(positive_only) {}
+
+bool ColumnExtremes::drawable(double v) const { return !std::isnan(v) && (!positive_only_ || v > 0); }
+
+int ColumnExtremes::column_of(double t) const {
+  if (!(width_ > 0)) return 0;
+  const double c = std::floor((t - t0_) / width_);
+  return c < 0 ? 0 : c >= columns_ ? columns_ - 1 : static_cast<int>(c);
+}
+
+void ColumnExtremes::flush() {
+  if (column_ < 0) return;
+  const bool low_first = lowest_.index <= highest_.index;
+  kept_.push_back(low_first ? lowest_ : highest_);
+  kept_.push_back(low_first ? highest_ : lowest_);
+}
+
+void ColumnExtremes::add(const PlotPoint& p) {
+  const Indexed here{next_++, p};
+  if (columns_ < 1 || !drawable(p.y)) return;
+  if (!any_) first_ = here;
+  any_ = true;
+  last_ = here;
+  const int c = column_of(p.x);
+  if (c != column_) {
+    flush();
+    column_ = c;
+    lowest_ = highest_ = here;
+  } else if (p.y < lowest_.point.y) {
+    lowest_ = here;
+  } else if (p.y > highest_.point.y) {
+    highest_ = here;
   }
+}
+
+std::vector<PlotPoint> ColumnExtremes::points() {
   flush();
-  if (first == curve.size()) return {};
-  kept.insert(kept.begin(), first);
-  kept.push_back(last);
-  kept.erase(std::unique(kept.begin(), kept.end()), kept.end());
+  column_ = -1;
+  if (!any_) return {};
+  kept_.insert(kept_.begin(), first_);
+  kept_.push_back(last_);
   std::vector<PlotPoint> points;
-  points.reserve(kept.size());
-  for (size_t i : kept) points.push_back(curve[i]);
+  points.reserve(kept_.size());
+  for (std::size_t i = 0; i < kept_.size(); ++i)
+    if (i == 0 || kept_[i].index != kept_[i - 1].index) points.push_back(kept_[i].point);
+  kept_.clear();
   return points;
 }
 
-std::vector<PlotPoint> even_along_path(const std::vector<PlotPoint>& path, int segments) {
-  auto is_break = [](const PlotPoint& p) { return std::isnan(p.x) || std::isnan(p.y); };
-  auto step_length = [](const PlotPoint& a, const PlotPoint& b) {
-    return std::hypot(b.x - a.x, b.y - a.y);
-  };
-  if (path.size() <= 2 || segments < 1) return path;
-  double length = 0;
-  for (size_t i = 1; i < path.size(); ++i)
-    if (!is_break(path[i - 1]) && !is_break(path[i])) length += step_length(path[i - 1], path[i]);
-  const double spacing = length / segments;
-  std::vector<PlotPoint> points{path.front()};
-  if (!(spacing > 0)) {  // a path that does not move, or one of no finite length
-    points.push_back(path.back());
-    return points;
-  }
-  double run = 0;  // the length run since the last kept point's place
-  for (size_t i = 1; i + 1 < path.size(); ++i) {
-    const PlotPoint& p = path[i];
-    const bool after_break = is_break(path[i - 1]);
+std::vector<PlotPoint> column_extremes(const std::vector<PlotPoint>& curve, int columns,
+                                       bool positive_only) {
+  if (curve.empty() || columns < 1) return {};
+  ColumnExtremes extremes(curve.front().x, curve.back().x, columns, positive_only);
+  for (const PlotPoint& p : curve) extremes.add(p);
+  return extremes.points();
+}
+
+void PathLength::add(const PlotPoint& p) {
+  if (started_ && !is_break(last_) && !is_break(p)) length_ += step_length(last_, p);
+  started_ = true;
+  last_ = p;
+}
+
+EvenAlongPath::EvenAlongPath(std::size_t size, double length, int segments)
+    : size_(size), keep_all_(size <= 2 || segments < 1), spacing_(keep_all_ ? 0 : length / segments) {}
+
+void EvenAlongPath::add(const PlotPoint& p) {
+  const std::size_t i = next_++;
+  if (keep_all_ || i == 0) {
+    points_.push_back(p);
+  } else if (i + 1 == size_) {
+    points_.push_back(p);  // the last point, always kept
+  } else if (spacing_ > 0) {  // else a path that does not move, or of no finite length: its ends only
+    const bool after_break = is_break(previous_);
     if (is_break(p) || after_break) {
-      points.push_back(p);
-      run = 0;
-      continue;
-    }
-    // What the path ran past the spacing counts towards the next point, so
-    // the kept points fall at even distances along it.
-    run += step_length(path[i - 1], p);
-    if (run >= spacing && std::isfinite(run)) {
-      points.push_back(p);
-      run = std::fmod(run, spacing);
+      points_.push_back(p);
+      run_ = 0;
+    } else {
+      // What the path ran past the spacing counts towards the next point, so
+      // the kept points fall at even distances along it.
+      run_ += step_length(previous_, p);
+      if (run_ >= spacing_ && std::isfinite(run_)) {
+        points_.push_back(p);
+        run_ = std::fmod(run_, spacing_);
+      }
     }
   }
-  points.push_back(path.back());
-  return points;
+  previous_ = p;
+}
+
+std::vector<PlotPoint> EvenAlongPath::points() { return std::move(points_); }
+
+std::vector<PlotPoint> even_along_path(const std::vector<PlotPoint>& path, int segments) {
+  PathLength length;
+  for (const PlotPoint& p : path) length.add(p);
+  EvenAlongPath even(path.size(), length.length(), segments);
+  for (const PlotPoint& p : path) even.add(p);
+  return even.points();
 }
 
 }  // namespace sim

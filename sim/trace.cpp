@@ -47,7 +47,7 @@ constexpr std::size_t kRowsPerBlock = 256;
 }  // namespace
 
 CsvTraceWriter::CsvTraceWriter(const std::string& path)
-    : file_(path), rows_(std::make_unique<RowHandover>(kHandoverBlocks, kRowsPerBlock)) {
+    : file_(path, Streaming::kAllowed), rows_(std::make_unique<RowHandover>(kHandoverBlocks, kRowsPerBlock)) {
   file_.write(kTraceCsvHeader, std::strlen(kTraceCsvHeader));
   file_.write("\n", 1);
   worker_ = platform::start_worker([this] { write_lines(); });

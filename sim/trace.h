@@ -35,7 +35,9 @@ class Trace : public SampleSink {
 
 // Writes one sample per line, each line whole: the file is a temporary until
 // commit(), which renames it to its name, so a reader sees either every
-// finished sample or no file; never half a line.
+// finished sample or no file; never half a line. The trace is a stream: a
+// device or FIFO at its name (/dev/stdout, a pipe to another program) takes
+// the lines straight as they are written (AtomicFile's rule).
 //
 // The lines are formatted and written by a worker thread while the caller
 // runs on: record() and write() only hand the row over (RowHandover), and the

@@ -66,5 +66,7 @@ int main(int argc, char** argv) {
   return bench::run_with_ratios(
       argc, argv, {},
       {{"BM_WholeRunWithPlot/real_time", 0.10, "the default `varnholt simulate`, whole process"},
-       {"BM_WholeRunNoPlot/real_time", 0.05, "the same with --no-plot"}});
+       {"BM_WholeRunNoPlot/real_time", 0.05, "the same with --no-plot"}},
+      {{"BM_LongRunMemory/iterations:1/real_time", "peak_rss_MiB", 64, "MiB",
+        "a 10^7-sample Euler run with its CSV, MAT file and plot"}});
 }

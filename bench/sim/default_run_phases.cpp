@@ -113,6 +113,15 @@ void whole_process(benchmark::State& state, const std::vector<std::string>& args
   state.counters["peak_rss_MiB"] = static_cast<double>(peak_max) / 1024.0;
 }
 
+// A long run, 10^7 Euler samples with every output (some 4 GB of files): its
+// memory does not grow with its length. Its peak is set beside its target.
+void BM_LongRunMemory(benchmark::State& state) {
+  whole_process(state, {"simulate", "--stop-time", "1e4", "--solver", "euler", "--out", scratch_dir() + "/long"});
+  std::error_code ec;
+  std::filesystem::remove_all(scratch_dir() + "/long", ec);
+}
+BENCHMARK(BM_LongRunMemory)->Unit(benchmark::kSecond)->UseRealTime()->Iterations(1);
+
 // The default run as a user starts it: load, run, CSV, MAT, plot.
 void BM_WholeRunWithPlot(benchmark::State& state) {
   whole_process(state, {"simulate", "--out", scratch_dir() + "/whole"});

@@ -21,9 +21,9 @@ host::MexFunction entry() {
   return library->entry();
 }
 
-std::mutex& engine_lock() {
-  static std::mutex lock;
-  return lock;
+EngineLock lock_engine() {
+  py::gil_scoped_release release;
+  return EngineLock(host::engine_lock());
 }
 
 py::object block_error(const std::string& text, const std::string& identifier,

@@ -1,9 +1,12 @@
 // The model library a Python process drives, and the rule for reaching it:
 // the library and the host keep process-wide state (the machine, the runtime's
 // error trap, the debugger's registry) and serve one caller at a time, so
-// every call that reaches the library holds the engine lock. Long calls let go
-// of the GIL first: other Python threads run meanwhile, and a second thread
-// that simulates waits for the first.
+// every call that reaches the library holds the engine lock, which is the
+// host library's own (host/engine_lock.h): the FMU's instances that the
+// dynamic loader gives the same host (its shared mode, or past its own copies)
+// take turns with this module on it. Long calls let go of the GIL first:
+// other Python threads run meanwhile, and a second thread that simulates
+// waits for the first.
 #pragma once
 
 #include <pybind11/pybind11.h>
@@ -12,6 +15,7 @@
 #include <string>
 #include <utility>
 
+#include "host/engine_lock.h"
 #include "host/host_session.h"
 #include "sim/error.h"
 
@@ -24,15 +28,19 @@ namespace py = pybind11;
 // lock held. Throws an I/O error when it cannot be loaded.
 host::MexFunction entry();
 
-std::mutex& engine_lock();
+using EngineLock = std::unique_lock<std::recursive_mutex>;
+
+// The engine lock, waited for without the GIL and held on return (with the
+// GIL again). A holder may wait for the GIL: an FMU entry on the same host
+// whose importer's logger is Python code.
+EngineLock lock_engine();
 
 // Runs `body` without the GIL and under the engine lock. The lock is let go
-// before the GIL is taken back, so a holder of the lock never waits for the
-// GIL and a thread that holds the GIL may wait for the lock.
+// before the GIL is taken back.
 template <class Body>
 auto with_engine(Body&& body) {
   py::gil_scoped_release release;
-  std::lock_guard<std::mutex> lock(engine_lock());
+  std::lock_guard lock(host::engine_lock());
   return std::forward<Body>(body)();
 }
 

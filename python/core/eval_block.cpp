@@ -4,15 +4,18 @@
 #include <string>
 
 #include "python/core/engine.h"
+#include "python/core/interrupt.h"
 #include "python/core/query.h"
+#include "python/core/settings.h"
 #include "sim/block.h"
 #include "sim/chart_shapes.h"
 #include "sim/error.h"
+#include "sim/simulation.h"
 
 namespace pyvarnholt {
 
 py::object eval_block(py::handle chart_name, py::handle inputs) {
-  const std::string name = py::str(chart_name).cast<std::string>();
+  const std::string name = display_text(chart_name);
   const sim::ChartShape* chart = PyUnicode_Check(chart_name.ptr()) ? sim::find_chart(name) : nullptr;
   if (chart == nullptr) {
     if (!PyUnicode_Check(chart_name.ptr())) throw py::type_error(sim::unknown_chart(name));
@@ -33,32 +36,46 @@ py::object eval_block(py::handle chart_name, py::handle inputs) {
                                      : std::vector<py::ssize_t>{rows, chart->outputs});
   const double* x = in.data();
   double* y = out.mutable_data();
-  py::ssize_t failed_row = -1;
-  try {
-    with_engine([&] {
-      sim::Block block(entry(), chart->chart, std::string("Varnholt/Chart") + std::to_string(chart->chart));
-      block.set_up();
-      for (py::ssize_t r = 0; r < rows; ++r) {
-        failed_row = r;
-        double* u = block.input(0);
-        for (int k = 0; k < chart->inputs; ++k) u[k] = x[r * chart->inputs + k];
-        block.outputs(0.0, true);
-        // Output ports 1 and up, element by element, in port order.
-        int written = 0;
-        for (std::size_t port = 1; port < block.record()->outputs.size(); ++port)
-          for (double v : block.record()->outputs[port]) y[r * chart->outputs + written++] = v;
-      }
-      failed_row = -1;
-      const std::string terminate_error = block.terminate();
-      if (!terminate_error.empty()) throw sim::Error(sim::Error::kSimulation, terminate_error);
-    });
-  } catch (const sim::Error& e) {
-    const std::string where = failed_row < 0 ? std::string(chart->name) + ": "
-                                             : std::string(chart->name) + ": row " +
-                                                   std::to_string(failed_row) + ": ";
-    raise_error(e.with_context(where));
+  const InterruptRule interrupts;
+  py::ssize_t next_row = 0;
+  for (;;) {
+    py::ssize_t failed_row = -1;
+    try {
+      with_engine([&] {
+        const InterruptRule::Armed armed(interrupts);
+        sim::Block block(entry(), chart->chart, std::string("Varnholt/Chart") + std::to_string(chart->chart));
+        block.set_up();
+        for (; next_row < rows; ++next_row) {
+          // Each row is some microseconds: Ctrl-C is answered at the next one.
+          if (sim::stop_requested()) {
+            (void)block.terminate();
+            throw sim::Error(sim::Error::kInterrupted, "interrupted at row " + std::to_string(next_row) +
+                                                           " of " + std::to_string(rows));
+          }
+          failed_row = next_row;
+          double* u = block.input(0);
+          for (int k = 0; k < chart->inputs; ++k) u[k] = x[next_row * chart->inputs + k];
+          block.outputs(0.0, true);
+          // Output ports 1 and up, element by element, in port order.
+          int written = 0;
+          for (std::size_t port = 1; port < block.record()->outputs.size(); ++port)
+            for (double v : block.record()->outputs[port]) y[next_row * chart->outputs + written++] = v;
+        }
+        failed_row = -1;
+        const std::string terminate_error = block.terminate();
+        if (!terminate_error.empty()) throw sim::Error(sim::Error::kSimulation, terminate_error);
+      });
+      return out;
+    } catch (const sim::Error& e) {
+      // Interrupted with a user's handler that returns: the rows go on from
+      // the next one, in a block set up anew.
+      if (e.kind() == sim::Error::kInterrupted && interrupts.go_on_after_interrupt()) continue;
+      const std::string where = failed_row < 0 || e.kind() == sim::Error::kInterrupted
+                                    ? std::string(chart->name) + ": "
+                                    : std::string(chart->name) + ": row " + std::to_string(failed_row) + ": ";
+      raise_error(e.with_context(where));
+    }
   }
-  return out;
 }
 
 }  // namespace pyvarnholt

@@ -3,7 +3,9 @@
 #include <pybind11/pybind11.h>
 
 #include "python/core/engine.h"
+#include "python/core/fork_guard.h"
 #include "python/core/query.h"
+#include "python/core/result.h"
 #include "python/core/run.h"
 #include "python/core/settings.h"
 
@@ -11,9 +13,13 @@ namespace py = pybind11;
 
 PYBIND11_MODULE(_core, m) {
   m.doc() = "The Varnholt arm model driven through its model library's mexFunction.";
+  // The project's one version, as `varnholt --version` and the FMU's description carry it.
+  m.attr("__version__") = VARNHOLT_VERSION;
   pyvarnholt::register_error_translation();
+  pyvarnholt::bind_result(m);
   pyvarnholt::bind_run(m);
   pyvarnholt::bind_settings(m);
+  pyvarnholt::bind_fork_guard(m);
   m.def("query", &pyvarnholt::query,
         "One command call of the model library (as varnholt query); its answer as Python values.");
   m.def("eval_block", &pyvarnholt::eval_block, py::arg("chart"), py::arg("inputs"),

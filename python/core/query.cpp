@@ -10,6 +10,7 @@
 #include "python/core/settings.h"
 #include "python/core/values.h"
 #include "sim/block.h"
+#include "sim/quoted_text.h"
 
 namespace pyvarnholt {
 
@@ -22,11 +23,17 @@ struct Argument {
   double number;
 };
 
-Argument argument(py::handle a) {
-  if (PyUnicode_Check(a.ptr())) return {true, a.cast<std::string>(), 0};
-  if (is_real_number(a)) return {false, {}, a.cast<double>()};
-  throw py::type_error("query: an argument is text or a number, not " +
-                       py::str(py::type::handle_of(a).attr("__name__")).cast<std::string>());
+// Argument `position` (from 1, as the command line counts them).
+Argument argument(py::handle a, std::size_t position) {
+  const std::string what = "query: argument " + std::to_string(position);
+  if (PyUnicode_Check(a.ptr())) return {true, c_text(a, what), 0};
+  if (is_real_number(a)) {
+    if (const std::optional<double> v = double_of(a)) return {false, {}, *v};
+    if (PyLong_Check(a.ptr()))
+      throw py::value_error(what + ": " + sim::quoted(display_text(a)) + " is out of the range of a double");
+  }
+  throw py::type_error(what + " is text or a number, not " +
+                       display_text(py::type::handle_of(a).attr("__name__")));
 }
 
 }  // namespace
@@ -34,7 +41,7 @@ Argument argument(py::handle a) {
 py::object query(py::args args) {
   if (args.empty()) throw py::value_error("no command given");
   std::vector<Argument> call;
-  for (py::handle a : args) call.push_back(argument(a));
+  for (py::handle a : args) call.push_back(argument(a, call.size() + 1));
 
   host::MexOutcome outcome;
   mxArray* answer = nullptr;
@@ -53,7 +60,7 @@ py::object query(py::args args) {
   struct FreeUnderLock {
     mxArray* a;
     ~FreeUnderLock() {
-      std::lock_guard<std::mutex> lock(engine_lock());
+      const EngineLock lock = lock_engine();
       mxDestroyArray(a);
     }
   } release{answer};

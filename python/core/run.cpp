@@ -1,18 +1,19 @@
-// varnholt.Simulation and varnholt.Result over the simulator engine.
+// varnholt.Simulation over the simulator engine.
 #include "python/core/run.h"
 
 #include <pybind11/numpy.h>
 #include <pybind11/stl.h>
-#include <signal.h>
 #include <stdlib.h>
 
 #include <cmath>
 #include <cstdio>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
 
 #include "python/core/engine.h"
+#include "python/core/interrupt.h"
 #include "python/core/settings.h"
 #include "sim/error.h"
 #include "sim/model_identity.h"
@@ -25,38 +26,6 @@ namespace pyvarnholt {
 namespace {
 
 constexpr double kDefaultStopTime = sim::RunSettings{}.stop_time;
-
-py::array_t<double> column(const std::vector<sim::TraceRow>& rows, double sim::TraceRow::*field) {
-  py::array_t<double> a(static_cast<py::ssize_t>(rows.size()));
-  auto out = a.mutable_unchecked<1>();
-  for (size_t i = 0; i < rows.size(); ++i) out(static_cast<py::ssize_t>(i)) = rows[i].*field;
-  return a;
-}
-
-py::array_t<double> vectors(const std::vector<sim::TraceRow>& rows, sim::Vec3 sim::TraceRow::*field) {
-  py::array_t<double> a({static_cast<py::ssize_t>(rows.size()), py::ssize_t{3}});
-  auto out = a.mutable_unchecked<2>();
-  for (size_t i = 0; i < rows.size(); ++i)
-    for (int k = 0; k < 3; ++k) out(static_cast<py::ssize_t>(i), k) = (rows[i].*field)[k];
-  return a;
-}
-
-// A figure that the run did not reach is NaN.
-double when(bool reached, double value) { return reached ? value : NAN; }
-
-py::dict summary_of(const sim::TrackingStats& s) {
-  const bool any = s.samples() > 0;
-  py::dict d;
-  d["samples"] = s.samples();
-  d["initial_error"] = when(any, s.initial_error());
-  d["final_error"] = when(any, s.final_error());
-  d["final_time"] = when(any, s.final_time());
-  d["locked_on"] = s.locked_on();
-  d["lock_on_time"] = when(s.locked_on(), s.lock_on_time());
-  d["worst_after_lock_on"] = when(s.locked_on(), s.worst_after_lock_on());
-  d["worst_steady_error"] = when(s.locked_on() && s.settled(), s.worst_steady());
-  return d;
-}
 
 // The model's checksums, asked once: every state is saved and checked with them.
 const sim::ModelIdentity& identity() {
@@ -101,40 +70,6 @@ void write_bytes(const std::string& path, const std::string& bytes) {
   if (!out) throw sim::Error(sim::Error::kIo, "cannot write the saved state to " + path);
 }
 
-// A str or an os.PathLike, as Python's own file functions take it.
-std::string path_argument(py::handle path) {
-  return py::module_::import("os").attr("fspath")(path).cast<std::string>();
-}
-
-bool on_main_thread() {
-  py::module_ threading = py::module_::import("threading");
-  return threading.attr("current_thread")().is(threading.attr("main_thread")());
-}
-
-// Ctrl-C while the GIL is let go: Python's own handler would only note it
-// for later, so during a run the simulator's stop request takes SIGINT, as
-// in the program, and the run ends at its next sample with an interrupted
-// error (KeyboardInterrupt). Python's handler is put back after.
-class StopOnInterrupt {
- public:
-  StopOnInterrupt() {
-    sim::clear_stop_request();
-    struct sigaction action {};
-    action.sa_handler = [](int) { sim::request_stop(); };
-    sigemptyset(&action.sa_mask);
-    sigaction(SIGINT, &action, &previous_);
-  }
-  ~StopOnInterrupt() {
-    sigaction(SIGINT, &previous_, nullptr);
-    sim::clear_stop_request();
-  }
-  StopOnInterrupt(const StopOnInterrupt&) = delete;
-  StopOnInterrupt& operator=(const StopOnInterrupt&) = delete;
-
- private:
-  struct sigaction previous_ {};
-};
-
 long planned_samples(const sim::RunSettings& settings) {
   sim::StepPlan plan;
   std::string why;
@@ -144,35 +79,13 @@ long planned_samples(const sim::RunSettings& settings) {
 
 }  // namespace
 
-// --- Result ------------------------------------------------------------------
-
-Result::Result(std::vector<sim::TraceRow> rows, const sim::TrackingStats& stats)
-    : rows_(std::move(rows)) {
-  t = column(rows_, &sim::TraceRow::t);
-  q = vectors(rows_, &sim::TraceRow::q);
-  qdot = vectors(rows_, &sim::TraceRow::qdot);
-  p = vectors(rows_, &sim::TraceRow::p);
-  p_ref = vectors(rows_, &sim::TraceRow::p_ref);
-  tracking_error = column(rows_, &sim::TraceRow::error);
-  summary = summary_of(stats);
-}
-
-void Result::to_csv(const std::string& path) const {
-  py::gil_scoped_release release;
-  sim::CsvTraceWriter csv(path);
-  for (const sim::TraceRow& row : rows_) csv.write(row);
-  csv.commit();
-}
-
-void Result::to_mat(const std::string& path) const {
-  // The MAT writer builds its variables as host arrays: the host is the engine's.
-  with_engine([&] { sim::write_trace_mat(path, rows_); });
-}
-
 // --- Run ---------------------------------------------------------------------
 
-Run::Run(const sim::RunSettings& settings, const sim::SavedState* resume)
-    : trace_(planned_samples(settings)), stats_(settings.gain), sinks_{&trace_, &stats_} {
+Run::Run(const sim::RunSettings& settings, const sim::SavedState* resume, bool keep_samples)
+    : trace_(keep_samples ? planned_samples(settings) : 0),
+      stats_(settings.gain),
+      sinks_(keep_samples ? sim::SampleFanout{&trace_, &stats_} : sim::SampleFanout{&stats_}),
+      keep_samples_(keep_samples) {
   with_engine([&] {
     simulation_ = std::make_unique<sim::Simulation>(entry(), settings);
     simulation_->set_up();
@@ -181,9 +94,9 @@ Run::Run(const sim::RunSettings& settings, const sim::SavedState* resume)
 }
 
 Run::~Run() {
-  // Under the GIL (a destructor of a Python object): the lock's holders never
-  // wait for the GIL, so waiting for the lock here is safe.
-  std::lock_guard<std::mutex> lock(engine_lock());
+  // Under the GIL (a destructor of a Python object): the lock is waited for
+  // without it.
+  const EngineLock lock = lock_engine();
   simulation_.reset();
 }
 
@@ -193,43 +106,51 @@ void Run::check_not_failed() const {
 
 void Run::advance_to(double t) {
   check_not_failed();
-  const bool interruptible = on_main_thread();
-  try {
-    with_engine([&] {
-      // Installed while this run holds the engine: an interrupt stops this
-      // run, not another thread's.
-      std::optional<StopOnInterrupt> stop_on_interrupt;
-      if (interruptible) stop_on_interrupt.emplace();
-      simulation_->run(&sinks_, t);
-    });
-  } catch (const sim::Error& e) {
-    // An interrupt stops the run between two samples: a later call goes on.
-    if (e.kind() == sim::Error::kSimulation) failure_ = e;
-    throw;
+  const InterruptRule interrupts;
+  for (;;) {
+    try {
+      with_engine([&] {
+        const InterruptRule::Armed armed(interrupts);
+        simulation_->run(&sinks_, t);
+      });
+      return;
+    } catch (const sim::Error& e) {
+      // An interrupt stops the run between two samples: a later call goes on.
+      if (e.kind() == sim::Error::kSimulation) failure_ = e;
+      if (e.kind() == sim::Error::kInterrupted && interrupts.go_on_after_interrupt()) continue;
+      throw;
+    }
   }
 }
 
 // The samples grow only under the engine lock (a run in another thread may be
-// adding to them): they are read under it too.
+// adding to them), and only at their end: their count and figures are read
+// under it, the block for them made with the GIL, and the rows copied into it
+// under the lock again. The samples are held twice at most, not three times.
 Result Run::result() const {
-  std::vector<sim::TraceRow> rows;
+  std::size_t rows = 0;
   sim::TrackingStats stats(0);
   with_engine([&] {
-    rows = trace_.rows();
+    rows = trace_.rows().size();
     stats = stats_;
   });
-  return Result(std::move(rows), stats);
+  py::array_t<double> block = sample_block(rows);
+  double* into = block.mutable_data();
+  if (rows != 0)
+    with_engine([&] { std::memcpy(into, trace_.rows().data(), rows * sizeof(sim::TraceRow)); });
+  return Result(block, summary_of(stats));
 }
 
 double Run::time() const {
-  std::lock_guard<std::mutex> lock(engine_lock());
-  return trace_.rows().empty() ? NAN : trace_.rows().back().t;
+  const EngineLock lock = lock_engine();
+  // From the figures, which every run keeps (the samples only some do).
+  return stats_.samples() == 0 ? NAN : stats_.final_time();
 }
 
 py::bytes Run::save_state() {
   check_not_failed();
   std::string bytes = with_engine([&] {
-    if (trace_.rows().empty()) throw sim::Error(sim::Error::kInput, "save_state: no sample has been run yet");
+    if (stats_.samples() == 0) throw sim::Error(sim::Error::kInput, "save_state: no sample has been run yet");
     ScratchDir dir;
     const std::string path = dir.file("state.mat");
     sim::save_state(path, simulation_.get(), identity());
@@ -238,7 +159,7 @@ py::bytes Run::save_state() {
   return py::bytes(bytes);
 }
 
-std::unique_ptr<Run> Run::from_state(const std::string& bytes, double stop_time) {
+std::unique_ptr<Run> Run::from_state(const std::string& bytes, double stop_time, bool keep_samples) {
   std::unique_ptr<sim::SavedState> saved;
   with_engine([&] {
     ScratchDir dir;
@@ -254,44 +175,25 @@ std::unique_ptr<Run> Run::from_state(const std::string& bytes, double stop_time)
       throw sim::Error(e.kind(), text);
     }
   });
-  return std::make_unique<Run>(sim::resume_settings(*saved, stop_time), saved.get());
+  auto run = std::make_unique<Run>(sim::resume_settings(*saved, stop_time), saved.get(), keep_samples);
+  run->resumed_from_ = bytes;
+  return run;
 }
 
 // --- bindings ----------------------------------------------------------------
 
 void bind_run(py::module_& m) {
-  py::class_<Result>(m, "Result", "The samples of a run as NumPy arrays, and its tracking figures.")
-      .def_readonly("t", &Result::t, "sample times, shape (N,)")
-      .def_readonly("q", &Result::q, "joint angles, shape (N, 3)")
-      .def_readonly("qdot", &Result::qdot, "joint rates, shape (N, 3)")
-      .def_readonly("p", &Result::p, "end point, shape (N, 3)")
-      .def_readonly("p_ref", &Result::p_ref, "reference point, shape (N, 3)")
-      .def_readonly("tracking_error", &Result::tracking_error, "|p_ref - p|, shape (N,)")
-      .def_readonly("summary", &Result::summary,
-                    "initial, final and worst steady error, lock-on time (NaN where not reached)")
-      .def("to_csv", [](const Result& r, py::handle path) { r.to_csv(path_argument(path)); },
-           py::arg("path"), "writes the trace CSV varnholt simulate writes")
-      .def("to_mat", [](const Result& r, py::handle path) { r.to_mat(path_argument(path)); },
-           py::arg("path"), "writes the MAT file varnholt simulate writes")
-      .def("__len__", &Result::size)
-      .def("__repr__", [](const Result& r) {
-        const py::ssize_t n = static_cast<py::ssize_t>(r.size());
-        if (n == 0) return std::string("<varnholt.Result: no samples>");
-        auto t = r.t.cast<py::array_t<double>>().unchecked<1>();
-        char text[128];
-        std::snprintf(text, sizeof text, "<varnholt.Result: %zd sample%s, t = %.17g to %.17g>", n,
-                      n == 1 ? "" : "s", t(0), t(n - 1));
-        return std::string(text);
-      });
-
   py::class_<Run>(m, "Simulation", "A run of the arm's tracking loop that can be advanced in pieces.")
       .def(py::init([](py::handle stop_time, py::handle step, py::handle solver, py::handle gain,
-                       py::handle q0) {
-             return std::make_unique<Run>(run_settings(stop_time, step, solver, gain, q0));
+                       py::handle q0, bool keep_samples) {
+             return std::make_unique<Run>(run_settings(stop_time, step, solver, gain, q0), nullptr,
+                                          keep_samples);
            }),
            py::kw_only(), py::arg("stop_time") = kDefaultStopTime, py::arg("step") = 1e-3,
            py::arg("solver") = "rk4", py::arg("gain") = 20.0,
-           py::arg("q0") = py::make_tuple(0.0, 0.0, 0.0))
+           py::arg("q0") = py::make_tuple(0.0, 0.0, 0.0), py::arg("keep_samples") = true,
+           "keep_samples=False: the run keeps its summary figures only (result() has no\n"
+           "samples), and its memory does not grow with its length.")
       .def("advance_to", [](Run& r, py::handle t) { r.advance_to(time_number(t, "advance_to")); },
            py::arg("t"),
            "Runs every sample up to time t (math.inf: to the stop time). A block error raises\n"
@@ -316,6 +218,31 @@ void bind_run(py::module_& m) {
                       r.time(), r.settings().stop_time);
         return std::string(text);
       })
+      // Pickled by its state bytes (from where it is, with its stop time), or,
+      // before its first sample, by the bytes it was resumed from or by its
+      // settings: the copy goes on as the original would, its result()
+      // beginning at the sample it was saved at.
+      .def(py::pickle(
+          [](Run& r) -> py::tuple {
+            const sim::RunSettings& s = r.settings();
+            const bool keep = r.keeps_samples();
+            if (!std::isnan(r.time()))
+              return py::make_tuple("state", r.save_state(), s.stop_time, keep);
+            if (r.resumed_from())
+              return py::make_tuple("state", py::bytes(*r.resumed_from()), s.stop_time, keep);
+            return py::make_tuple("settings", s.stop_time, s.step, sim::solver_name(s.solver), s.gain,
+                                  py::make_tuple(s.q0[0], s.q0[1], s.q0[2]), keep);
+          },
+          [](py::tuple state) {
+            const std::string kind = state.size() > 0 ? py::str(state[0]).cast<std::string>() : "";
+            const bool keep = state.size() > 0 && PyObject_IsTrue(state[state.size() - 1].ptr()) == 1;
+            if (kind == "settings" && state.size() == 7)
+              return std::make_unique<Run>(run_settings(state[1], state[2], state[3], state[4], state[5]),
+                                           nullptr, keep);
+            if (kind == "state" && state.size() == 4 && PyBytes_Check(state[1].ptr()))
+              return Run::from_state(state[1].cast<std::string>(), finite_number(state[2], "stop_time"), keep);
+            throw py::value_error("Simulation: not a pickled Simulation");
+          }))
       .def_property_readonly("time", &Run::time, "the time of the last sample run (NaN before the first)")
       .def_property_readonly("finished", &Run::finished)
       .def_property_readonly("stop_time", [](const Run& r) { return r.settings().stop_time; })

@@ -1,5 +1,5 @@
-// A simulation driven from Python (varnholt.Simulation) and its recorded
-// samples as NumPy arrays (varnholt.Result). The loop, the solvers, the trace
+// A simulation driven from Python (varnholt.Simulation), its recorded samples
+// given as varnholt.Result (result.h). The loop, the solvers, the trace
 // and the saved state are the simulator engine's; this adds the Python objects.
 #pragma once
 
@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "python/core/result.h"
 #include "sim/error.h"
 #include "sim/saved_state.h"
 #include "sim/simulation.h"
@@ -20,24 +21,12 @@ namespace pyvarnholt {
 
 namespace py = pybind11;
 
-// The samples of a run, as arrays, with the figures of its tracking.
-class Result {
- public:
-  Result(std::vector<sim::TraceRow> rows, const sim::TrackingStats& stats);
-  py::object t, q, qdot, p, p_ref, tracking_error;
-  py::dict summary;
-  // The files `varnholt simulate` writes, by its own writers.
-  void to_csv(const std::string& path) const;
-  void to_mat(const std::string& path) const;
-  std::size_t size() const { return rows_.size(); }
-
- private:
-  std::vector<sim::TraceRow> rows_;
-};
-
 class Run {
  public:
-  explicit Run(const sim::RunSettings& settings, const sim::SavedState* resume = nullptr);
+  // Without `keep_samples` the run keeps its summary figures only (result()
+  // has no samples): its memory does not grow with its length.
+  explicit Run(const sim::RunSettings& settings, const sim::SavedState* resume = nullptr,
+               bool keep_samples = true);
   ~Run();
   Run(const Run&) = delete;
   Run& operator=(const Run&) = delete;
@@ -51,7 +40,11 @@ class Run {
   // The state after the last sample, as the bytes of the program's state file.
   py::bytes save_state();
   // A run that continues from such bytes (a state file's contents) to `stop_time`.
-  static std::unique_ptr<Run> from_state(const std::string& bytes, double stop_time);
+  static std::unique_ptr<Run> from_state(const std::string& bytes, double stop_time,
+                                         bool keep_samples = true);
+  bool keeps_samples() const { return keep_samples_; }
+  // The bytes a run made by from_state began with (null for one made from settings).
+  const std::string* resumed_from() const { return resumed_from_ ? &*resumed_from_ : nullptr; }
 
   double time() const;  // of the last sample (NaN before the first)
   bool finished() const { return simulation_->finished(); }
@@ -66,6 +59,8 @@ class Run {
   sim::TrackingStats stats_;
   sim::SampleFanout sinks_;
   std::optional<sim::Error> failure_;
+  std::optional<std::string> resumed_from_;
+  bool keep_samples_;
 };
 
 void bind_run(py::module_& m);

@@ -6,13 +6,14 @@
 #include <string>
 #include <vector>
 
+#include "sim/quoted_text.h"
 #include "sim/setting_checks.h"
 
 namespace pyvarnholt {
 
 namespace {
 
-std::string text_of(py::handle v) { return py::str(v).cast<std::string>(); }
+std::string text_of(py::handle v) { return display_text(v); }
 
 std::string exact_text(double v) {
   if (std::isnan(v)) return "nan";
@@ -32,18 +33,64 @@ bool is_real_number(py::handle v) {
   return PyFloat_Check(v.ptr()) || PyLong_Check(v.ptr()) || py::hasattr(v, "__float__");
 }
 
+std::optional<double> double_of(py::handle value) {
+  const double v = PyFloat_AsDouble(value.ptr());
+  if (v == -1.0 && PyErr_Occurred()) {
+    PyErr_Clear();
+    return std::nullopt;
+  }
+  return v;
+}
+
+std::string display_text(py::handle value) {
+  py::str text = py::str(value);
+  Py_ssize_t size = 0;
+  std::string bytes;
+  if (const char* utf8 = PyUnicode_AsUTF8AndSize(text.ptr(), &size)) {
+    bytes.assign(utf8, static_cast<std::size_t>(size));
+  } else {
+    PyErr_Clear();
+    bytes = text.attr("encode")("utf-8", "backslashreplace").cast<std::string>();
+  }
+  // A NUL would end the message where a C string is printed.
+  std::string shown;
+  for (char c : bytes) shown += c == '\0' ? std::string("\\x00") : std::string(1, c);
+  return shown;
+}
+
+std::string c_text(py::handle text, const std::string& what) {
+  Py_ssize_t size = 0;
+  const char* utf8 = PyUnicode_AsUTF8AndSize(text.ptr(), &size);
+  if (utf8 == nullptr) {
+    PyErr_Clear();
+    refuse(what + ": " + sim::quoted(display_text(text)) + " is no UTF-8 text (it holds a lone surrogate)");
+  }
+  const std::string bytes(utf8, static_cast<std::size_t>(size));
+  if (bytes.find('\0') != std::string::npos)
+    refuse(what + ": " + sim::quoted(display_text(text)) + " holds a NUL character");
+  return bytes;
+}
+
 double time_number(py::handle value, const char* name) {
   if (!is_real(value)) throw py::type_error(std::string(name) + ": '" + text_of(value) + "' is not a number");
-  const double v = value.cast<double>();
-  if (std::isnan(v)) refuse(std::string(name) + ": the time is NaN");
-  return v;
+  const std::optional<double> v = double_of(value);
+  if (!v) {
+    if (PyLong_Check(value.ptr()))
+      refuse(std::string(name) + ": " + sim::quoted(text_of(value)) + " is out of the range of a double");
+    throw py::type_error(std::string(name) + ": '" + text_of(value) + "' is not a number");
+  }
+  if (std::isnan(*v)) refuse(std::string(name) + ": the time is NaN");
+  return *v;
 }
 
 double finite_number(py::handle value, const char* name) {
   if (!is_real(value)) throw py::type_error(sim::not_a_finite_number(name, text_of(value)));
-  const double v = value.cast<double>();
-  if (!std::isfinite(v)) refuse(sim::not_a_finite_number(name, text_of(value)));
-  return v;
+  const std::optional<double> v = double_of(value);
+  // An int beyond the range of doubles is a bad value (as the program's
+  // 1e400 is); what has no double at all is of the wrong type.
+  if (!v && !PyLong_Check(value.ptr())) throw py::type_error(sim::not_a_finite_number(name, text_of(value)));
+  if (!v || !std::isfinite(*v)) refuse(sim::not_a_finite_number(name, text_of(value)));
+  return *v;
 }
 
 sim::RunSettings run_settings(py::handle stop_time, py::handle step, py::handle solver,
@@ -58,7 +105,7 @@ sim::RunSettings run_settings(py::handle stop_time, py::handle step, py::handle 
 
   if (!PyUnicode_Check(solver.ptr()))
     throw py::type_error(sim::not_a_solver("solver", text_of(solver)));
-  if (!sim::parse_solver_setting("solver", solver.cast<std::string>(), &s.solver, &why)) refuse(why);
+  if (!sim::parse_solver_setting("solver", text_of(solver), &s.solver, &why)) refuse(why);
 
   // The angles go to the shared check as exact texts; an element that is no
   // number keeps its own text, and its refusal is a TypeError.
@@ -66,11 +113,13 @@ sim::RunSettings run_settings(py::handle stop_time, py::handle step, py::handle 
   bool wrong_type = false;
   if (PySequence_Check(q0.ptr()) && !PyUnicode_Check(q0.ptr()) && !PyBytes_Check(q0.ptr())) {
     for (py::handle a : py::reinterpret_borrow<py::sequence>(q0)) {
-      if (is_real(a)) {
-        angles.push_back(exact_text(a.cast<double>()));
+      const std::optional<double> angle = is_real(a) ? double_of(a) : std::nullopt;
+      if (angle) {
+        angles.push_back(exact_text(*angle));
       } else {
         angles.push_back(text_of(a));
-        wrong_type = true;
+        // An int beyond the range of doubles is a bad value, not a bad type.
+        wrong_type = wrong_type || !(is_real(a) && PyLong_Check(a.ptr()));
       }
     }
   } else {

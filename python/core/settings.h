@@ -6,6 +6,9 @@
 
 #include <pybind11/pybind11.h>
 
+#include <optional>
+#include <string>
+
 #include "sim/simulation.h"
 
 namespace pyvarnholt {
@@ -22,6 +25,14 @@ double finite_number(py::handle value, const char* name);
 double time_number(py::handle value, const char* name);
 // A float, an int or anything with __float__ (NumPy's scalars); no bool, no text.
 bool is_real_number(py::handle value);
+// Such a number as a double; none for one that has no double: an int beyond
+// the range of doubles, an array of more than one element.
+std::optional<double> double_of(py::handle value);
+// A value's text for a message: its str(), any lone surrogate escaped.
+std::string display_text(py::handle value);
+// A str as the UTF-8 bytes a C string of the library takes: ValueError
+// (`what` and why) for one with a lone surrogate or an embedded NUL.
+std::string c_text(py::handle text, const std::string& what);
 
 // check_settings, parse_number and parse_start_pose for the package's Python code.
 void bind_settings(py::module_& m);

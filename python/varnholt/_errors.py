@@ -18,5 +18,6 @@ class BlockError(RuntimeError):
         self.result = None
 
     def __reduce__(self):
-        # Sent between Dask's processes by pickle, with its three parts.
-        return (type(self), (str(self), self.identifier, self.message))
+        # Sent between Dask's processes by pickle, with its three parts and
+        # the samples before it (a Result pickles).
+        return (type(self), (str(self), self.identifier, self.message), {"result": self.result})

@@ -1,5 +1,5 @@
-"""Parameter sweeps: every point of a grid is one simulate() run, a task on a
-Dask distributed cluster.
+"""Parameter sweeps: every point of a grid is one simulate() run; runs of
+neighbouring points are grouped into tasks on a Dask distributed cluster.
 
     varnholt.sweep({"gain": [5, 10, 20, 40], "q0": [(0, 0, 0), (0.3, -1.2, 2)]})
 
@@ -16,8 +16,9 @@ import itertools
 import math
 import os
 import sys
-import tempfile
 import types
+
+from varnholt._results_file import ResultsFile
 
 # The settings a point may give, with simulate()'s defaults for the rest.
 PARAMETERS = {
@@ -39,6 +40,27 @@ FIGURES = (
     "worst_steady_error",
 )
 STATUS_OK = "ok"
+# A row's columns: the start pose split into one float column per joint (a
+# column of tuples would be of no dtype: it could not be filtered, grouped or
+# written to CSV as numbers).
+POSE_COLUMNS = ("q0_1", "q0_2", "q0_3")
+COLUMN_TYPES = {
+    "stop_time": "float64", "step": "float64", "solver": "object", "gain": "float64",
+    **{name: "float64" for name in POSE_COLUMNS},
+    **{name: "float64" for name in FIGURES}, "samples": "int64", "locked_on": "bool",
+    "status": "object",
+}
+STATUS_TASK_FAILED = "task failed"
+
+# What a task costs, to group points into tasks of some TASK_SECONDS each: the
+# seconds of one sample of each solver on one core of this machine (a full
+# default revolution, 6284 RK4 samples, takes some 45 ms). A rough figure is
+# enough: it sets how many points a task takes, not what they give.
+SECONDS_PER_SAMPLE = {"rk4": 7e-6, "euler": 2.5e-6}
+TASK_SECONDS = 0.5
+# Tasks enough that every worker gets several, so that the last ones to
+# finish leave few workers idle.
+TASKS_PER_WORKER = 4
 
 
 def points(grid):
@@ -83,38 +105,94 @@ def trace_name(index):
     return f"trace-{index:05d}.csv"
 
 
+def unrun_row(index, point, status):
+    """The row of a point that recorded no sample."""
+    return {"point": index, **point, **{name: math.nan for name in FIGURES}, "samples": 0,
+            "locked_on": False, "status": status}
+
+
 def run_point(index, point, keep_traces=None):
     """One point, run where it is called (on a worker): its row of the table.
 
     A block error is the row's status, not a failure of the task; the trace,
     when kept, holds the samples finished before it, as the program's does.
+    A trace that cannot be written raises OSError: the sweep stops and says so.
     """
     import varnholt
 
     try:
-        result = varnholt.simulate(**point)
+        # Only a trace that is kept needs the samples: the figures are
+        # computed as the run goes.
+        result = varnholt.simulate(**point, keep_samples=keep_traces is not None)
         status = STATUS_OK
     except varnholt.BlockError as error:
         result = error.result
         status = f"{error.identifier}: {error.message}" if error.identifier else error.message
-    row = {"point": index, **point}
     if result is None:  # the blocks refused to be set up: no sample at all
-        row.update({name: math.nan for name in FIGURES}, samples=0, locked_on=False)
+        row = unrun_row(index, point, status)
     else:
-        row.update({name: result.summary[name] for name in FIGURES})
-    row["status"] = status
+        row = {"point": index, **point, **{name: result.summary[name] for name in FIGURES},
+               "status": status}
     if keep_traces is not None and result is not None:
         path = os.path.join(keep_traces, trace_name(index))
-        result.to_csv(path)
+        try:
+            result.to_csv(path)
+        except OSError as failure:
+            raise OSError(f"point {index}: cannot write its trace: {failure}") from None
         row["trace"] = path
     return row
 
 
+def run_points(first, group, keep_traces=None):
+    """A task: the points first, first + 1, ... of `group`, one after the other
+    where it is called; their rows."""
+    return [run_point(first + k, point, keep_traces) for k, point in enumerate(group)]
+
+
+def point_seconds(point):
+    """The rough cost of a point (see SECONDS_PER_SAMPLE)."""
+    samples = point["stop_time"] / point["step"] + 1
+    return samples * SECONDS_PER_SAMPLE.get(point["solver"], SECONDS_PER_SAMPLE["rk4"])
+
+
+def tasks(todo, chunk=None, workers=1):
+    """The points grouped into tasks, each (first index, its points), in grid
+    order: `chunk` points a task, or, without it, neighbouring points up to
+    TASK_SECONDS of work a task, and less where that would leave fewer than
+    TASKS_PER_WORKER tasks a worker of the work still to group: the tasks
+    shrink towards the end, so that the last round leaves few workers idle."""
+    if chunk is not None:
+        return [(first, todo[first:first + chunk]) for first in range(0, len(todo), chunk)]
+    costs = [point_seconds(p) for p in todo]
+    remaining = sum(costs)
+    groups, first, spent, target = [], 0, 0.0, 0.0
+    for index, cost in enumerate(costs):
+        if spent == 0.0:
+            target = min(TASK_SECONDS, remaining / (TASKS_PER_WORKER * max(1, workers)))
+        spent += cost
+        if spent >= target or index == len(todo) - 1:
+            groups.append((first, todo[first:index + 1]))
+            first, remaining, spent = index + 1, remaining - spent, 0.0
+    return groups
+
+
 def _table(rows, keep_traces):
+    """The rows (None for a point not run) as the sweep's DataFrame, in grid
+    order, each column of its own type."""
     import pandas
 
-    columns = ["point", *PARAMETERS, *FIGURES, "status"] + (["trace"] if keep_traces is not None else [])
-    return pandas.DataFrame(rows, columns=columns).drop(columns="point")
+    records = []
+    for row in rows:
+        if row is None:
+            continue
+        record = {name: value for name, value in row.items() if name not in ("point", "q0")}
+        record.update(zip(POSE_COLUMNS, row["q0"]))
+        records.append(record)
+    columns = [*COLUMN_TYPES] + (["trace"] if keep_traces is not None else [])
+    table = pandas.DataFrame(records, columns=columns)
+    if keep_traces is not None and len(table):
+        table["trace"] = table["trace"].where(table["trace"].notna(), "")
+    return table.astype(COLUMN_TYPES)
 
 
 class _Progress:
@@ -158,56 +236,117 @@ def local_cluster(workers=None):
     )
 
 
-def sweep(grid, client=None, keep_traces=None, progress=True):
-    """Runs every point of `grid` as a task on `client` (a distributed.Client;
-    without one, on a local cluster started for the call and closed after).
+class ClusterLost(ConnectionError):
+    """The Dask scheduler went away in the middle of a sweep."""
 
-    Gives a pandas DataFrame in grid order: the point's parameters, the figures
-    of its summary, its status ("ok", or the block error's identifier and
-    message) and, when `keep_traces` names a directory, its trace file there.
-    A task that Dask itself gives up on (a worker that died on it again and
-    again) has status "task failed: ..."; every point has its row, once.
-    A process runs one simulation at a time (the model library serves one
-    caller per process): give workers one thread each.
+
+class Interrupted(KeyboardInterrupt):
+    """A sweep stopped by Ctrl-C; `table` holds the rows of the points that
+    had finished, in grid order, and `total` the number of points."""
+
+    def __init__(self, table, total):
+        super().__init__(f"interrupted with {len(table)} of {total} points done")
+        self.table, self.total = table, total
+
+
+def _worker_count(client):
+    try:
+        return max(1, len(client.scheduler_info().get("workers", {})))
+    except Exception:  # not reached yet: the grouping takes one worker
+        return 1
+
+
+def sweep(grid, client=None, keep_traces=None, progress=True, chunk=None):
+    """Runs every point of `grid` on `client` (a distributed.Client; without
+    one, on a local cluster started for the call and closed after).
+
+    Neighbouring points are grouped into tasks: `chunk` points a task, or,
+    without it, some half a second of work a task and several tasks a worker.
+    Rows come back as their tasks finish (the progress counts points), and the
+    client keeps only the rows: with `keep_traces` each trace is written where
+    its task runs, to that directory, which the workers must reach.
+
+    Gives a pandas DataFrame in grid order: the point's parameters (the start
+    pose as q0_1, q0_2, q0_3), the figures of its summary, its status ("ok",
+    or the block error's identifier and message) and, with `keep_traces`, its
+    trace file. A task that Dask itself gives up on (a worker that died on it
+    again and again) is run again point by point; a point that still fails has
+    status "task failed: ..."; every point has its row, once.
+
+    Raises ClusterLost when the scheduler goes away, OSError when a trace
+    cannot be written, and Interrupted (a KeyboardInterrupt that holds the
+    finished rows) on Ctrl-C. A process runs one simulation at a time (the
+    model library serves one caller per process): give workers one thread each.
     """
-    from distributed import Client, as_completed
+    import asyncio
+    import concurrent.futures
+
+    from distributed import as_completed
+    from distributed.scheduler import KilledWorker
 
     todo = points(grid)
+    if chunk is not None and (isinstance(chunk, bool) or not isinstance(chunk, int) or chunk < 1):
+        raise ValueError(f"chunk: {chunk!r} is not a number of points (1 or more)")
     if keep_traces is not None:
         keep_traces = os.path.abspath(keep_traces)
         os.makedirs(keep_traces, exist_ok=True)
     own_cluster = own_client = None
     if client is None:
+        from distributed import Client
+
         own_cluster = local_cluster()
         own_client = client = Client(own_cluster)
-    futures = []
+    rows = [None] * len(todo)
+    pending = {}
+    shown = _Progress(len(todo), progress)
     try:
-        futures = [
-            client.submit(run_point, index, point, keep_traces, pure=False)
-            for index, point in enumerate(todo)
-        ]
-        where = {future.key: index for index, future in enumerate(futures)}
-        rows = [None] * len(todo)
-        shown = _Progress(len(todo), progress)
-        for future in as_completed(futures):
-            index = where[future.key]
+        def submit(first, group):
+            future = client.submit(run_points, first, group, keep_traces, pure=False)
+            pending[future.key] = (first, group, future)
+            return future
+
+        running = as_completed([submit(first, group)
+                                for first, group in tasks(todo, chunk, _worker_count(client))])
+        for future in running:
+            first, group, _ = pending.pop(future.key)
             try:
-                rows[index] = future.result()
-            except Exception as failure:  # Dask's own failure of the task
-                rows[index] = {"point": index, **todo[index], "status": f"task failed: {failure!r}"}
-            shown.point_done(rows[index]["status"] == STATUS_OK)
+                done = future.result()
+            except KilledWorker as failure:
+                if len(group) > 1:  # again, point by point: only the culprit fails
+                    for k, point in enumerate(group):
+                        running.add(submit(first + k, [point]))
+                    continue
+                done = [unrun_row(first, group[0], f"{STATUS_TASK_FAILED}: {failure!r}")]
+            except (Exception, asyncio.CancelledError, concurrent.futures.CancelledError) as failure:
+                # A task cancelled under a sweep that cancels nothing: the
+                # scheduler is gone (or restarted), and its tasks with it.
+                cancelled = isinstance(failure, (asyncio.CancelledError, concurrent.futures.CancelledError))
+                if cancelled or client.status not in ("running", "connecting"):
+                    raise ClusterLost(f"lost the Dask scheduler ({type(failure).__name__})") from None
+                raise
+            future.release()
+            for k, row in enumerate(done):
+                rows[first + k] = row
+                shown.point_done(row["status"] == STATUS_OK)
         return _table(rows, keep_traces)
+    except KeyboardInterrupt:
+        _cancel(client, own_client, pending)
+        raise Interrupted(_table(rows, keep_traces), len(todo)) from None
     except BaseException:
-        # Stopped (Ctrl-C, a lost scheduler): the points not yet run are not
-        # left to a cluster that outlives the call.
-        if own_client is None and futures:
-            with contextlib.suppress(Exception):  # the scheduler may be gone
-                client.cancel(futures)
+        # Stopped (a lost scheduler, a failed write): the points not yet run
+        # are not left to a cluster that outlives the call.
+        _cancel(client, own_client, pending)
         raise
     finally:
         if own_client is not None:
             own_client.close()
             own_cluster.close()
+
+
+def _cancel(client, own_client, pending):
+    if own_client is None and pending:
+        with contextlib.suppress(Exception):  # the scheduler may be gone
+            client.cancel([future for _, _, future in pending.values()])
 
 
 # --- command line -------------------------------------------------------------
@@ -229,15 +368,22 @@ writes one row per point to DIR/results.csv.
                         with --tls-ca-file, --tls-cert and --tls-key); without
                         it a local cluster of one worker per core is started
   --workers N           the local cluster's worker count
+  --chunk N             N points a task (default: some 0.5 s of work a task,
+                        several tasks a worker)
   --out DIR             where results.csv (and traces/) go
-  --keep-traces         also write each point's trace to DIR/traces/
+  --keep-traces         also write each point's trace to DIR/traces/ (written
+                        by the workers: DIR must be theirs to reach too)
   --quiet               no progress on stderr
   --help                show this text
 
 A plain tcp:// scheduler runs whatever any peer that reaches it sends: use one
 on a network you trust, or tls:// with certificates.
 
-exit codes: 0 every point ran, 1 failure (scheduler, files), 2 bad usage,
+results.csv is written whole or not at all; on Ctrl-C it holds the points
+that were done, and says so. Its start poses are the columns q0_1, q0_2, q0_3.
+
+exit codes: 0 every point ran, 1 failure (the scheduler lost or unreachable,
+            a file not written, points Dask gave up on, Ctrl-C), 2 bad usage,
             3 some point stopped with a block's error (its row says which)
 """
 
@@ -253,7 +399,7 @@ def parse_arguments(argv):
     from varnholt import _core
 
     grid = {}
-    options = {"scheduler": None, "workers": None, "out": None, "keep_traces": False,
+    options = {"scheduler": None, "workers": None, "chunk": None, "out": None, "keep_traces": False,
                "quiet": False, "help": False, "tls": {}}
     lists = {"--stop-time": "stop_time", "--step": "step", "--gain": "gain"}
     checks = {"--stop-time": "stop_time", "--step": "step", "--gain": ""}
@@ -303,6 +449,11 @@ def parse_arguments(argv):
             if not text.isdigit() or int(text) < 1:
                 raise UsageError(f"--workers: '{text}' is not a worker count (1 or more)")
             options["workers"] = int(text)
+        elif name == "--chunk":
+            text = value()
+            if not text.isdigit() or int(text) < 1:
+                raise UsageError(f"--chunk: '{text}' is not a number of points (1 or more)")
+            options["chunk"] = int(text)
         elif name == "--out":
             options["out"] = value()
             if not options["out"]:
@@ -316,31 +467,25 @@ def parse_arguments(argv):
         raise UsageError("--out DIR is needed: results.csv goes there")
     if options["scheduler"] is not None and options["workers"] is not None:
         raise UsageError("--workers is for the local cluster; it cannot be given with --scheduler")
+    if options["scheduler"] is not None:
+        _check_scheduler_address(options["scheduler"])
     if options["tls"] and (options["scheduler"] is None or not options["scheduler"].startswith("tls://")):
         raise UsageError("--tls-ca-file, --tls-cert and --tls-key go with a tls:// --scheduler")
     return grid, options
 
 
-def _write_csv_atomically(table, path):
-    """results.csv appears whole or not at all, as the program's files do."""
-    directory = os.path.dirname(path) or "."
-    handle, temporary = tempfile.mkstemp(prefix=".results-", suffix=".csv", dir=directory)
+def _check_scheduler_address(address):
+    """A scheduler's address of a protocol this Dask speaks (HOST:PORT is tcp://)."""
+    from distributed.comm.registry import get_backend
+
+    scheme = address.split("://", 1)[0] if "://" in address else "tcp"
     try:
-        with os.fdopen(handle, "w", newline="") as out:
-            # Floats as Python writes them: the shortest text that reads back exactly.
-            table.to_csv(out, index=False)
-        os.chmod(temporary, 0o666 & ~_umask())
-        os.replace(temporary, path)
-    except BaseException:
-        if os.path.exists(temporary):
-            os.unlink(temporary)
-        raise
-
-
-def _umask():
-    mask = os.umask(0)
-    os.umask(mask)
-    return mask
+        get_backend(scheme)
+    except ValueError:
+        raise UsageError(f"--scheduler: '{address}' is no scheduler address (tcp://HOST:PORT or "
+                         f"tls://HOST:PORT)") from None
+    if not address.split("://", 1)[-1]:
+        raise UsageError(f"--scheduler: '{address}' names no host")
 
 
 def _connect(options):
@@ -374,38 +519,72 @@ def main(argv=None):
         print(f"{command}: {refused}", file=sys.stderr)
         return EXIT_USAGE
 
-    out = options["out"]
-    traces = os.path.join(out, "traces") if options["keep_traces"] else None
-    cluster = client = None
-    try:
-        if options["scheduler"] is None:
-            from distributed import Client
+    # The command says in its own words what went wrong (a lost scheduler, a
+    # failed write): Dask's own log of it, tracebacks and all, stays quiet.
+    import logging
 
-            cluster = local_cluster(options["workers"])
-            client = Client(cluster)
-        else:
-            client = _connect(options)
-        os.makedirs(out, exist_ok=True)  # once there is a cluster to run on
-        table = sweep(todo, client=client, keep_traces=traces, progress=not options["quiet"])
-    except (OSError, TimeoutError) as failure:
-        print(f"{command}: {failure}", file=sys.stderr)
+    logging.getLogger("distributed").setLevel(logging.CRITICAL)
+    out = options["out"]
+    results_path = os.path.join(out, "results.csv")
+    traces = os.path.join(out, "traces") if options["keep_traces"] else None
+    cluster = client = results = None
+    try:
+        # The output first: a sweep that could not keep its results does not run.
+        try:
+            os.makedirs(out, exist_ok=True)
+            results = ResultsFile(results_path, [*COLUMN_TYPES] + (["trace"] if traces else []))
+        except OSError as failure:
+            print(f"{command}: cannot write {results_path}: {failure}", file=sys.stderr)
+            return EXIT_FAILURE
+        try:
+            if options["scheduler"] is None:
+                from distributed import Client
+
+                cluster = local_cluster(options["workers"])
+                client = Client(cluster)
+            else:
+                client = _connect(options)
+        except Exception as failure:
+            where = options["scheduler"] or "a local cluster"
+            print(f"{command}: cannot start or reach {where}: {failure}", file=sys.stderr)
+            return EXIT_FAILURE
+        try:
+            table = sweep(todo, client=client, keep_traces=traces, progress=not options["quiet"],
+                          chunk=options["chunk"])
+        except Interrupted as stopped:
+            results.commit(stopped.table)
+            print(f"{command}: interrupted: {len(stopped.table)} of {stopped.total} points were done; "
+                  f"{results_path} holds those", file=sys.stderr)
+            return EXIT_FAILURE
+        except ClusterLost as lost:
+            print(f"{command}: {lost}; nothing written", file=sys.stderr)
+            return EXIT_FAILURE
+        except OSError as failure:
+            print(f"{command}: {failure}; nothing written", file=sys.stderr)
+            return EXIT_FAILURE
+        try:
+            results.commit(table)
+        except OSError as failure:
+            print(f"{command}: cannot write {results_path}: {failure}", file=sys.stderr)
+            return EXIT_FAILURE
+    except KeyboardInterrupt:
+        print(f"{command}: interrupted before the sweep began; nothing written", file=sys.stderr)
         return EXIT_FAILURE
     finally:
+        if results is not None:
+            results.abandon()
         if client is not None:
             client.close()
         if cluster is not None:
             cluster.close()
 
-    # A start pose as --q0 takes it.
-    table["q0"] = [",".join(repr(float(a)) for a in q) for q in table["q0"]]
-    results = os.path.join(out, "results.csv")
-    try:
-        _write_csv_atomically(table, results)
-    except OSError as failure:
-        print(f"{command}: cannot write {results}: {failure}", file=sys.stderr)
-        return EXIT_FAILURE
     failed = int((table["status"] != STATUS_OK).sum())
-    print(f"{command}: {len(table)} points, {failed} with an error; results: {results}")
+    lost = int(table["status"].str.startswith(STATUS_TASK_FAILED).sum())
+    print(f"{command}: {len(table)} points, {failed} with an error; results: {results_path}")
+    if lost:
+        print(f"{command}: {lost} point(s) not run: Dask gave up on their tasks (workers that died)",
+              file=sys.stderr)
+        return EXIT_FAILURE
     return EXIT_SIMULATION_ERROR if failed else EXIT_OK
 
 
@@ -413,8 +592,8 @@ class _CallableModule(types.ModuleType):
     """varnholt.sweep is both this module (python3 -m varnholt.sweep) and the
     function sweep(): calling the module calls the function."""
 
-    def __call__(self, grid, client=None, keep_traces=None, progress=True):
-        return sweep(grid, client=client, keep_traces=keep_traces, progress=progress)
+    def __call__(self, grid, client=None, keep_traces=None, progress=True, chunk=None):
+        return sweep(grid, client=client, keep_traces=keep_traces, progress=progress, chunk=chunk)
 
 
 if __name__ == "__main__":

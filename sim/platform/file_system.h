@@ -22,6 +22,12 @@ long process_id();
 // when it cannot be made.
 std::FILE* create_temporary(const std::string& path, std::string* temporary_path);
 
+// Opens an existing file that is not a regular one (a device, a FIFO) for
+// writing straight into it, neither creating nor truncating it; a FIFO that
+// nobody reads fails at once (ENXIO) rather than waiting for a reader. Null
+// with errno set.
+std::FILE* open_for_streaming(const std::string& path);
+
 // The start of the names create_temporary gives beside `path`, up to the PID.
 std::string temporary_prefix(const std::string& name);
 
@@ -58,6 +64,24 @@ bool remove_file(const std::string& path);
 // Removes the temporaries beside `dir/NAME`, for each of `names`, whose writer
 // process is gone (a killed run's leftovers); gives how many it removed.
 int remove_stale_temporaries(const std::string& dir, const std::vector<std::string>& names);
+
+// A file read at chosen offsets, a part at a time (the trace's columns from
+// their scratch file, where a mapping would hold every page it read).
+class FileReader {
+ public:
+  FileReader() = default;
+  ~FileReader();
+  FileReader(const FileReader&) = delete;
+  FileReader& operator=(const FileReader&) = delete;
+  // False with errno set.
+  bool open(const std::string& path);
+  // Reads exactly `size` bytes at `offset`; false with errno set (EIO for a
+  // file that ends before them).
+  bool read_at(std::uint64_t offset, void* out, std::size_t size);
+
+ private:
+  std::intptr_t handle_ = -1;
+};
 
 // A file's bytes, mapped read-only for as long as the object lives.
 class MappedFile {

@@ -56,6 +56,20 @@ std::FILE* create_temporary(const std::string& path, std::string* temporary_path
   return stream;
 }
 
+std::FILE* open_for_streaming(const std::string& path) {
+  const int fd = ::open(path.c_str(), O_WRONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+  if (fd < 0) return nullptr;
+  // Non-blocking only to open: every write then waits for its reader.
+  const int flags = ::fcntl(fd, F_GETFL);
+  std::FILE* stream = flags < 0 || ::fcntl(fd, F_SETFL, flags & ~O_NONBLOCK) != 0 ? nullptr : ::fdopen(fd, "w");
+  if (!stream) {
+    const int err = errno;
+    ::close(fd);
+    errno = err;
+  }
+  return stream;
+}
+
 bool sync_stream(std::FILE* stream) { return ::fsync(::fileno(stream)) == 0; }
 
 void start_writeback(std::FILE* stream) {
@@ -111,6 +125,34 @@ int remove_stale_temporaries(const std::string& dir, const std::vector<std::stri
   }
   ::closedir(d);
   return removed;
+}
+
+FileReader::~FileReader() {
+  if (handle_ >= 0) ::close(static_cast<int>(handle_));
+}
+
+bool FileReader::open(const std::string& path) {
+  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) return false;
+  if (handle_ >= 0) ::close(static_cast<int>(handle_));
+  handle_ = fd;
+  return true;
+}
+
+bool FileReader::read_at(std::uint64_t offset, void* out, std::size_t size) {
+  char* to = static_cast<char*>(out);
+  while (size > 0) {
+    const ssize_t n = ::pread(static_cast<int>(handle_), to, size, static_cast<off_t>(offset));
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) {
+      if (n == 0) errno = EIO;
+      return false;
+    }
+    to += n;
+    offset += static_cast<std::uint64_t>(n);
+    size -= static_cast<std::size_t>(n);
+  }
+  return true;
 }
 
 MappedFile::~MappedFile() {

@@ -220,4 +220,66 @@ bool MappedFile::open(const std::string& path) {
   return true;
 }
 
+// A device (NUL, CON) opened as it is, neither created nor truncated.
+std::FILE* open_for_streaming(const std::string& path) {
+  const HANDLE file = CreateFileW(wide(path).c_str(), GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE,
+                                  nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+  if (file == INVALID_HANDLE_VALUE) {
+    set_errno_from(GetLastError());
+    return nullptr;
+  }
+  const int fd = _open_osfhandle(reinterpret_cast<intptr_t>(file), _O_WRONLY | _O_BINARY);
+  if (fd < 0) {
+    CloseHandle(file);
+    errno = EIO;
+    return nullptr;
+  }
+  std::FILE* stream = _fdopen(fd, "wb");
+  if (!stream) {
+    const int err = errno;
+    _close(fd);
+    errno = err;
+  }
+  return stream;
+}
+
+FileReader::~FileReader() {
+  if (handle_ != -1) CloseHandle(reinterpret_cast<HANDLE>(handle_));
+}
+
+bool FileReader::open(const std::string& path) {
+  const HANDLE file = CreateFileW(wide(path).c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                                  nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+  if (file == INVALID_HANDLE_VALUE) {
+    set_errno_from(GetLastError());
+    return false;
+  }
+  if (handle_ != -1) CloseHandle(reinterpret_cast<HANDLE>(handle_));
+  handle_ = reinterpret_cast<std::intptr_t>(file);
+  return true;
+}
+
+bool FileReader::read_at(std::uint64_t offset, void* out, std::size_t size) {
+  char* to = static_cast<char*>(out);
+  while (size > 0) {
+    OVERLAPPED at{};
+    at.Offset = static_cast<DWORD>(offset);
+    at.OffsetHigh = static_cast<DWORD>(offset >> 32);
+    const DWORD want = static_cast<DWORD>(size < (1u << 30) ? size : (1u << 30));
+    DWORD got = 0;
+    if (!ReadFile(reinterpret_cast<HANDLE>(handle_), to, want, &got, &at)) {
+      set_errno_from(GetLastError());
+      return false;
+    }
+    if (got == 0) {
+      errno = EIO;
+      return false;
+    }
+    to += got;
+    offset += got;
+    size -= got;
+  }
+  return true;
+}
+
 }  // namespace sim::platform

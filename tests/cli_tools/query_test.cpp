@@ -253,17 +253,20 @@ TEST(Query, AMatFileThatCannotBeWrittenIsRefusedBeforeTheCall) {
   const std::string& dir = scratch.path();
   std::ofstream(dir + "/a-file") << "x";
   std::filesystem::create_directory(dir + "/a-dir");
+  // A place that cannot take a file fails (1); one that is not a regular
+  // file is a usage error (2).
   const struct {
-    std::string path, reason;
+    std::string path, said;
+    int exit_code;
   } cases[] = {
-      {dir + "/no/such/dir/x.mat", "the directory " + dir + "/no/such/dir does not exist"},
-      {dir + "/a-file/x.mat", dir + "/a-file is not a directory"},
-      {dir + "/a-dir", dir + "/a-dir is a directory"},
+      {dir + "/no/such/dir/x.mat", "cannot write " + dir + "/no/such/dir/x.mat: the directory " + dir + "/no/such/dir does not exist", 1},
+      {dir + "/a-file/x.mat", "cannot write " + dir + "/a-file/x.mat: " + dir + "/a-file is not a directory", 1},
+      {dir + "/a-dir", "--mat: " + dir + "/a-dir is not a regular file (a directory)", 2},
   };
   for (const auto& c : cases) {
     const ProgramResult bad = query({"--mat", c.path, "no_such_command"});
-    EXPECT_EQ(bad.exit_code, 1) << c.path;
-    EXPECT_EQ(bad.err, "varnholt query: cannot write " + c.path + ": " + c.reason + "\n") << c.path;
+    EXPECT_EQ(bad.exit_code, c.exit_code) << c.path;
+    EXPECT_EQ(bad.err, "varnholt query: " + c.said + "\n") << c.path;
     EXPECT_EQ(bad.out, "") << c.path;
   }
   std::vector<std::string> left;

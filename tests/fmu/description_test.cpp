@@ -3,10 +3,10 @@
 // functions and nothing else exported, and every library it needs either a
 // system library or shipped in the FMU and loaded from there.
 #include <gtest/gtest.h>
-#include <link.h>
 
 #include <algorithm>
 #include <cmath>
+#include <fstream>
 #include <set>
 #include <sstream>
 
@@ -27,6 +27,7 @@ TEST(Description, TheArchiveHoldsTheDescriptionAndTheBinariesAndXmllintAcceptsIt
   fmutest::UnpackedFmu unpacked(VARNHOLT_FMU_PATH);
   ASSERT_EQ(unpacked.error(), "");
   const std::vector<std::string> expected = {"modelDescription.xml", "binaries/linux64/Varnholt.so",
+                                             "binaries/linux64/varnholt_fmi2_instance.so",
                                              "binaries/linux64/libvarnholt_host.so",
                                              "binaries/linux64/Varnholt_sfun.mexa64"};
   EXPECT_EQ(unpacked.entries, expected);
@@ -47,7 +48,12 @@ TEST(Description, ItObeysTheRulesOfFmi2) {
     EXPECT_EQ(interface->at("modelIdentifier"), "Varnholt");
     EXPECT_EQ(interface->at("canGetAndSetFMUstate"), "true");
     EXPECT_EQ(interface->at("canSerializeFMUstate"), "true");
+    // It never calls the importer's allocateMemory or freeMemory.
+    EXPECT_EQ(interface->at("canNotUseMemoryManagementFunctions"), "true");
   }
+  // The categories it sends, by the reference FMUs' names (logging_test
+  // checks that it sends no others).
+  EXPECT_EQ(d.log_categories, (std::vector<std::string>{"logStatusError", "logCalls", "logEvents"}));
   EXPECT_EQ(d.co_simulation.at("canHandleVariableCommunicationStepSize"), "true");
   EXPECT_EQ(std::stod(d.default_experiment.at("startTime")), 0.0);
   EXPECT_EQ(std::stod(d.default_experiment.at("stopTime")), 2 * M_PI);
@@ -165,42 +171,53 @@ TEST(Binaries, VarnholtSoExportsThe44FunctionsOnlyAndNeedsOnlySystemLibrariesOrI
   EXPECT_EQ(exported.size(), 44u);
   for (const std::string& name : exported) EXPECT_EQ(name.rfind("fmi2", 0), 0u) << name << " is exported";
 
+  // The loader needs nothing of ours; what it loads, the host at most, found
+  // beside itself.
   const std::string binaries = f.dir + "/binaries/linux64/";
-  for (const char* file : {"Varnholt.so", "libvarnholt_host.so", "Varnholt_sfun.mexa64"}) {
+  for (const char* file :
+       {"Varnholt.so", "varnholt_fmi2_instance.so", "libvarnholt_host.so", "Varnholt_sfun.mexa64"}) {
     for (const std::string& line : lines_of_program({"readelf", "-d", binaries + file})) {
       const size_t open = line.find("Shared library: ["), close = line.rfind(']');
       if (open == std::string::npos) continue;
       const std::string needed = line.substr(open + 17, close - open - 17);
-      EXPECT_TRUE(system_library(needed) || needed == "libvarnholt_host.so") << file << " needs " << needed;
+      const bool ours_allowed = std::string(file) != "Varnholt.so";
+      EXPECT_TRUE(system_library(needed) || (ours_allowed && needed == "libvarnholt_host.so"))
+          << file << " needs " << needed;
     }
   }
-  bool origin = false;
-  for (const std::string& line : lines_of_program({"readelf", "-d", binaries + "Varnholt.so"}))
-    if (line.find("(RUNPATH)") != std::string::npos || line.find("(RPATH)") != std::string::npos)
-      origin = line.find("[$ORIGIN]") != std::string::npos;
-  EXPECT_TRUE(origin) << "Varnholt.so finds the host library beside itself";
+  for (const char* file : {"varnholt_fmi2_instance.so", "Varnholt_sfun.mexa64"}) {
+    bool origin = false;
+    for (const std::string& line : lines_of_program({"readelf", "-d", binaries + file}))
+      if (line.find("(RUNPATH)") != std::string::npos || line.find("(RPATH)") != std::string::npos)
+        origin = line.find("[$ORIGIN]") != std::string::npos;
+    EXPECT_TRUE(origin) << file << " finds the host library beside itself";
+  }
 }
 
-int collect(dl_phdr_info* info, size_t, void* data) {
-  if (info->dlpi_name && *info->dlpi_name) static_cast<std::vector<std::string>*>(data)->push_back(info->dlpi_name);
-  return 0;
+// Every file of the process mapped from a path ending in /`file`: what the
+// loader holds in any of its namespaces (the dynamic loader's own list shows
+// only the caller's).
+std::set<std::string> mapped_paths_of(const std::string& file) {
+  std::ifstream maps("/proc/self/maps");
+  std::set<std::string> paths;
+  const std::string name = "/" + file;
+  for (std::string line; std::getline(maps, line);) {
+    const size_t slash = line.find('/');
+    if (slash == std::string::npos) continue;
+    const std::string path = line.substr(slash);
+    if (path.size() >= name.size() && path.compare(path.size() - name.size(), name.size(), name) == 0)
+      paths.insert(path);
+  }
+  return paths;
 }
 
 TEST(Binaries, TheHostAndTheModelLibraryAreLoadedFromTheUnpackedFmu) {
   fmutest::Instance instance(fmi2CoSimulation);  // loads the model library
   ASSERT_NE(instance.c(), nullptr) << instance.log_text();
-  std::vector<std::string> loaded;
-  dl_iterate_phdr(collect, &loaded);
   const std::string binaries = fmu().dir + "/binaries/linux64/";
-  for (const char* file : {"libvarnholt_host.so", "Varnholt_sfun.mexa64"}) {
-    const std::string name = std::string("/") + file;
-    int copies = 0;
-    for (const std::string& path : loaded) {
-      if (path.size() < name.size() || path.compare(path.size() - name.size(), name.size(), name) != 0) continue;
-      ++copies;
-      EXPECT_EQ(path.rfind(binaries, 0), 0u) << file << " loaded from " << path;
-    }
-    EXPECT_EQ(copies, 1) << file;
+  for (const char* file : {"varnholt_fmi2_instance.so", "libvarnholt_host.so", "Varnholt_sfun.mexa64"}) {
+    const std::set<std::string> paths = mapped_paths_of(file);
+    EXPECT_EQ(paths, std::set<std::string>{binaries + file}) << file;
   }
 }
 

@@ -52,7 +52,7 @@ TEST(ExportFmu, RefusesBadArgumentsAndLeavesNothingWhenItCannotWrite) {
       {{"--frobnicate"}, 2, "unknown argument '--frobnicate'"},
       {{"--out", dir / "missing/Arm.fmu"}, 1,
        "cannot write " + (dir / "missing/Arm.fmu") + ": the directory " + (dir / "missing") + " does not exist"},
-      {{"--out", a_dir}, 1, "cannot write " + a_dir + ": " + a_dir + " is a directory"},
+      {{"--out", a_dir}, 2, "--out: " + a_dir + " is not a regular file (a directory)"},
   };
   for (const auto& c : cases) {
     const testsupport::ProgramRun run = export_fmu(c.args);

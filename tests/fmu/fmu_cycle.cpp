@@ -2,13 +2,16 @@
 // under valgrind, and the other process a saved state is restored in.
 //
 //   fmu_cycle cs|me STEPS [--save FILE] [--restore FILE] [--fmu FILE]
+//   fmu_cycle states CYCLES
 //
 // Runs STEPS communication steps of 0.01 s (co-simulation: fmi2DoStep;
 // model exchange: the importer's RK4 at 1e-3 s), printing the outputs at every
 // communication point as CSV (17 digits). --save writes the serialized state
 // at the end; --restore starts a fresh instance from a saved state instead of
-// initializing it; --fmu drives another FMU than the build's. Exit code 0
-// when every call gave fmi2OK.
+// initializing it; --fmu drives another FMU than the build's. `states` makes
+// CYCLES instances, the two interfaces in turn, each of which hands out FMU
+// states (taken and deserialized) that are never freed before the instance
+// is. Exit code 0 when every call gave fmi2OK.
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -36,11 +39,32 @@ int failed(const fmutest::Instance& fmu, const char* what) {
   return 1;
 }
 
+// Instances freed with their states still held: freeing the instance frees
+// them (valgrind finds a leak otherwise).
+int states_left_to_their_instances(long cycles) {
+  for (long k = 0; k < cycles; ++k) {
+    fmutest::Instance fmu(k % 2 == 0 ? fmi2CoSimulation : fmi2ModelExchange, "cycle");
+    if (!fmu.c()) return failed(fmu, "fmi2Instantiate");
+    fmi2FMUstate before = nullptr, running = nullptr, deserialized = nullptr;
+    if (fmu.api().fmi2GetFMUstate(fmu.c(), &before) != fmi2OK) return failed(fmu, "fmi2GetFMUstate");
+    if (fmu.start() != fmi2OK) return failed(fmu, "initialization");
+    const std::string bytes = fmu.serialized_state();
+    if (fmu.api().fmi2GetFMUstate(fmu.c(), &running) != fmi2OK ||
+        fmu.api().fmi2DeSerializeFMUstate(fmu.c(), bytes.data(), bytes.size(), &deserialized) != fmi2OK)
+      return failed(fmu, "taking states");
+    if (!fmu.log().empty()) return failed(fmu, "a quiet cycle (the log is not empty)");
+  }
+  return 0;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
+  if (argc == 3 && std::strcmp(argv[1], "states") == 0) return states_left_to_their_instances(std::atol(argv[2]));
   if (argc < 3 || (std::strcmp(argv[1], "cs") != 0 && std::strcmp(argv[1], "me") != 0)) {
-    std::fprintf(stderr, "usage: fmu_cycle cs|me STEPS [--save FILE] [--restore FILE] [--fmu FILE]\n");
+    std::fprintf(stderr,
+                 "usage: fmu_cycle cs|me STEPS [--save FILE] [--restore FILE] [--fmu FILE]\n"
+                 "       fmu_cycle states CYCLES\n");
     return 2;
   }
   const bool cs = std::strcmp(argv[1], "cs") == 0;

@@ -193,6 +193,9 @@ Description parse_description(const std::string& xml, std::string* error) {
     if (named(n, "CoSimulation")) d.co_simulation = attributes(n);
     if (named(n, "ModelExchange")) d.model_exchange = attributes(n);
     if (named(n, "DefaultExperiment")) d.default_experiment = attributes(n);
+    if (named(n, "LogCategories"))
+      for (xmlNode* c = n->children; c; c = c->next)
+        if (named(c, "Category")) d.log_categories.push_back(attributes(c)["name"]);
     if (named(n, "UnitDefinitions"))
       for (xmlNode* u = n->children; u; u = u->next)
         if (named(u, "Unit")) d.units.push_back(attributes(u)["name"]);

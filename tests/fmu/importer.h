@@ -37,6 +37,7 @@ struct Description {
   std::vector<std::string> units;
   std::vector<ScalarVariable> variables;
   std::vector<Unknown> outputs, derivatives, initial_unknowns;
+  std::vector<std::string> log_categories;  // the names under LogCategories, in order
 
   const ScalarVariable& variable(const std::string& name) const;  // fails the test when absent
   unsigned vr(const std::string& name) const { return variable(name).value_reference; }

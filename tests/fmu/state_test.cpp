@@ -2,9 +2,15 @@
 // a fresh instance (in this process and in another), continues exactly as
 // the run made in one go; a state restores more than once and does not
 // change after it was taken; bytes that are not a state of this FMU are
-// refused and the instance keeps its own.
+// refused and the instance keeps its own, crafted ones in bounded memory; the
+// states an instance handed out die with it.
 #include <gtest/gtest.h>
+#include <malloc.h>
+#include <sys/resource.h>
+#include <unistd.h>
 
+#include <cstdint>
+#include <cstdio>
 #include <cstdlib>
 #include <fstream>
 
@@ -189,6 +195,224 @@ TEST(FmuState, BytesThatAreNotAStateOfThisFmuAreRefusedAndTheInstanceKeepsItsSta
   }
   // Still at t = 1, where it was: the next step is the run's own.
   expect_same_rows(run(&fmu, 100, 101), tail(all, 100), "after the refusals");
+}
+
+// --- crafted bytes -----------------------------------------------------------
+
+void put(std::string* out, uint64_t v, int width) {
+  for (int i = 0; i < width; ++i) out->push_back(static_cast<char>((v >> (8 * i)) & 0xff));
+}
+
+uint64_t fnv1a(const std::string& bytes) {
+  uint64_t hash = 14695981039346656037ull;
+  for (unsigned char ch : bytes) {
+    hash ^= ch;
+    hash *= 1099511628211ull;
+  }
+  return hash;
+}
+
+// `good` with its payload replaced and sealed again: the right length and a
+// checksum that matches, as anyone can make them.
+std::string resealed(const std::string& good, const std::string& payload) {
+  const size_t guid_length = static_cast<unsigned char>(good[12]) | static_cast<unsigned char>(good[13]) << 8;
+  std::string out = good.substr(0, 16 + guid_length);
+  put(&out, payload.size(), 8);
+  put(&out, fnv1a(payload), 8);
+  return out + payload;
+}
+
+// A running co-simulation state's payload up to its first block state: the
+// interface, the mode, the reals, the experiment, the integrator and the
+// block count (laid out as the FMU writes them).
+std::string payload_before_blocks(const std::string& good) {
+  const size_t guid_length = static_cast<unsigned char>(good[12]) | static_cast<unsigned char>(good[13]) << 8;
+  // Every variable has a double there, by value reference.
+  const size_t variables = fmutest::loaded_fmu().description.variables.size();
+  const size_t fixed = 2 + 8 * variables + 1 + (1 + 8 + 8 + 1 + 8) + 1 + (1 + 8 + 8 + 24 + 8 + 8 + 8) + 1;
+  return good.substr(16 + guid_length + 16, fixed);
+}
+
+// A first block state that claims a 1-by-`elements` struct of `fields`
+// fields (their names given, distinct), then `nulls` null values and the end.
+std::string claiming(const std::string& good, uint64_t fields, uint64_t elements, size_t nulls) {
+  std::string p = payload_before_blocks(good);
+  put(&p, 2, 1);  // struct
+  put(&p, 0, 1);  // real
+  put(&p, 2, 4);  // two dimensions
+  put(&p, 1, 8);
+  put(&p, elements, 8);
+  put(&p, fields, 4);
+  for (uint64_t f = 0; f < fields; ++f) {
+    char name[24];
+    std::snprintf(name, sizeof name, "f%07llu", static_cast<unsigned long long>(f));
+    put(&p, 8, 4);
+    p.append(name, 8);
+  }
+  p.append(nulls, '\0');
+  return resealed(good, p);
+}
+
+struct Crafted {
+  std::string what, bytes;
+  const char* logged;
+};
+
+std::vector<Crafted> crafted_states(const std::string& good) {
+  std::vector<Crafted> out;
+  // Growing claims, up to 28 billion fields of elements.
+  const struct {
+    uint64_t fields, elements;
+    size_t nulls;
+    const char* logged;
+  } claims[] = {
+      {7, 1, 0, "ends early"},
+      {16, 16, 0, "more struct fields than bytes"},
+      {17, 1, 17, "a struct of 17 fields (at most 16 here)"},
+      {1, 1000, 1000, "a value of 1000 elements (at most 16 here)"},
+      {16, 140000, 0, "a size larger than its bytes"},
+      {2000, 30000, 0, "a size larger than its bytes"},
+      {5000, 30000, 0, "a state of this FMU has at most"},
+      {20000, 140000, 0, "a state of this FMU has at most"},
+      {200000, 140000, 0, "a state of this FMU has at most"},
+  };
+  for (const auto& c : claims)
+    out.push_back({std::to_string(c.fields) + " fields x " + std::to_string(c.elements) + " elements",
+                   claiming(good, c.fields, c.elements, c.nulls), c.logged});
+  // A field nested below a block's own fields.
+  std::string nested = payload_before_blocks(good);
+  for (int level = 0; level < 3; ++level) {
+    put(&nested, 2, 1);
+    put(&nested, 0, 1);
+    put(&nested, 2, 4);
+    put(&nested, 1, 8);
+    put(&nested, 1, 8);
+    put(&nested, 1, 4);
+    put(&nested, 1, 4);
+    nested += "s";
+  }
+  out.push_back({"structs nested three deep", resealed(good, nested), "nested more than 1 levels deep"});
+  return out;
+}
+
+// The address space this process may still take: more and an allocation
+// fails (out of memory).
+void limit_address_space(size_t headroom) {
+  size_t pages = 0;
+  if (std::FILE* f = std::fopen("/proc/self/statm", "r")) {
+    if (std::fscanf(f, "%zu", &pages) != 1) pages = 0;
+    std::fclose(f);
+  }
+  const rlim_t limit = pages * static_cast<size_t>(sysconf(_SC_PAGESIZE)) + headroom;
+  const rlimit r = {limit, limit};
+  setrlimit(RLIMIT_AS, &r);
+}
+
+#if defined(__SANITIZE_ADDRESS__)
+constexpr bool kAddressSpaceCanBeLimited = false;  // the sanitizer reserves terabytes
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+constexpr bool kAddressSpaceCanBeLimited = false;
+#else
+constexpr bool kAddressSpaceCanBeLimited = true;
+#endif
+#else
+constexpr bool kAddressSpaceCanBeLimited = true;
+#endif
+
+TEST(FmuState, CraftedClaimsResealedAreRefusedInBoundedMemoryAndTheInstanceStepsOn) {
+  Instance whole(fmi2CoSimulation);
+  start(&whole);
+  const std::vector<Row> all = run(&whole, 0, 101);
+  Instance fmu(fmi2CoSimulation);
+  start(&fmu);
+  run(&fmu, 0, 100);
+  const std::vector<Crafted> cases = crafted_states(fmu.serialized_state());
+
+  if (kAddressSpaceCanBeLimited) {
+    // In a child whose address space may grow by 64 MiB (a real state takes
+    // some kilobytes; 5000 fields of 30000 elements took 1.1 GiB): any
+    // refusal but the expected one, for want of memory above all, fails it.
+    EXPECT_EXIT(
+        {
+          limit_address_space(64u << 20);
+          int failures = 0;
+          for (const Crafted& c : cases) {
+            fmu.clear_log();
+            fmi2FMUstate state = nullptr;
+            failures += fmu.api().fmi2DeSerializeFMUstate(fmu.c(), c.bytes.data(), c.bytes.size(), &state) !=
+                        fmi2Error;
+            failures += fmu.log_text().find(c.logged) == std::string::npos;
+          }
+          std::fflush(nullptr);
+          _exit(failures);
+        },
+        ::testing::ExitedWithCode(0), "");
+  }
+  for (const Crafted& c : cases) {
+    fmu.clear_log();
+    EXPECT_EQ(fmu.restore(c.bytes), fmi2Error) << c.what;
+    EXPECT_NE(fmu.log_text().find("fmi2DeSerializeFMUstate: refused: "), std::string::npos) << c.what;
+    EXPECT_NE(fmu.log_text().find(c.logged), std::string::npos) << c.what << ": " << fmu.log_text();
+  }
+  // Not in error, and where it was: the next step is the run's own.
+  expect_same_rows(run(&fmu, 100, 101), tail(all, 100), "after the crafted states");
+}
+
+TEST(FmuState, StatesTheImporterNeverFreedDieWithTheirInstanceAndAreNoOthers) {
+  Instance other(fmi2CoSimulation);
+  start(&other);
+  fmi2FMUstate taken = nullptr, deserialized = nullptr;
+  std::string bytes;
+  {
+    Instance owner(fmi2CoSimulation, "owner");
+    start(&owner);
+    ASSERT_EQ(owner.api().fmi2GetFMUstate(owner.c(), &taken), fmi2OK);
+    bytes = owner.serialized_state();
+    ASSERT_EQ(owner.api().fmi2DeSerializeFMUstate(owner.c(), bytes.data(), bytes.size(), &deserialized), fmi2OK);
+    // A state belongs to the instance that gave it out; its bytes restore
+    // anywhere.
+    EXPECT_EQ(other.api().fmi2SetFMUstate(other.c(), taken), fmi2Error);
+    EXPECT_NE(other.log_text().find("not one this instance gave out"), std::string::npos) << other.log_text();
+  }  // freed with both states still held
+  // The pointers are dead: refused, never read or freed again.
+  for (fmi2FMUstate dead : {taken, deserialized}) {
+    other.clear_log();
+    fmi2FMUstate state = dead;
+    EXPECT_EQ(other.api().fmi2FreeFMUstate(other.c(), &state), fmi2Error);
+    EXPECT_EQ(other.api().fmi2SetFMUstate(other.c(), dead), fmi2Error);
+    EXPECT_NE(other.log_text().find("fmi2FreeFMUstate: refused: the FMU state pointer is not one this instance "
+                                    "gave out (or it was freed)"),
+              std::string::npos)
+        << other.log_text();
+  }
+  EXPECT_EQ(other.restore(bytes), fmi2OK) << other.log_text();
+  EXPECT_EQ(other.api().fmi2DoStep(other.c(), 0, 0.01, fmi2True), fmi2OK) << other.log_text();
+}
+
+size_t heap_in_use() {
+  const struct mallinfo2 m = mallinfo2();
+  return m.uordblks + m.hblkhd;
+}
+
+TEST(FmuState, InstancesFreedWithTheirStatesHeldLeaveTheHeapAsItWas) {
+  // fmu_cycle's `states` run checks the same under valgrind (nothing lost);
+  // here the heap of the C library says that nothing stays reachable either
+  // (a sanitizer's allocator reports nothing, and this passes there as is).
+  auto cycles = [](int n) {
+    for (int k = 0; k < n; ++k) {
+      Instance fmu(k % 2 ? fmi2ModelExchange : fmi2CoSimulation);
+      start(&fmu);
+      const std::string bytes = fmu.serialized_state();
+      fmi2FMUstate taken = nullptr, deserialized = nullptr;
+      ASSERT_EQ(fmu.api().fmi2GetFMUstate(fmu.c(), &taken), fmi2OK);
+      ASSERT_EQ(fmu.api().fmi2DeSerializeFMUstate(fmu.c(), bytes.data(), bytes.size(), &deserialized), fmi2OK);
+    }
+  };
+  cycles(5);  // the loader's and the library's first-use allocations
+  const size_t before = heap_in_use();
+  cycles(300);  // some 800 KB of states if they outlived their instances
+  EXPECT_LT(heap_in_use(), before + (64u << 10));
 }
 
 }  // namespace

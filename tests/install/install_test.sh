@@ -4,7 +4,7 @@
 # model libraries and the FMU's binaries in the moved prefix by itself (no
 # environment, no build tree).
 set -uo pipefail
-cmake=$1 build=$2 bindir=$3 libdir=$4
+cmake=$1 build=$2 bindir=$3 libdir=$4 python=${5:-} pythondir=${6:-}
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 fail() {
@@ -14,8 +14,12 @@ fail() {
 
 "$cmake" --install "$build" --prefix "$work/first" >"$work/install.log" 2>&1 ||
   fail "cmake --install failed: $(cat "$work/install.log")"
-libraries=(Varnholt.so libvarnholt_host.so Varnholt_sfun.mexa64)
-for file in "$bindir/varnholt" "${libraries[@]/#/$libdir/}"; do
+# The program's host and model library in lib/; the FMU's binaries (with a
+# host of their own build, under the same name) in the folder under it where
+# the build stages them too.
+fmudir=$libdir/fmu/binaries/linux64
+libraries=(Varnholt.so varnholt_fmi2_instance.so libvarnholt_host.so Varnholt_sfun.mexa64)
+for file in "$bindir/varnholt" "$libdir/libvarnholt_host.so" "$libdir/Varnholt_sfun.mexa64" "${libraries[@]/#/$fmudir/}"; do
   [ -f "$work/first/$file" ] || fail "$file is not installed"
 done
 mv "$work/first" "$work/moved"
@@ -30,11 +34,22 @@ done
 # 0.05 s at the default step: the header and 51 samples.
 [ "$(wc -l <"$work/out/trace.csv")" -eq 52 ] || fail "trace.csv has $(wc -l <"$work/out/trace.csv") lines"
 
+# The Python package, where it is built, is installed in the prefix with the
+# libraries it loads beside it: the moved prefix's package runs on its own.
+if [ -n "$python" ]; then
+  [ -f "$prefix/$pythondir/varnholt/__init__.py" ] || fail "the Python package is not in $pythondir"
+  env -u VARNHOLT_MODEL_LIBRARY PYTHONPATH="$prefix/$pythondir" "$python" -c '
+import sys, varnholt
+assert varnholt.__file__.startswith(sys.argv[1] + "/"), varnholt.__file__
+assert len(varnholt.simulate(stop_time=0.05)) == 51
+' "$prefix" >"$work/python.log" 2>&1 || fail "the installed Python package failed: $(cat "$work/python.log")"
+fi
+
 # The FMU packs the prefix's libraries. Each gets a mark at its end (bytes
 # past the ELF contents, which the loader ignores) that no file of the build
 # tree has: every binary entry must be the prefix's file, mark included.
 for library in "${libraries[@]}"; do
-  printf 'installed-%s' "$library" >>"$prefix/$libdir/$library"
+  printf 'installed-%s' "$library" >>"$prefix/$fmudir/$library"
 done
 env -u VARNHOLT_MODEL_LIBRARY "$program" export-fmu --out "$work/Arm.fmu" >"$work/export.log" 2>&1 ||
   fail "the installed export-fmu failed: $(cat "$work/export.log")"
@@ -48,7 +63,7 @@ with zipfile.ZipFile(sys.argv[1]) as fmu:
 expected=$(printf '%s\n' modelDescription.xml "${libraries[@]/#/binaries/linux64/}")
 [ "$(cat "$work/entries")" = "$expected" ] || fail "the FMU's entries are $(cat "$work/entries"), not $expected"
 for library in "${libraries[@]}"; do
-  cmp -s "$work/unpacked/binaries/linux64/$library" "$prefix/$libdir/$library" ||
+  cmp -s "$work/unpacked/binaries/linux64/$library" "$prefix/$fmudir/$library" ||
     fail "the FMU's $library is not the moved prefix's (the build tree's?)"
 done
 guid=$(sed -n 's/.*(GUID \(.*\))$/\1/p' "$work/export.log")
@@ -57,11 +72,11 @@ guid=$(sed -n 's/.*(GUID \(.*\))$/\1/p' "$work/export.log")
 
 # Without the prefix's Varnholt.so the export is refused, naming the prefix,
 # rather than served from the build tree.
-mv "$prefix/$libdir/Varnholt.so" "$work/Varnholt.so"
+mv "$prefix/$fmudir/Varnholt.so" "$work/Varnholt.so"
 if env -u VARNHOLT_MODEL_LIBRARY "$program" export-fmu --out "$work/Other.fmu" >"$work/no-fmu.log" 2>&1; then
   fail "export-fmu ran without the prefix's Varnholt.so"
 fi
-grep -qF "no Varnholt.so beside the host library in $prefix/" "$work/no-fmu.log" ||
+grep -qF "no Varnholt.so in $prefix/" "$work/no-fmu.log" ||
   fail "the refusal does not name the prefix: $(cat "$work/no-fmu.log")"
 [ ! -e "$work/Other.fmu" ] || fail "the refused export wrote $work/Other.fmu"
 

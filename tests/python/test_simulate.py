@@ -134,31 +134,39 @@ def test_a_damaged_or_foreign_state_is_refused():
         varnholt.Simulation.from_state(state, stop_time=0.001)
 
 
-def test_ctrl_c_stops_a_run_between_two_samples_and_it_goes_on_after():
-    run = varnholt.Simulation(stop_time=300.0, step=1e-3)  # 300,000 samples: seconds
-    # SIGINT as Ctrl-C sends it, every 50 ms until the run is stopped; outside
-    # the run this test's own handler ignores it.
-    stopped = threading.Event()
-
-    def press_ctrl_c():
-        while not stopped.wait(0.05):
+def press_ctrl_c(after, times=1, every=0.05):
+    """SIGINT to this process as Ctrl-C sends it, from a thread: `times`
+    presses, the first `after` seconds from now."""
+    def press():
+        time.sleep(after)
+        for _ in range(times):
             os.kill(os.getpid(), signal.SIGINT)
+            time.sleep(every)
 
-    def ignore(signum, frame):
-        pass
+    presser = threading.Thread(target=press)
+    presser.start()
+    return presser
 
-    previous = signal.signal(signal.SIGINT, ignore)
-    presser = threading.Thread(target=press_ctrl_c)
+
+@pytest.fixture
+def sigint_handler():
+    """Puts Python's own SIGINT handler back after the test."""
+    previous = signal.getsignal(signal.SIGINT)
+    yield
+    signal.signal(signal.SIGINT, previous)
+
+
+def test_ctrl_c_stops_a_run_between_two_samples_and_it_goes_on_after(sigint_handler):
+    run = varnholt.Simulation(stop_time=300.0, step=1e-3)  # 300,000 samples: seconds
+    signal.signal(signal.SIGINT, signal.default_int_handler)
+    presser = press_ctrl_c(after=0.3)
     try:
-        presser.start()
         with pytest.raises(KeyboardInterrupt, match=r"^interrupted at t = "):
             run.advance_to(math.inf)
     finally:
-        stopped.set()
         presser.join()
-        # The handler in place before the run is back.
-        assert signal.getsignal(signal.SIGINT) is ignore
-        signal.signal(signal.SIGINT, previous)
+    # Python's handler in place before the run is back.
+    assert signal.getsignal(signal.SIGINT) is signal.default_int_handler
     stopped_at = len(run.result())
     assert 0 < stopped_at < 300_001
     # The run goes on from where it stopped, as if never stopped.
@@ -166,6 +174,76 @@ def test_ctrl_c_stops_a_run_between_two_samples_and_it_goes_on_after():
     run.advance_to(end)
     whole = varnholt.simulate(stop_time=end)
     assert same_bits(run.result().q, whole.q) and same_bits(run.result().t, whole.t)
+
+
+def test_ctrl_c_stops_a_block_run_at_its_next_row(sigint_handler):
+    signal.signal(signal.SIGINT, signal.default_int_handler)
+    rows = 20_000_000  # some 6 s of rows
+    presser = press_ctrl_c(after=0.3)
+    try:
+        with pytest.raises(KeyboardInterrupt, match=rf"^c1: interrupted at row [0-9]+ of {rows}$"):
+            varnholt.eval_block("c1", np.zeros((rows, 3)))
+    finally:
+        presser.join()
+
+
+def test_a_users_sigint_disposition_is_kept_during_a_run(sigint_handler):
+    planned = 60_001  # samples of a 60 s run: some 0.4 s
+    # Ignored: the run does not stop.
+    signal.signal(signal.SIGINT, signal.SIG_IGN)
+    presser = press_ctrl_c(after=0.05, times=3)
+    assert len(varnholt.simulate(stop_time=60.0)) == planned
+    presser.join()
+    # A handler of the user's: called, and the run (and a block's rows) go on.
+    calls = []
+    signal.signal(signal.SIGINT, lambda signum, frame: calls.append(signum))
+    presser = press_ctrl_c(after=0.05, times=3)
+    whole = varnholt.simulate(stop_time=60.0)
+    inputs = np.tile([0.1, 0.2, 0.3], (2_000_000, 1))
+    presser.join()
+    presser = press_ctrl_c(after=0.05, times=3)
+    outputs = varnholt.eval_block("c1", inputs)
+    presser.join()
+    assert len(whole) == planned and calls and set(calls) == {signal.SIGINT}
+    assert same_bits(outputs, np.tile(varnholt.eval_block("c1", [0.1, 0.2, 0.3]), (2_000_000, 1)))
+
+    # A handler that raises: its exception stops the run, which goes on after.
+    def refuse(signum, frame):
+        raise ValueError("stopped by the user's handler")
+
+    signal.signal(signal.SIGINT, refuse)
+    run = varnholt.Simulation(stop_time=300.0)
+    presser = press_ctrl_c(after=0.3)
+    with pytest.raises(ValueError, match="stopped by the user's handler"):
+        run.advance_to(math.inf)
+    presser.join()
+    run.advance_to(run.time + 0.1)
+    assert same_bits(run.result().q, varnholt.simulate(stop_time=run.time).q)
+
+
+def test_a_fork_while_another_thread_simulates_leaves_the_child_a_working_engine():
+    started = threading.Event()
+
+    def simulate():
+        started.set()
+        varnholt.simulate(stop_time=100.0)  # some 0.7 s in the engine
+
+    worker = threading.Thread(target=simulate)
+    worker.start()
+    started.wait()
+    time.sleep(0.1)
+    child = os.fork()
+    if child == 0:
+        os._exit(0 if len(varnholt.simulate(stop_time=0.01)) == 11 else 1)
+    deadline = time.monotonic() + 60
+    while (done := os.waitpid(child, os.WNOHANG)) == (0, 0) and time.monotonic() < deadline:
+        time.sleep(0.05)
+    if done == (0, 0):
+        os.kill(child, signal.SIGKILL)
+        os.waitpid(child, 0)
+    worker.join()
+    assert done != (0, 0), "the child's engine stayed locked"
+    assert os.waitstatus_to_exitcode(done[1]) == 0
 
 
 def test_the_gil_is_released_while_a_run_runs():

@@ -23,10 +23,10 @@ from test_sweep_local import assert_rows_are_serial_runs
 START_TIMEOUT = 60  # seconds for the processes to come up on a loaded machine
 
 
-def start(argv):
+def start(argv, env=None):
     """A process of its own session, so that teardown ends it and its children."""
     return subprocess.Popen(argv, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL,
-                            start_new_session=True, env=os.environ.copy())
+                            start_new_session=True, env=os.environ.copy() if env is None else env)
 
 
 def stop(process):
@@ -36,10 +36,13 @@ def stop(process):
 
 
 class Cluster:
-    def __init__(self, directory, tls=()):
+    def __init__(self, directory, tls=(), python=None, env=None):
         """`tls`: the options --tls-ca-file, --tls-cert, --tls-key and their
-        files, for a scheduler and workers that speak TLS only."""
+        files, for a scheduler and workers that speak TLS only. `python`: the
+        interpreter whose distributed runs the processes (default: the
+        dask-scheduler and dask-worker on the path), in the environment `env`."""
         self.tls = list(tls)
+        self.python, self.env = python, env
         self.scheduler_file = os.path.join(directory, "scheduler.json")
         self.address = None
         self.scheduler = None
@@ -51,9 +54,9 @@ class Cluster:
         # its address to a file: no port is picked here that another process
         # could take first. Should the test itself be killed, the processes
         # end on their own: the scheduler once idle, the workers once it is gone.
-        self.scheduler = start([shutil.which("dask-scheduler"), "--host", "127.0.0.1", "--port", "0",
+        self.scheduler = start([*self.command("dask_scheduler"), "--host", "127.0.0.1", "--port", "0",
                                 "--scheduler-file", self.scheduler_file, "--no-dashboard", "--no-show",
-                                "--idle-timeout", "120s", *protocol])
+                                "--idle-timeout", "120s", *protocol], self.env)
         deadline = time.monotonic() + START_TIMEOUT
         while self.address is None:
             assert self.scheduler.poll() is None, "dask-scheduler ended at its start"
@@ -66,10 +69,15 @@ class Cluster:
         assert self.address.startswith(("tls://" if self.tls else "tcp://") + "127.0.0.1:")
         for i in range(workers):
             # No nanny: a killed worker stays dead, and the sweep must get by without it.
-            self.workers.append(start([shutil.which("dask-worker"), self.address, "--nthreads", "1",
+            self.workers.append(start([*self.command("dask_worker"), self.address, "--nthreads", "1",
                                        "--no-nanny", "--no-dashboard", "--host", "127.0.0.1",
                                        "--name", f"worker-{i}", "--death-timeout", "60s",
-                                       "--lifetime", "600s", *self.tls]))
+                                       "--lifetime", "600s", *self.tls], self.env))
+
+    def command(self, name):
+        if self.python is None:
+            return [shutil.which(name.replace("_", "-"))]
+        return [self.python, "-m", f"distributed.cli.{name}"]
 
     def client(self, workers):
         client = Client(self.address, timeout=START_TIMEOUT)
@@ -155,3 +163,25 @@ def test_the_command_line_sweeps_on_a_scheduler_that_speaks_tls_only(tmp_path):
     with open(tmp_path / "out" / "results.csv", newline="") as f:
         rows = list(csv.DictReader(f))
     assert [(r["gain"], r["status"]) for r in rows] == [("5.0", "ok"), ("20.0", "ok")]
+
+
+def test_a_scheduler_lost_mid_sweep_is_exit_1_not_block_errors(cluster, tmp_path):
+    out = tmp_path / "out"
+    sweep = subprocess.Popen([sys.executable, "-m", "varnholt.sweep", "--gain", ",".join(["20"] * 400),
+                              "--chunk", "1", "--scheduler", cluster.address, "--keep-traces", "--quiet",
+                              "--out", out], stdout=subprocess.PIPE, stderr=subprocess.PIPE, text=True)
+    try:
+        deadline = time.monotonic() + START_TIMEOUT
+        traces = out / "traces"
+        while time.monotonic() < deadline and (not traces.exists() or len(os.listdir(traces)) < 3):
+            time.sleep(0.01)
+        stop(cluster.scheduler)
+        _, stderr = sweep.communicate(timeout=3 * START_TIMEOUT)
+    finally:
+        if sweep.poll() is None:
+            sweep.kill()
+            sweep.wait()
+    assert sweep.returncode == 1, stderr
+    assert "varnholt sweep: lost the Dask scheduler" in stderr and "nothing written" in stderr
+    assert "Traceback" not in stderr and "CancelledError" not in stderr.split("(")[0]
+    assert not (out / "results.csv").exists()

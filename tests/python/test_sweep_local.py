@@ -4,6 +4,8 @@ command line: every row is the serial run of its point."""
 import csv
 import math
 import os
+import re
+import signal
 import subprocess
 import sys
 
@@ -18,6 +20,8 @@ NAN_POSE = "Coder:MATLAB:svd_matrixWithNaNInf: SVD of a matrix containing NaN or
 
 
 def same_value(a, b):
+    if isinstance(a, dict) and isinstance(b, dict):
+        return a.keys() == b.keys() and all(same_value(a[k], b[k]) for k in a)
     if isinstance(a, tuple) and isinstance(b, tuple):
         return len(a) == len(b) and all(same_value(x, y) for x, y in zip(a, b))
     if isinstance(a, float) and isinstance(b, float):
@@ -25,12 +29,20 @@ def same_value(a, b):
     return a == b
 
 
+def row_point(row):
+    """The settings of a table's row, the start pose joined again."""
+    point = {name: row[name] for name in sweeping.PARAMETERS if name != "q0"}
+    point["q0"] = tuple(float(row[name]) for name in sweeping.POSE_COLUMNS)
+    return point
+
+
 def assert_rows_are_serial_runs(table, grid_points, keep_traces=None):
     assert len(table) == len(grid_points)
     for index, (row, point) in enumerate(zip(table.to_dict("records"), grid_points)):
         serial = sweeping.run_point(index, point)
+        assert same_value(row_point(row), point), index
         for name, value in serial.items():
-            if name == "point":
+            if name in ("point", "q0"):
                 continue
             assert same_value(row[name], value), (index, name, row[name], value)
         if keep_traces is not None:
@@ -62,13 +74,44 @@ def test_a_sweep_of_48_points_equals_the_serial_runs(client, tmp_path):
     assert list(table["stop_time"][:2]) == [0.4, 1.0] and list(table["gain"][:12]) == [0.0] * 12
     assert_rows_are_serial_runs(table, grid_points, keep_traces=traces)
     # The NaN start pose reports the block's error in its row; the others ran.
-    nan_rows = table[[math.isnan(q[0]) for q in table["q0"]]]
+    nan_rows = table[table["q0_1"].isna()]
     assert len(nan_rows) == 16 and set(nan_rows["status"]) == {NAN_POSE}
     assert set(table["status"]) == {"ok", NAN_POSE}
     # A kept trace is the trace of that point, as simulate writes it.
     row = table.iloc[7]
-    varnholt.simulate(**{k: row[k] for k in sweeping.PARAMETERS}).to_csv(tmp_path / "again.csv")
+    varnholt.simulate(**row_point(row)).to_csv(tmp_path / "again.csv")
     assert (tmp_path / "again.csv").read_bytes() == open(row["trace"], "rb").read()
+
+
+@pytest.mark.parametrize("chunk", [1, 7, None])
+def test_points_grouped_into_tasks_give_the_serial_rows_in_grid_order(client, chunk, capfd,
+                                                                     monkeypatch):
+    grid = {"gain": [2.0, 9.0, 30.0], "q0": [(0.0, 0.0, 0.0), (math.nan, 0.0, 0.0)],
+            "solver": ["rk4", "euler"], "stop_time": [0.05, 0.2]}
+    grid_points = sweeping.points(grid)
+    submitted = []
+    submit = client.submit
+    monkeypatch.setattr(client, "submit", lambda *a, **k: submitted.append(a[2]) or submit(*a, **k))
+    table = varnholt.sweep(grid, client=client, chunk=chunk)
+    assert_rows_are_serial_runs(table, grid_points)
+    expected = len(sweeping.tasks(grid_points, chunk, workers=4))
+    assert len(submitted) == expected == {1: 24, 7: 4}.get(chunk, expected)
+    if chunk is None:  # the short points share tasks, but every worker gets several
+        assert 4 <= expected < 24
+    # The progress counts points, not tasks.
+    assert capfd.readouterr().err.splitlines()[-1] == "varnholt sweep: 24/24 points done (12 with an error)"
+
+
+def test_the_rows_keep_their_columns_types_when_points_fail(client):
+    grid = {"q0": [(0.0, 0.0, 0.0), (math.nan, 0.0, 0.0)], "stop_time": [0.01]}
+    table = varnholt.sweep(grid, client=client, progress=False)
+    # A point that Dask gave up on has no sample either.
+    lost = sweeping._table([sweeping.unrun_row(0, sweeping.points(grid)[0], "task failed: x")], None)
+    for frame in (table, lost):
+        types = {name: str(frame[name].dtype) for name in frame}
+        assert types == {**{n: "float64" for n in frame}, "solver": "object", "status": "object",
+                         "samples": "int64", "locked_on": "bool"}
+    assert list(table["samples"]) == [11, 0] and list(table.columns[4:7]) == ["q0_1", "q0_2", "q0_3"]
 
 
 def test_a_list_of_points_keeps_its_order(client):
@@ -104,9 +147,9 @@ def test_the_command_line_writes_results_csv(tmp_path):
     assert "4/4 points done (2 with an error)" in ran.stderr
     with open(tmp_path / "out" / "results.csv", newline="") as f:
         rows = list(csv.DictReader(f))
-    assert [(r["gain"], r["q0"], r["status"]) for r in rows] == [
-        ("5.0", "0.0,0.0,0.0", "ok"), ("5.0", "nan,0.0,0.0", NAN_POSE),
-        ("40.0", "0.0,0.0,0.0", "ok"), ("40.0", "nan,0.0,0.0", NAN_POSE)]
+    assert [(r["gain"], r["q0_1"], r["q0_2"], r["status"]) for r in rows] == [
+        ("5.0", "0.0", "0.0", "ok"), ("5.0", "nan", "0.0", NAN_POSE),
+        ("40.0", "0.0", "0.0", "ok"), ("40.0", "nan", "0.0", NAN_POSE)]
     serial = sweeping.run_point(2, sweeping.points({"gain": [40.0], "stop_time": [0.5]})[0])
     for name in ("samples", "initial_error", "final_error", "lock_on_time", "worst_after_lock_on"):
         assert float(rows[2][name]) == serial[name], name  # written as Python writes floats: exactly
@@ -123,9 +166,66 @@ def test_the_command_line_writes_results_csv(tmp_path):
     (["--gain", "1"], "--out DIR is needed: results.csv goes there"),
     (["--frobnicate", "--out", "x"], "unknown option '--frobnicate'"),
     (["--workers", "0", "--out", "x"], "--workers: '0' is not a worker count (1 or more)"),
+    (["--chunk", "0", "--out", "x"], "--chunk: '0' is not a number of points (1 or more)"),
+    (["--scheduler", "bogus://x", "--out", "x"],
+     "--scheduler: 'bogus://x' is no scheduler address (tcp://HOST:PORT or tls://HOST:PORT)"),
 ])
 def test_the_command_line_refuses_with_the_programs_texts(tmp_path, args, text):
     ran = sweep_command(*args, cwd=tmp_path)
     assert ran.returncode == 2
     assert ran.stderr.splitlines()[0] == f"varnholt sweep: {text}"
+    assert "Traceback" not in ran.stderr
     assert not os.path.exists(tmp_path / "x")
+
+
+def results_rows(path):
+    with open(path, newline="") as f:
+        return list(csv.DictReader(f))
+
+
+@pytest.mark.parametrize("blocked", ["proc", "results.csv is a directory", "trace is a directory"])
+def test_outputs_that_cannot_be_written_exit_1_saying_so(tmp_path, blocked):
+    out = tmp_path / "out"
+    if blocked == "proc":
+        out = "/proc"  # no file can be made there, not even by root
+    elif blocked == "results.csv is a directory":
+        (out / "results.csv").mkdir(parents=True)
+    else:
+        (out / "traces" / sweeping.trace_name(1)).mkdir(parents=True)
+    ran = sweep_command("--gain", "5,40", "--stop-time", "0.2", "--workers", "1", "--keep-traces",
+                        "--out", out)
+    assert ran.returncode == 1, ran.stderr
+    assert "Traceback" not in ran.stderr
+    if blocked == "trace is a directory":
+        # The summary was computed; the trace could not be kept: a failed write, not a block's error.
+        assert "varnholt sweep: point 1: cannot write its trace: " in ran.stderr
+        assert "nothing written" in ran.stderr
+    else:
+        # Refused before any point ran.
+        assert ran.stderr.startswith(f"varnholt sweep: cannot write {out}/results.csv: ")
+        assert "points done" not in ran.stderr
+    assert not [name for name in os.listdir(out) if name.startswith(".results-")]
+    assert blocked == "results.csv is a directory" or not os.path.isfile(os.path.join(out, "results.csv"))
+
+
+def test_ctrl_c_of_a_sweep_writes_the_points_done_and_says_so(tmp_path):
+    out = tmp_path / "out"
+    sweep = subprocess.Popen([sys.executable, "-m", "varnholt.sweep", "--gain", ",".join(["20"] * 400),
+                              "--workers", "2", "--chunk", "1", "--out", out],
+                             stderr=subprocess.PIPE, stdout=subprocess.PIPE, text=True,
+                             # SIGINT as a terminal's foreground job has it (a test runner
+                             # in the background may have it ignored).
+                             preexec_fn=lambda: signal.signal(signal.SIGINT, signal.SIG_DFL))
+    # Ctrl-C once a tenth of the points are done (the progress says so).
+    for line in sweep.stderr:
+        done = re.match(r"varnholt sweep: ([0-9]+)/400 points done", line)
+        if done and int(done.group(1)) >= 40:
+            break
+    sweep.send_signal(signal.SIGINT)
+    _, rest = sweep.communicate(timeout=120)
+    assert sweep.returncode == 1, rest
+    rows = results_rows(out / "results.csv")
+    assert 40 <= len(rows) < 400
+    assert set(r["status"] for r in rows) == {"ok"}
+    assert f"varnholt sweep: interrupted: {len(rows)} of 400 points were done; {out}/results.csv holds those" in rest
+    assert "Traceback" not in rest

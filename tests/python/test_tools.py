@@ -138,6 +138,12 @@ BAD_ARGUMENTS = [
     (dict(q0=(1, math.inf, 2)), ["simulate", "--q0", "1,inf,2"], ValueError),
     (dict(q0=(1, "x", 2)), ["simulate", "--q0", "1,x,2"], TypeError),
     (dict(step=1e-9, stop_time=100), ["simulate", "--step", "1e-9", "--stop-time", "100"], ValueError),
+    # A count of steps too large for its digits is said with an exponent, not cut.
+    (dict(step=1e-10, stop_time=1e280), ["simulate", "--step", "1e-10", "--stop-time", "1e280"], ValueError),
+    # An int beyond the range of doubles is a value out of range, as 1e400 is.
+    (dict(stop_time=2**2000), ["simulate", "--stop-time", str(2**2000)], ValueError),
+    (dict(q0=(2**2000, 0, 0)), ["simulate", "--q0", f"{2**2000},0,0"], ValueError),
+    (dict(gain=np.array([1.0, 2.0])), ["simulate", "--gain", "[1. 2.]"], TypeError),
 ]
 OPTION_NAMES = {"--step": "step", "--stop-time": "stop_time", "--gain": "gain", "--solver": "solver",
                 "--q0": "q0"}
@@ -160,6 +166,31 @@ def test_bad_arguments_raise_the_programs_texts(kwargs, args, error):
     if kwargs.get("q0") == (1, 2):  # the pose is shown as given: a tuple, a list
         message = message.replace("'1,2'", "'(1, 2)'")
     assert str(refused.value) == message
+
+
+HUGE = f"'{str(2**2000)[:80]}...' (603 characters)"
+
+
+@pytest.mark.parametrize("call,error,text", [
+    (lambda: varnholt.query("sf_get_check_sum", "chart", np.array([1, 2])), TypeError,
+     "query: argument 3 is text or a number, not ndarray"),
+    (lambda: varnholt.query("sf_get_check_sum", "chart", 2**2000), ValueError,
+     f"query: argument 3: {HUGE} is out of the range of a double"),
+    (lambda: varnholt.query("\udcff"), ValueError,
+     "query: argument 1: '\\udcff' is no UTF-8 text (it holds a lone surrogate)"),
+    # Not cut at the NUL (that would ask sf_get_check_sum alone): refused.
+    (lambda: varnholt.query("sf_get_check_sum\0chart", 2), ValueError,
+     "query: argument 1: 'sf_get_check_sum\\x00chart' holds a NUL character"),
+    (lambda: varnholt.simulate(solver="rk4\0"), ValueError, "solver: 'rk4\\x00' is not a solver (rk4 or euler)"),
+    (lambda: varnholt.simulate(solver="\udcff"), ValueError, "solver: '\\udcff' is not a solver (rk4 or euler)"),
+    (lambda: varnholt.eval_block("c1\0", [0, 0, 0]), ValueError, "unknown chart 'c1\\x00' (c1, c2 or c3)"),
+    (lambda: varnholt.Simulation().advance_to(2**2000), ValueError,
+     f"advance_to: {HUGE} is out of the range of a double"),
+])
+def test_values_of_no_double_or_no_c_text_are_refused_in_words(call, error, text):
+    with pytest.raises(error) as refused:
+        call()
+    assert str(refused.value) == text
 
 
 @pytest.mark.parametrize("chart,inputs,args,error", [

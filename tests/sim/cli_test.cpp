@@ -177,13 +177,14 @@ TEST(Program, TheDefaultRunWritesEveryOutputAndReportsTheTracking) {
   if (simtest::on_path("gnuplot")) {
     EXPECT_TRUE(simtest::exists(dir / "out/plot.png"));
   }
-  // Only the three outputs: no temporary file is left.
+  // Only the outputs (the trace, the MAT file, the view, the plot): no
+  // temporary file is left.
   int entries = 0;
   for (auto& e : std::filesystem::directory_iterator(dir / "out")) {
     (void)e;
     ++entries;
   }
-  EXPECT_EQ(entries, simtest::on_path("gnuplot") ? 3 : 2);
+  EXPECT_EQ(entries, simtest::on_path("gnuplot") ? 4 : 3);
 }
 
 // The output directory tells of the last run only: a run that draws no plot

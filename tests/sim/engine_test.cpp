@@ -110,23 +110,26 @@ TEST(OutputSet, ASetThatCannotBeRenamedWholeSaysWhichFilesAreNew) {
     const char* said;
     const char* new_files;  // of "abc"
   } cases[] = {
-      {"a directory in c's place", true, "c: a directory is in its place; no file was replaced", ""},
+      {"a directory in c's place since it was written", true,
+       "c: a directory is in its place; no file was replaced", ""},
       {"b's rename fails", false, "b: No such file or directory; the new files: DIR/a; as before: DIR/b, DIR/c", "a"},
   };
   for (const auto& c : cases) {
     simtest::ScratchDir dir;
-    for (const char* f : {"a", "b"}) std::ofstream(dir / f) << "old";
-    if (c.directory_at_c) {
-      std::filesystem::create_directory(dir / "c");
-    } else {
-      std::ofstream(dir / "c") << "old";
-    }
+    for (const char* f : {"a", "b", "c"}) std::ofstream(dir / f) << "old";
     sim::AtomicFile a(dir / "a"), b(dir / "b"), f(dir / "c");
     for (sim::AtomicFile* file : {&a, &b, &f}) {
       file->write("new", 3);
       file->finish();
     }
-    if (!c.directory_at_c) std::filesystem::remove(b.temp_path());
+    // A directory found at c's name when the files were begun is refused
+    // then (the targets table); one made since is found before any rename.
+    if (c.directory_at_c) {
+      std::filesystem::remove(dir / "c");
+      std::filesystem::create_directory(dir / "c");
+    } else {
+      std::filesystem::remove(b.temp_path());
+    }
     std::string said;
     try {
       sim::commit_together({&a, &b, &f});

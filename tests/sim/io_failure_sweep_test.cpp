@@ -8,6 +8,8 @@
 // left behind.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -75,10 +77,12 @@ TEST(IoFailureSweep, SimulateReplacesNothingUnlessEveryFileIsWhole) {
   ASSERT_FALSE(simtest::octave_program().empty()) << "Octave is not installed (scripts/install-deps.sh installs it)";
   // A single sample makes trace.mat and the state larger than the CSV, so
   // that their writes fail after the CSV's succeeded; four samples give a
-  // plot, the largest file.
+  // plot, the largest file but for the view, whose page (some 600 kB of
+  // script) is swept in coarse steps on its own.
   const SimulateCase cases[] = {
-      {"one sample, with its state", {"--stop-time", "0", "--no-plot"}, 64, 1 << 30, 0},
-      {"four samples, with the plot", {"--stop-time", "0.003"}, 64, 1536, 1024},
+      {"one sample, with its state", {"--stop-time", "0", "--no-plot", "--no-view"}, 64, 1 << 30, 0},
+      {"four samples, with the plot", {"--stop-time", "0.003", "--no-view"}, 64, 1536, 1024},
+      {"four samples, with the view", {"--stop-time", "0.003", "--no-plot"}, 64, 1536, 65536},
   };
   long tried = 0;
   for (const SimulateCase& c : cases) {
@@ -88,8 +92,9 @@ TEST(IoFailureSweep, SimulateReplacesNothingUnlessEveryFileIsWhole) {
     // file shows.
     std::vector<std::string> earlier{"simulate", "--stop-time", "0.002", "--out", out, "--save-state", state};
     ASSERT_EQ(simtest::run_program(earlier).exit_code, 0);
-    const bool plots = c.options.back() != "--no-plot";
-    const std::vector<std::string> files{out + "/trace.csv", out + "/trace.mat", state, out + "/plot.png"};
+    const bool plots = std::find(c.options.begin(), c.options.end(), "--no-plot") == c.options.end();
+    const std::vector<std::string> files{out + "/trace.csv", out + "/trace.mat", state, out + "/plot.png",
+                                         out + "/view.html"};
     const Snapshot before(files);
     std::vector<std::string> args{"simulate", "--out", out, "--save-state", state};
     args.insert(args.end(), c.options.begin(), c.options.end());
@@ -100,7 +105,7 @@ TEST(IoFailureSweep, SimulateReplacesNothingUnlessEveryFileIsWhole) {
     probe.insert(probe.end(), c.options.begin(), c.options.end());
     ASSERT_EQ(simtest::run_program(probe).exit_code, 0);
     long largest = 0;
-    for (const char* f : {"out/trace.csv", "out/trace.mat", "s.mat", "out/plot.png"})
+    for (const char* f : {"out/trace.csv", "out/trace.mat", "s.mat", "out/plot.png", "out/view.html"})
       largest = std::max(largest, size_of(sizes / f));
     const long coarse = c.coarse > 0 ? c.coarse : c.fine;
 

@@ -42,14 +42,15 @@ TEST(MatLibrary, OneThatCannotBeLoadedFailsTheCommandsThatNeedItAndLosesNothing)
     } else {
       std::filesystem::copy_file(VARNHOLT_MATIO_STAND_IN, libs + "/" + library);
     }
-    const std::string csv = simtest::read_file(out + "/trace.csv"), mat = simtest::read_file(out + "/trace.mat");
+    const std::string csv = simtest::read_file(out + "/trace.csv"), mat = simtest::read_file(out + "/trace.mat"),
+                      saved = simtest::read_file(state);
     const std::string unloadable = "the MAT-file library " + library + " " + b.reason;
 
     const struct {
       std::vector<std::string> args;
       std::string message;
     } commands[] = {
-        {{"simulate", "--no-plot", "--out", out}, "cannot write " + out + "/trace.mat: " + unloadable},
+        {{"simulate", "--no-plot", "--out", out, "--save-state", state}, "cannot write " + state + ": " + unloadable},
         {{"simulate", "--no-plot", "--out", out, "--resume", state}, "state file " + state + ": " + unloadable},
         {{"query", "--mat", dir / "ans.mat", "sf_get_check_sum"}, "cannot write " + (dir / "ans.mat") + ": " + unloadable},
     };
@@ -59,12 +60,16 @@ TEST(MatLibrary, OneThatCannotBeLoadedFailsTheCommandsThatNeedItAndLosesNothing)
       EXPECT_NE(run.err.find(c.message), std::string::npos) << c.args[0] << ": " << run.err;
       EXPECT_EQ(simtest::read_file(out + "/trace.csv"), csv) << c.args[0];
       EXPECT_EQ(simtest::read_file(out + "/trace.mat"), mat) << c.args[0];
+      EXPECT_EQ(simtest::read_file(state), saved) << c.args[0];
       EXPECT_FALSE(simtest::exists(dir / "ans.mat"));
       EXPECT_TRUE(simtest::hidden_entries(out).empty()) << c.args[0];
       EXPECT_TRUE(simtest::hidden_entries(dir.path()).empty()) << c.args[0];
     }
-    // What needs no MAT file runs as before.
+    // What needs no MAT-file library runs as before: trace.mat is written
+    // without it.
     EXPECT_EQ(run_with_libraries(libs, {"query", "sf_get_check_sum"}).exit_code, 0);
+    EXPECT_EQ(run_with_libraries(libs, {"simulate", "--no-plot", "--stop-time", "0.01", "--out", dir / "new"}).exit_code, 0);
+    EXPECT_TRUE(simtest::exists(dir / "new/trace.mat"));
   }
 }
 

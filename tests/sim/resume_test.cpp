@@ -115,7 +115,7 @@ TEST(Resume, AStateFileThatCannotBeWrittenIsRefusedBeforeTheRun) {
   } cases[] = {
       {dir / "missing/s.mat", "--save-state: the directory " + (dir / "missing") + " does not exist"},
       {dir / "a-file/s.mat", "--save-state: " + (dir / "a-file") + " is not a directory"},
-      {dir / "a-dir", "--save-state: " + (dir / "a-dir") + " is a directory"},
+      {dir / "a-dir", "--save-state: " + (dir / "a-dir") + " is not a regular file (a directory)"},
   };
   for (const auto& c : cases) {
     ProgramRun run = simulate({"--stop-time", "0.01", "--out", dir / "out", "--save-state", c.path});

@@ -101,9 +101,11 @@ TEST(OneRunAtATime, AKilledRunsTemporariesAreRemovedByTheNextRun) {
   args.insert(args.end(), {"--out", out});
   Background killed(args, dir / "err");
   ASSERT_TRUE(killed.writing(out, "trace.csv"));
+  ASSERT_TRUE(killed.writing(out, "trace-columns"));
   killed.signal(SIGKILL);
   EXPECT_EQ(killed.wait(), 128 + SIGKILL);
-  ASSERT_EQ(simtest::hidden_entries(out).size(), 1u);
+  // The trace's temporary and the scratch file of its columns.
+  ASSERT_EQ(simtest::hidden_entries(out).size(), 2u);
   // A temporary whose writer lives is another run's business: kept.
   const std::string alive = out + "/.trace.mat.tmp-" + std::to_string(getpid()) + "-abcdef";
   std::ofstream(alive) << "a live writer's";
@@ -211,7 +213,7 @@ TEST(RunFiles, OutputsThatWouldClashAreRefusedBeforeTheRun) {
       {{"--resume", out + "/trace.mat"}, "--resume: " + out + "/trace.mat is the run's own output"},
       {{"--out", dir / "a-file"}, "--out: " + (dir / "a-file") + " is a file, not a directory"},
       {{"--out", dir / "dangling"}, "--out: " + (dir / "dangling") + " is a symbolic link to '" + (dir / "nowhere") + "', which does not exist"},
-      {{"--out", dir / "odd"}, "--out: " + (dir / "odd/trace.mat") + " is a directory: the run cannot replace it"},
+      {{"--out", dir / "odd"}, "--out: " + (dir / "odd/trace.mat") + " is not a regular file (a directory)"},
   };
   for (const auto& c : cases) {
     std::vector<std::string> args{"simulate", "--stop-time", "0.01", "--out", out};

@@ -90,6 +90,10 @@ TEST(StateBytes, BytesThatAreNoValueAreRefusedWithoutLeaks) {
   damaged(2, 1, "one dimension");
   damaged(2, 99, "99 dimensions");
   damaged(9, 0x7f, "a first dimension of about 2^31");
+  damaged(14, 100, "100 struct elements of 5 fields, in fewer bytes than 500");
+  std::string twice = good;
+  twice.replace(twice.find("cells"), 5, "flags");
+  cases.emplace_back("a field name twice", twice);
   for (const auto& [what, bytes] : cases) {
     size_t pos = 0;
     try {

@@ -1,0 +1,35 @@
+// What an fmi2Component of the loader (Varnholt.so) points to: the copy of the
+// instance library the instance lives in and the instance's component there.
+// Every entry of an instance is that copy's entry, called with that component.
+#pragma once
+
+#include "fmu/fmi2_api.h"
+#include "fmu/instance_copies.h"
+
+namespace fmu {
+
+struct LoaderComponent {
+  InstanceCopy* copy;
+  fmi2Component inner;
+};
+
+// Takes a copy for the instance, instantiates it there and logs (category
+// logEvents, with logging on) which copy it got; null after logging why.
+fmi2Component instantiate_in_copy(fmi2String name, fmi2Type type, fmi2String guid,
+                                  fmi2String resource_location, const fmi2CallbackFunctions* callbacks,
+                                  fmi2Boolean visible, fmi2Boolean logging_on);
+void free_in_copy(fmi2Component c);
+
+// The live component `c` is (null when it is none of ours).
+const LoaderComponent* live_component(fmi2Component c);
+
+// The entry `fn` of c's copy, called with c's inner component; fmi2Error for
+// a component that is not one (there is no logger to tell).
+template <class Fn, class... Args>
+fmi2Status forward(fmi2Component c, Fn InstanceLibraryApi::*fn, Args... args) {
+  const LoaderComponent* x = live_component(c);
+  if (x == nullptr) return fmi2Error;
+  return (x->copy->api.*fn)(x->inner, args...);
+}
+
+}  // namespace fmu
