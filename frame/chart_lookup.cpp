@@ -34,10 +34,11 @@ void copy_text(const mxArray* array, char* buffer, std::size_t size) {
 }
 
 // Raises again the MATLAB error the runtime's trapped call caught, with its
-// identifier (when it had one) and its text as MATLAB raised them.
+// identifier (when it had one) and its text as MATLAB raised them. The text is
+// MATLAB's, not a format: it goes in as the argument of "%s".
 [[noreturn]] void reraise_matlab_error() {
   const char* identifier = sfrt_matlab_error_identifier();
-  if (identifier[0] != '\0') mexErrMsgIdAndTxt(identifier, sfrt_matlab_error_message());
+  if (identifier[0] != '\0') mexErrMsgIdAndTxt(identifier, "%s", sfrt_matlab_error_message());
   mexErrMsgTxt(sfrt_matlab_error_message());
 }
 

@@ -86,7 +86,11 @@ mxArray* make_edited_state(fuzz::Input& in, SimBlock* b) {
     std::string field = in.word(kStateFields, sizeof kStateFields / sizeof *kStateFields, 16);
     int number = mxGetFieldNumber(saved, field.c_str());
     if (number < 0) number = mxAddField(saved, field.c_str());
-    if (number >= 0) mxSetFieldByNumber_700(saved, 0, number, fuzz::make_array(in, 2));
+    if (number >= 0) {
+      mxArray* replaced = mxGetFieldByNumber_700(saved, 0, number);
+      mxSetFieldByNumber_700(saved, 0, number, fuzz::make_array(in, 2));
+      mxDestroyArray(replaced);  // the setter leaves the old value to its caller
+    }
   }
   return saved;
 }

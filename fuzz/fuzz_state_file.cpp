@@ -101,16 +101,19 @@ void edit(fuzz::Input& in, mxArray* value) {
       mxArray* field = mxGetFieldByNumber_700(a, i, f);
       if ((in.byte() & 3) == 0 || field == nullptr) {
         mxSetFieldByNumber_700(a, i, f, fuzz::make_array(in, 2));
+        mxDestroyArray(field);  // the setter leaves the replaced value to its caller
         return;
       }
       a = field;
     } else if (mxIsCell(a) && n > 0) {
       const std::size_t i = in.small(n - 1);
-      if ((in.byte() & 3) == 0 || mxGetCell_700(a, i) == nullptr) {
+      mxArray* cell = mxGetCell_700(a, i);
+      if ((in.byte() & 3) == 0 || cell == nullptr) {
         mxSetCell_700(a, i, fuzz::make_array(in, 2));
+        mxDestroyArray(cell);
         return;
       }
-      a = mxGetCell_700(a, i);
+      a = cell;
     } else {
       break;
     }

@@ -30,7 +30,7 @@ bool text_equals(const mxArray* a, const char* text) {
 
 [[noreturn]] void refuse(const std::string& what) {
   const std::string text = "sf_debug_api: " + what + " (commands: " + kKnownCommands + ").";
-  mexErrMsgIdAndTxt(kBadCommandId, text.c_str());
+  mexErrMsgIdAndTxt(kBadCommandId, "%s", text.c_str());
 }
 
 bool is_real_scalar(const mxArray* a) {

@@ -11,19 +11,24 @@ extern "C" {
 // call of mexFunction.
 int mexCallMATLAB(int nlhs, mxArray* plhs[], int nrhs, mxArray* prhs[], const char* name);
 
-// Raises a MATLAB error with this text; does not return.
+// Raises a MATLAB error; does not return. mexErrMsgTxt takes its text as it
+// is; mexErrMsgIdAndTxt formats, printf-style, as the platform's does: a
+// message of someone else's must go in as an argument ("%s", text), never as
+// the format (-Wformat-security refuses that at compile time).
 [[noreturn]] void mexErrMsgTxt(const char* text);
-[[noreturn]] void mexErrMsgIdAndTxt(const char* identifier, const char* text);
+[[noreturn]] void mexErrMsgIdAndTxt(const char* identifier, const char* format, ...)
+    __attribute__((format(printf, 2, 3)));
 
 void mexLock(void);
 void mexUnlock(void);
-bool mexIsLocked(void);
+int mexIsLocked(void);  // non-zero while locked
 
 // An array or allocation made persistent survives the MEX call that created it;
 // otherwise the host counts it as a leak of that call.
 void mexMakeArrayPersistent(mxArray* a);
 void mexMakeMemoryPersistent(void* p);
 
-void mexPrintf(const char* format, ...);
+// Prints to standard output, printf-style; gives the number of characters printed.
+int mexPrintf(const char* format, ...) __attribute__((format(printf, 1, 2)));
 
 }  // extern "C"

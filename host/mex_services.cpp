@@ -15,6 +15,19 @@ void destroy_results(int slots, mxArray* plhs[]) {
     plhs[i] = nullptr;
   }
 }
+
+// The text of a printf-style format and its arguments, however long.
+std::string formatted(const char* format, va_list args) {
+  if (format == nullptr) return "";
+  va_list measure;
+  va_copy(measure, args);
+  const int length = std::vsnprintf(nullptr, 0, format, measure);
+  va_end(measure);
+  if (length <= 0) return "";
+  std::string text(static_cast<std::size_t>(length), '\0');
+  std::vsnprintf(text.data(), text.size() + 1, format, args);
+  return text;
+}
 }  // namespace
 
 namespace host::internal {
@@ -53,21 +66,26 @@ int mexCallMATLAB(int nlhs, mxArray* plhs[], int nrhs, mxArray* prhs[], const ch
 
 void mexErrMsgTxt(const char* text) { host::internal::throw_matlab_error("", text); }
 
-void mexErrMsgIdAndTxt(const char* identifier, const char* text) {
-  host::internal::throw_matlab_error(identifier, text);
+void mexErrMsgIdAndTxt(const char* identifier, const char* format, ...) {
+  va_list args;
+  va_start(args, format);
+  const std::string text = formatted(format, args);
+  va_end(args);
+  host::internal::throw_matlab_error(identifier, text.c_str());
 }
 
 void mexLock(void) { ++g_lock_count; }
 void mexUnlock(void) {
   if (g_lock_count > 0) --g_lock_count;
 }
-bool mexIsLocked(void) { return g_lock_count > 0; }
+int mexIsLocked(void) { return g_lock_count > 0 ? 1 : 0; }
 
-void mexPrintf(const char* format, ...) {
+int mexPrintf(const char* format, ...) {
   va_list args;
   va_start(args, format);
-  std::vprintf(format, args);
+  const std::string text = formatted(format, args);
   va_end(args);
+  return std::fputs(text.c_str(), stdout) < 0 ? 0 : static_cast<int>(text.size());
 }
 
 }  // extern "C"

@@ -93,7 +93,9 @@ char* mxArrayToString(const mxArray* a);  // allocated copy (mxFree it); null if
 
 // --- cells ---
 mxArray* mxGetCell_700(const mxArray* cell, mwIndex i);
-void mxSetCell_700(mxArray* cell, mwIndex i, mxArray* value);  // destroys the old value
+// The setters take the value over; the value the slot held before is the
+// caller's again (destroy it, or it leaks), as on the platform.
+void mxSetCell_700(mxArray* cell, mwIndex i, mxArray* value);
 
 // --- struct fields ---
 int mxGetNumberOfFields(const mxArray* s);

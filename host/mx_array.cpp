@@ -1,5 +1,7 @@
 // MATLAB arrays: creation, reading, cells, struct fields, release and the
 // counting that lets tests prove nothing leaked.
+#include <algorithm>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <unordered_set>
@@ -9,6 +11,105 @@
 #include "host/mx_array_internal.h"
 
 namespace {
+
+// --- what is left of a destroyed array ---
+// On the platform every part of an array (its class name, data, sizes, field
+// names) is freed with it. A strict build (VARNHOLT_STRICT_ARRAYS, the default)
+// makes a use of any of them fail instead of reading what happens to be left:
+// the parts are overwritten with a pattern and the array is kept a while in a
+// quarantine, where a call of the API on it ends the process with a message.
+// Under AddressSanitizer the array is freed at once: the sanitizer reports
+// any later read of it, through the API or not.
+#if defined(__SANITIZE_ADDRESS__)
+constexpr bool kSanitized = true;
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+constexpr bool kSanitized = true;
+#else
+constexpr bool kSanitized = false;
+#endif
+#else
+constexpr bool kSanitized = false;
+#endif
+#if defined(VARNHOLT_STRICT_ARRAYS) && VARNHOLT_STRICT_ARRAYS
+constexpr bool kStrict = true;
+#else
+constexpr bool kStrict = false;
+#endif
+
+// Data bytes read back as NaN (double and single), -1 (integers), true
+// (logical); texts as a row of '#'; every size as one no loop can reach.
+constexpr unsigned char kPoisonByte = 0xFF;
+constexpr char kPoisonChar = '#';
+constexpr mwSize kPoisonSize = ~mwSize{0} / 2;
+// The quarantine keeps the last arrays destroyed, up to a count and a size.
+constexpr std::size_t kQuarantineArrays = 1024;
+constexpr std::size_t kQuarantineBytes = std::size_t{64} << 20;
+
+mxArray* g_quarantine[kQuarantineArrays];  // a ring, oldest at g_quarantine_first
+std::size_t g_quarantine_first = 0;
+std::size_t g_quarantine_count = 0;
+std::size_t g_quarantine_bytes = 0;
+
+[[noreturn]] void report_destroyed_use(const char* call) {
+  std::fprintf(stderr, "%s: use of a destroyed array\n", call);
+  std::fflush(stderr);
+  std::abort();
+}
+
+void check_alive(const mxArray* a, const char* call) {
+  if (kStrict && a != nullptr && a->destroyed) report_destroyed_use(call);
+}
+
+std::size_t storage_bytes(const mxArray* a) {
+  std::size_t bytes = sizeof *a + (a->real.size() + a->imag.size()) * sizeof(uint64_t) +
+                      a->slots.size() * sizeof(mxArray*) + a->dims.size() * sizeof(mwSize);
+  for (const std::string& name : a->field_names) bytes += sizeof name + name.size();
+  return bytes;
+}
+
+void poison(mxArray* a) {
+  std::memset(a->real.data(), kPoisonByte, a->real.size() * sizeof(uint64_t));
+  std::memset(a->imag.data(), kPoisonByte, a->imag.size() * sizeof(uint64_t));
+  std::memset(a->class_name, kPoisonChar, sizeof a->class_name - 1);
+  for (std::string& name : a->field_names) std::fill(name.begin(), name.end(), kPoisonChar);
+  std::fill(a->dims.begin(), a->dims.end(), kPoisonSize);
+  std::fill(a->slots.begin(), a->slots.end(), nullptr);
+  a->block = nullptr;
+  a->destroyed = true;
+}
+
+void evict_oldest() {
+  mxArray* oldest = g_quarantine[g_quarantine_first];
+  g_quarantine_first = (g_quarantine_first + 1) % kQuarantineArrays;
+  --g_quarantine_count;
+  g_quarantine_bytes -= storage_bytes(oldest);
+  delete oldest;
+}
+
+// The end of an array that mxDestroyArray (or its holder's destruction) took.
+void release(mxArray* a) {
+  if (!kStrict || kSanitized) {
+    delete a;
+    return;
+  }
+  poison(a);
+  const std::size_t bytes = storage_bytes(a);
+  while (g_quarantine_count > 0 &&
+         (g_quarantine_count == kQuarantineArrays || g_quarantine_bytes + bytes > kQuarantineBytes)) {
+    evict_oldest();
+  }
+  g_quarantine[(g_quarantine_first + g_quarantine_count) % kQuarantineArrays] = a;
+  ++g_quarantine_count;
+  g_quarantine_bytes += bytes;
+}
+
+mxArray* new_array(mxClassID cls) {
+  mxArray* a = new mxArray;
+  a->cls = cls;
+  std::snprintf(a->class_name, sizeof a->class_name, "%s", host::internal::class_name(cls));
+  return a;
+}
 
 long g_live = 0;        // counted arrays alive, nested ones included
 long g_persistent = 0;  // counted top-level arrays made persistent
@@ -22,6 +123,16 @@ mxArray* adopt(mxArray* a) {
     g_temporaries.insert(a);
   }
   return a;
+}
+
+// A value taken out of its slot by another: top-level again, and in a MEX
+// call one of its temporaries, as a new array would be.
+void adopt_replaced(mxArray* a) {
+  a->parent = nullptr;
+  if (host::internal::mex_call_depth() > 0 && !a->temporary) {
+    a->temporary = true;
+    g_temporaries.insert(a);
+  }
 }
 
 void untrack_temporary(mxArray* a) {
@@ -90,7 +201,7 @@ void destroy_tree(mxArray* a) {
   if (a->counted) --g_live;
   if (a->persistent && a->counted && a->parent == nullptr) --g_persistent;
   if (a->temporary) g_temporaries.erase(a);
-  delete a;
+  release(a);
 }
 
 // Removes `child` from its parent's slot, leaving the slot empty.
@@ -103,9 +214,10 @@ void detach(mxArray* child) {
   child->parent = nullptr;
 }
 
-// Puts `value` into `slot` of `parent`: a previous value is destroyed (the
-// library relies on replacing a value without leaking it) and the value stops
-// being a top-level array.
+// Puts `value` into `slot` of `parent`; the value stops being a top-level
+// array. A value the slot held before is left to the caller, as the
+// platform leaves it: it is a top-level array again (a temporary of the MEX
+// call in progress), which the caller destroys or the leak counts find.
 void attach(mxArray* parent, mxArray*& slot, mxArray* value) {
   if (slot == value) return;
   if (value != nullptr && !value->counted) return;  // a block array stays with its block
@@ -120,15 +232,11 @@ void attach(mxArray* parent, mxArray*& slot, mxArray* value) {
   mxArray* old = slot;
   slot = value;
   if (value != nullptr) value->parent = parent;
-  if (old != nullptr) {
-    old->parent = nullptr;
-    destroy_tree(old);
-  }
+  if (old != nullptr) adopt_replaced(old);
 }
 
 mxArray* duplicate_tree(const mxArray* a) {
-  mxArray* d = new mxArray;
-  d->cls = a->cls;
+  mxArray* d = new_array(a->cls);
   d->complex = a->complex;
   d->dims = a->dims;
   d->real = a->real;
@@ -153,17 +261,21 @@ double element_as_double(const mxArray* a) {
   return static_cast<double>(v);
 }
 
+// mxGetString as the platform documents it: as many characters as fit in
+// buflen - 1, always terminated; 1 when the text was cut or the array is no
+// text, 0 on success and for a buflen of 0 (nothing written). The buffer's
+// buflen bytes are all the callee's: a strict build clears the ones after
+// the terminator, so a caller that gives more than it has is caught.
 int copy_string(const mxArray* a, char* buf, mwSize buflen) {
-  if (buf == nullptr || buflen == 0) return 1;
-  if (a == nullptr || a->cls != mxCHAR_CLASS) {
-    buf[0] = '\0';
-    return 1;
-  }
-  mwSize n = product(a->dims);
-  mwSize copied = n < buflen - 1 ? n : buflen - 1;
+  if (buflen == 0) return 0;
+  if (buf == nullptr) return 1;
+  const bool text = a != nullptr && a->cls == mxCHAR_CLASS;
+  const mwSize n = text ? product(a->dims) : 0;
+  const mwSize copied = n < buflen - 1 ? n : buflen - 1;
   if (copied > 0) std::memcpy(buf, a->real.data(), copied);
   buf[copied] = '\0';
-  return copied < n ? 1 : 0;
+  if (kStrict) std::memset(buf + copied + 1, 0, buflen - copied - 1);
+  return text && copied == n ? 0 : 1;
 }
 
 mxArray* new_struct(std::vector<mwSize> dims, int nfields, const char** fieldnames) {
@@ -176,8 +288,7 @@ mxArray* new_struct(std::vector<mwSize> dims, int nfields, const char** fieldnam
     }
     names.emplace_back(fieldnames[f]);
   }
-  mxArray* a = new mxArray;
-  a->cls = mxSTRUCT_CLASS;
+  mxArray* a = new_array(mxSTRUCT_CLASS);
   a->dims = std::move(dims);
   a->field_names = std::move(names);
   a->slots.assign(product(a->dims) * a->field_names.size(), nullptr);
@@ -204,8 +315,7 @@ bool is_data_class(mxClassID cls) { return class_element_size(cls) != 0; }
 
 mxArray* new_data_array(mxClassID cls, mwSize ndim, const mwSize* dims, bool complex) {
   if (!is_data_class(cls)) return nullptr;
-  mxArray* a = new mxArray;
-  a->cls = cls;
+  mxArray* a = new_array(cls);
   a->complex = complex && cls != mxCHAR_CLASS && cls != mxLOGICAL_CLASS;
   a->dims = shape(ndim, dims);
   resize_data(a);
@@ -213,8 +323,7 @@ mxArray* new_data_array(mxClassID cls, mwSize ndim, const mwSize* dims, bool com
 }
 
 mxArray* new_block_array(SimBlock* block) {
-  mxArray* a = new mxArray;
-  a->cls = mxBLOCK_CLASS;
+  mxArray* a = new_array(mxBLOCK_CLASS);
   a->dims = {1, 1};
   a->block = block;
   a->counted = false;
@@ -223,8 +332,7 @@ mxArray* new_block_array(SimBlock* block) {
 }
 
 mxArray* new_host_double_array(mwSize m, mwSize n) {
-  mxArray* a = new mxArray;
-  a->cls = mxDOUBLE_CLASS;
+  mxArray* a = new_array(mxDOUBLE_CLASS);
   a->dims = {m, n};
   resize_data(a);
   a->counted = false;
@@ -332,14 +440,14 @@ mxArray* mxCreateStructArray_700(mwSize ndim, const mwSize* dims, int nfields,
 }
 
 mxArray* mxCreateCellMatrix_700(mwSize m, mwSize n) {
-  mxArray* a = new mxArray;
-  a->cls = mxCELL_CLASS;
+  mxArray* a = new_array(mxCELL_CLASS);
   a->dims = {m, n};
   a->slots.assign(m * n, nullptr);
   return adopt(a);
 }
 
 mxArray* mxDuplicateArray(const mxArray* a) {
+  check_alive(a, __func__);
   if (a == nullptr) return nullptr;
   mxArray* d = duplicate_tree(a);
   --g_live;  // adopt counts the top level once more
@@ -350,6 +458,7 @@ mxArray* mxDuplicateArray(const mxArray* a) {
 
 void mxDestroyArray(mxArray* a) {
   if (a == nullptr) return;
+  if (a->destroyed) report_destroyed_use(__func__);
   if (!a->counted) return;  // the host's own block arrays are released with the block
   detach(a);
   destroy_tree(a);
@@ -363,58 +472,106 @@ void mxFree(void* p) { std::free(p); }
 
 // ---------------- reading ----------------
 
-mxClassID mxGetClassID(const mxArray* a) { return a == nullptr ? mxUNKNOWN_CLASS : a->cls; }
-const char* mxGetClassName(const mxArray* a) { return host::internal::class_name(mxGetClassID(a)); }
-bool mxIsChar(const mxArray* a) { return a != nullptr && a->cls == mxCHAR_CLASS; }
-bool mxIsDouble(const mxArray* a) { return a != nullptr && a->cls == mxDOUBLE_CLASS; }
+mxClassID mxGetClassID(const mxArray* a) {
+  check_alive(a, __func__);
+  return a == nullptr ? mxUNKNOWN_CLASS : a->cls;
+}
+// The text belongs to the array: it is gone once the array is destroyed.
+const char* mxGetClassName(const mxArray* a) {
+  check_alive(a, __func__);
+  return a == nullptr ? host::internal::class_name(mxUNKNOWN_CLASS) : a->class_name;
+}
+bool mxIsChar(const mxArray* a) {
+  check_alive(a, __func__);
+  return a != nullptr && a->cls == mxCHAR_CLASS;
+}
+bool mxIsDouble(const mxArray* a) {
+  check_alive(a, __func__);
+  return a != nullptr && a->cls == mxDOUBLE_CLASS;
+}
 bool mxIsNumeric(const mxArray* a) {
+  check_alive(a, __func__);
   if (a == nullptr) return false;
   return a->cls >= mxDOUBLE_CLASS && a->cls <= mxUINT64_CLASS;
 }
-bool mxIsComplex(const mxArray* a) { return a != nullptr && a->complex; }
-bool mxIsStruct(const mxArray* a) { return a != nullptr && a->cls == mxSTRUCT_CLASS; }
-bool mxIsCell(const mxArray* a) { return a != nullptr && a->cls == mxCELL_CLASS; }
-bool mxIsLogical(const mxArray* a) { return a != nullptr && a->cls == mxLOGICAL_CLASS; }
-bool mxIsEmpty(const mxArray* a) { return a == nullptr || product(a->dims) == 0; }
+bool mxIsComplex(const mxArray* a) {
+  check_alive(a, __func__);
+  return a != nullptr && a->complex;
+}
+bool mxIsStruct(const mxArray* a) {
+  check_alive(a, __func__);
+  return a != nullptr && a->cls == mxSTRUCT_CLASS;
+}
+bool mxIsCell(const mxArray* a) {
+  check_alive(a, __func__);
+  return a != nullptr && a->cls == mxCELL_CLASS;
+}
+bool mxIsLogical(const mxArray* a) {
+  check_alive(a, __func__);
+  return a != nullptr && a->cls == mxLOGICAL_CLASS;
+}
+bool mxIsEmpty(const mxArray* a) {
+  check_alive(a, __func__);
+  return a == nullptr || product(a->dims) == 0;
+}
 
-mwSize mxGetM(const mxArray* a) { return a == nullptr ? 0 : a->dims[0]; }
+mwSize mxGetM(const mxArray* a) {
+  check_alive(a, __func__);
+  return a == nullptr ? 0 : a->dims[0];
+}
 mwSize mxGetN(const mxArray* a) {
+  check_alive(a, __func__);
   if (a == nullptr) return 0;
   mwSize n = 1;
   for (std::size_t i = 1; i < a->dims.size(); ++i) n *= a->dims[i];
   return n;
 }
-mwSize mxGetNumberOfDimensions(const mxArray* a) { return a == nullptr ? 0 : a->dims.size(); }
-const mwSize* mxGetDimensions(const mxArray* a) { return a == nullptr ? nullptr : a->dims.data(); }
-mwSize mxGetNumberOfElements(const mxArray* a) { return host::internal::element_count(a); }
+mwSize mxGetNumberOfDimensions(const mxArray* a) {
+  check_alive(a, __func__);
+  return a == nullptr ? 0 : a->dims.size();
+}
+const mwSize* mxGetDimensions(const mxArray* a) {
+  check_alive(a, __func__);
+  return a == nullptr ? nullptr : a->dims.data();
+}
+mwSize mxGetNumberOfElements(const mxArray* a) {
+  check_alive(a, __func__);
+  return host::internal::element_count(a);
+}
 
 mwSize mxGetElementSize(const mxArray* a) {
+  check_alive(a, __func__);
   if (a == nullptr) return 0;
   if (a->cls == mxSTRUCT_CLASS || a->cls == mxCELL_CLASS) return sizeof(mxArray*);
   return host::internal::class_element_size(a->cls);
 }
 
 double* mxGetPr(const mxArray* a) {
+  check_alive(a, __func__);
   if (a == nullptr || a->cls != mxDOUBLE_CLASS || a->real.empty()) return nullptr;
   return reinterpret_cast<double*>(const_cast<uint64_t*>(a->real.data()));
 }
 
 double* mxGetPi(const mxArray* a) {
+  check_alive(a, __func__);
   if (a == nullptr || a->cls != mxDOUBLE_CLASS || a->imag.empty()) return nullptr;
   return reinterpret_cast<double*>(const_cast<uint64_t*>(a->imag.data()));
 }
 
 void* mxGetData(const mxArray* a) {
+  check_alive(a, __func__);
   if (a == nullptr || !host::internal::is_data_class(a->cls) || a->real.empty()) return nullptr;
   return const_cast<uint64_t*>(a->real.data());
 }
 
 void* mxGetImagData(const mxArray* a) {
+  check_alive(a, __func__);
   if (a == nullptr || a->imag.empty()) return nullptr;
   return const_cast<uint64_t*>(a->imag.data());
 }
 
 double mxGetScalar(const mxArray* a) {
+  check_alive(a, __func__);
   if (a == nullptr || product(a->dims) == 0) return 0.0;
   switch (a->cls) {
     case mxDOUBLE_CLASS: return element_as_double<double>(a);
@@ -434,10 +591,17 @@ double mxGetScalar(const mxArray* a) {
   }
 }
 
-int mxGetString_730(const mxArray* a, char* buf, mwSize buflen) { return copy_string(a, buf, buflen); }
-int mxGetString_700(const mxArray* a, char* buf, mwSize buflen) { return copy_string(a, buf, buflen); }
+int mxGetString_730(const mxArray* a, char* buf, mwSize buflen) {
+  check_alive(a, __func__);
+  return copy_string(a, buf, buflen);
+}
+int mxGetString_700(const mxArray* a, char* buf, mwSize buflen) {
+  check_alive(a, __func__);
+  return copy_string(a, buf, buflen);
+}
 
 char* mxArrayToString(const mxArray* a) {
+  check_alive(a, __func__);
   if (a == nullptr || a->cls != mxCHAR_CLASS) return nullptr;
   mwSize n = product(a->dims);
   char* text = static_cast<char*>(mxMalloc(n + 1));
@@ -449,12 +613,15 @@ char* mxArrayToString(const mxArray* a) {
 // ---------------- cells ----------------
 
 mxArray* mxGetCell_700(const mxArray* cell, mwIndex i) {
+  check_alive(cell, __func__);
   if (cell == nullptr || cell->cls != mxCELL_CLASS || i >= cell->slots.size()) return nullptr;
   return cell->slots[i];
 }
 
-// Unlike MATLAB's, destroys the value the cell held before.
+// The value the cell held before is the caller's, as with MATLAB's.
 void mxSetCell_700(mxArray* cell, mwIndex i, mxArray* value) {
+  check_alive(cell, __func__);
+  check_alive(value, __func__);
   if (cell == nullptr || cell->cls != mxCELL_CLASS || i >= cell->slots.size()) return;
   attach(cell, cell->slots[i], value);
 }
@@ -462,20 +629,26 @@ void mxSetCell_700(mxArray* cell, mwIndex i, mxArray* value) {
 // ---------------- struct fields ----------------
 
 int mxGetNumberOfFields(const mxArray* s) {
+  check_alive(s, __func__);
   if (s == nullptr || s->cls != mxSTRUCT_CLASS) return 0;
   return static_cast<int>(s->field_names.size());
 }
 
 const char* mxGetFieldNameByNumber(const mxArray* s, int n) {
+  check_alive(s, __func__);
   if (s == nullptr || s->cls != mxSTRUCT_CLASS || n < 0 ||
       static_cast<std::size_t>(n) >= s->field_names.size())
     return nullptr;
   return s->field_names[static_cast<std::size_t>(n)].c_str();
 }
 
-int mxGetFieldNumber(const mxArray* s, const char* name) { return field_index(s, name); }
+int mxGetFieldNumber(const mxArray* s, const char* name) {
+  check_alive(s, __func__);
+  return field_index(s, name);
+}
 
 int mxAddField(mxArray* s, const char* name) {
+  check_alive(s, __func__);
   if (s == nullptr || s->cls != mxSTRUCT_CLASS || !valid_field_name(name)) return -1;
   int existing = field_index(s, name);
   if (existing >= 0) return existing;
@@ -493,6 +666,7 @@ int mxAddField(mxArray* s, const char* name) {
 }
 
 mxArray* mxGetFieldByNumber_700(const mxArray* s, mwIndex i, int n) {
+  check_alive(s, __func__);
   if (s == nullptr || s->cls != mxSTRUCT_CLASS || n < 0) return nullptr;
   std::size_t fields = s->field_names.size();
   if (static_cast<std::size_t>(n) >= fields || i >= product(s->dims)) return nullptr;
@@ -500,11 +674,14 @@ mxArray* mxGetFieldByNumber_700(const mxArray* s, mwIndex i, int n) {
 }
 
 mxArray* mxGetField_700(const mxArray* s, mwIndex i, const char* name) {
+  check_alive(s, __func__);
   return mxGetFieldByNumber_700(s, i, field_index(s, name));
 }
 
-// Unlike MATLAB's, destroys the value the field held before.
+// The value the field held before is the caller's, as with MATLAB's.
 void mxSetFieldByNumber_700(mxArray* s, mwIndex i, int n, mxArray* value) {
+  check_alive(s, __func__);
+  check_alive(value, __func__);
   if (s == nullptr || s->cls != mxSTRUCT_CLASS || n < 0) return;
   std::size_t fields = s->field_names.size();
   if (static_cast<std::size_t>(n) >= fields || i >= product(s->dims)) return;
@@ -512,6 +689,7 @@ void mxSetFieldByNumber_700(mxArray* s, mwIndex i, int n, mxArray* value) {
 }
 
 void mxSetField_730(mxArray* s, mwIndex i, const char* name, mxArray* value) {
+  check_alive(s, __func__);
   mxSetFieldByNumber_700(s, i, field_index(s, name), value);
 }
 
@@ -522,6 +700,7 @@ void mxSetField_730(mxArray* s, mwIndex i, const char* name, mxArray* value) {
 // Only a top-level array can be persistent: a nested one lives and dies with
 // the array that holds it.
 extern "C" void mexMakeArrayPersistent(mxArray* a) {
+  check_alive(a, __func__);
   if (a == nullptr || a->persistent || a->parent != nullptr) return;
   untrack_temporary(a);
   a->persistent = true;
@@ -531,6 +710,7 @@ extern "C" void mexMakeArrayPersistent(mxArray* a) {
 extern "C" void mexMakeMemoryPersistent(void*) {}
 
 extern "C" SimBlock* ssBlockFromArray(const mxArray* a) {
+  check_alive(a, __func__);
   if (a == nullptr || a->cls != mxBLOCK_CLASS) return nullptr;
   return a->block;
 }

@@ -12,6 +12,9 @@ struct SimBlock;
 
 struct mxArray_tag {
   mxClassID cls = mxDOUBLE_CLASS;
+  // The class name as mxGetClassName hands it out: a text of the array's own,
+  // which dies with it as the platform's does ("function_handle" is the longest).
+  char class_name[16] = "";
   bool complex = false;
   std::vector<mwSize> dims{0, 0};  // at least two, trailing singletons beyond two dropped
   // Numeric, logical and char data, column-major; 64-bit words keep every
@@ -28,6 +31,7 @@ struct mxArray_tag {
   bool persistent = false;
   bool temporary = false;
   bool counted = true;  // false for the host's own block arrays
+  bool destroyed = false;  // in the quarantine of destroyed arrays (strict builds)
 };
 
 namespace host::internal {

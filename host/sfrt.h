@@ -71,9 +71,11 @@ void sfrt_reset_error_state(void);  // empty text, no current trap
 // 0 when the body returned (also for a null body).
 int sfrt_protected_call(SfrtTrap* trap, SfrtProtectedBody body, void* context);
 // Formats into the error text (4096 characters, cut) and jumps to the innermost
-// trap; with none, raises the text as a MATLAB error. Does not return.
-[[noreturn]] void sfrt_raise_error(const char* format, ...);
-void sfrt_set_error_status_formatted(SimBlock* b, const char* format, ...);
+// trap; with none, raises the text as a MATLAB error. Does not return. Both
+// are printf-style: a text of someone else's goes in as the argument of "%s".
+[[noreturn]] void sfrt_raise_error(const char* format, ...) __attribute__((format(printf, 1, 2)));
+void sfrt_set_error_status_formatted(SimBlock* b, const char* format, ...)
+    __attribute__((format(printf, 2, 3)));
 
 // ---------------- MATLAB calls ----------------
 // Trapped MATLAB call: gives 0 on success, non-zero when the MATLAB function

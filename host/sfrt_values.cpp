@@ -5,6 +5,7 @@
 // Every refusal raises through sfrt_raise_error; nothing here keeps an object
 // with a destructor alive across a raise.
 #include <cstdarg>
+#include <cstdio>
 #include <cstring>
 
 #include "host/mx_array_internal.h"
@@ -14,6 +15,8 @@
 namespace {
 
 constexpr int kMaxDims = 32;
+// "a struct array" or a class name ("function_handle" the longest), terminated.
+constexpr int kClassTextSize = 24;
 
 constexpr const char* kUnknownType = "Unsupported type code %d for '%s'.";
 constexpr const char* kBadShape = "Invalid dimensions for '%s'.";
@@ -200,8 +203,10 @@ mxArray* sfrt_mex_decode_struct_array(const char* const* texts, int n_texts, int
   if (result == nullptr) sfrt_raise_error(kDecodeNothing);
   unsigned long count = mxGetNumberOfElements(result);
   if (!mxIsStruct(result) || count != static_cast<unsigned long>(n_elements)) {
-    const char* what = mxIsStruct(result) ? "a struct array" : mxGetClassName(result);
-    // The class name is a constant text, so it outlives the destroyed result.
+    // The class name is the result's own text: copied before the result goes.
+    char what[kClassTextSize];
+    std::snprintf(what, sizeof what, "%s",
+                  mxIsStruct(result) ? "a struct array" : mxGetClassName(result));
     mxDestroyArray(result);
     sfrt_raise_error(kDecodeShape, what, count, n_elements);
   }
@@ -232,7 +237,11 @@ void sfrt_mex_add_field(mxArray* s, mxArray* value, const char* field, const cha
     mxDestroyArray(value);
     sfrt_raise_error(kAddFieldName, field, name);
   }
+  // A second value for the same field replaces the first, which the setter
+  // leaves to us.
+  mxArray* replaced = mxGetFieldByNumber_700(s, static_cast<mwIndex>(index), number);
   mxSetFieldByNumber_700(s, static_cast<mwIndex>(index), number, value);
+  if (replaced != value) mxDestroyArray(replaced);
 }
 
 mxArray* sfrt_mex_name_capture_post_process(mxArray* array) { return array; }

@@ -3,14 +3,16 @@
 # and any of them is missing. As another user it only reports what is missing.
 # The package manager's own output goes to a log file, not the terminal; a
 # failure names the file. With --windows (scripts/test-windows.sh) also the
-# Windows cross compiler, zlib for it, and Wine. Then the run view's
-# JavaScript libraries from the npm registry, exactly as view/package-lock.json
-# pins them (npm ci, without running any package's install script), when
-# view/node_modules is missing or older than the lock file.
+# Windows cross compiler and Wine; with --aarch64 (scripts/test-aarch64.sh)
+# the ARM64 cross compiler and qemu-aarch64 (its libraries are not installed:
+# scripts/make-aarch64-sysroot.sh unpacks them into the build folder). Then the
+# run view's JavaScript libraries from the npm registry, exactly as
+# view/package-lock.json pins them (npm ci, without running any package's
+# install script), when view/node_modules is missing or older than the lock file.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 packages=(build-essential cmake pkg-config libgtest-dev libbenchmark-dev libmatio-dev
-          zlib1g-dev libeigen3-dev liblapack-dev libreadline-dev gnuplot-nox valgrind tmux
+          libeigen3-dev liblapack-dev libreadline-dev gnuplot-nox valgrind tmux
           clang-14 lcov
           # the tests load every MAT file the tools write in Octave (octave-cli)
           octave
@@ -31,7 +33,10 @@ packages=(build-essential cmake pkg-config libgtest-dev libbenchmark-dev libmati
 command -v node >/dev/null 2>&1 || packages+=(nodejs)
 command -v npm >/dev/null 2>&1 || packages+=(npm)
 if [ "${1:-}" = "--windows" ]; then
-  packages+=(g++-mingw-w64-x86-64-posix libz-mingw-w64-dev wine64 wine)
+  packages+=(g++-mingw-w64-x86-64-posix wine64 wine)
+fi
+if [ "${1:-}" = "--aarch64" ]; then
+  packages+=(g++-aarch64-linux-gnu qemu-user)
 fi
 missing=()
 for p in "${packages[@]}"; do

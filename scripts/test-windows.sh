@@ -53,4 +53,4 @@ fi
 
 ctest --test-dir "$build" --output-on-failure -j"$(nproc)"
 echo "The Windows program against the Linux program:"
-cat "$build/tests/windows/same_results/summary.txt"
+cat "$build/tests/same_results/runs/summary.txt"

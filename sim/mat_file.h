@@ -6,8 +6,9 @@
 //
 // A build without libmatio (Windows: it is not packaged for mingw-w64) has
 // the same interface over mat_file_unavailable.cpp, which refuses every MAT
-// file with kNoMatFiles; the tools refuse the options that need one before
-// anything runs.
+// file with kNoMatFiles, naming what the build lacks
+// (VARNHOLT_NO_MAT_FILES_BECAUSE, from sim/CMakeLists.txt); the tools refuse
+// the options that need one before anything runs.
 #pragma once
 
 #include <cstdint>
@@ -29,8 +30,12 @@ namespace sim {
 // Whether this build reads and writes MAT files, and what it says where it
 // cannot.
 extern const bool kMatFilesBuilt;
+#ifdef VARNHOLT_NO_MAT_FILES_BECAUSE
 inline constexpr const char* kNoMatFiles =
-    "MAT files are not in this build (there is no libmatio for Windows)";
+    "MAT files are not in this build (" VARNHOLT_NO_MAT_FILES_BECAUSE ")";
+#else
+inline constexpr const char* kNoMatFiles = "MAT files are in this build";
+#endif
 
 // libmatio is loaded at run time, on the first MAT file; one that cannot be
 // loaded fails that file's reader or writer ("cannot write PATH: the MAT-file

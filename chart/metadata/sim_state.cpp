@@ -8,6 +8,7 @@
 #include "chart/metadata/sim_state.h"
 
 #include <cstdint>
+#include <cstdio>
 
 #include "chart/metadata/chart_metadata_values.h"
 #include "host/sfrt.h"
@@ -35,6 +36,8 @@ constexpr const char* kPortTooNarrow =
     "Stateflow Internal Error: \nOutput port %d of '%s' holds %d elements; '%s' needs %d.\n";
 
 constexpr int kVarInfoElementsPerText = 10;
+// "a cell array" or a class name ("function_handle" the longest), terminated.
+constexpr int kClassTextSize = 24;
 // Every array made for a raw cell is the runtime's element "y", as the
 // debugger's read marshallers name theirs; the items' own names are the
 // identifiers of the restore's imports.
@@ -149,9 +152,11 @@ void chart_restore_raw_sim_state(const SimStateLayout& layout, ChartInstance* in
   // before any item changes.
   int expected = cell_count(layout);
   if (!mxIsCell(raw) || mxGetNumberOfElements(raw) != static_cast<mwSize>(expected)) {
-    const char* what = mxIsCell(raw) ? "a cell array" : mxGetClassName(raw);
+    // The class name is the array's own text: copied before the array goes.
+    char what[kClassTextSize];
+    std::snprintf(what, sizeof what, "%s", mxIsCell(raw) ? "a cell array" : mxGetClassName(raw));
     unsigned long count = mxGetNumberOfElements(raw);
-    mxDestroyArray(raw);  // the class name is a constant text: it outlives the array
+    mxDestroyArray(raw);
     sfrt_raise_error(kBadRawState, what, count, expected);
   }
   SimBlock* block = instance->block;

@@ -198,6 +198,9 @@ TEST_F(BridgeTest, AFailingLookUpEndsWithMatlabsOwnError) {
       {"get_machine_and_chart_file_number", "Varnholt:test:lookUp", "no machine: today"},
       {"get_machine_and_chart_file_number", "", "Plain: a message without identifier"},
       {"get_machine_and_chart_file_number", "", "Looks:like:one: but no identifier"},
+      // MATLAB's text is text, not a format, with an identifier or without.
+      {"get_sfun_block_specialization", "Varnholt:test:lookUp", "100%s sure: %d%s%s%n"},
+      {"get_machine_and_chart_file_number", "", "%s%s%s%s"},
   };
   for (const Case& c : cases) {
     for (int code : {kMethodSetWorkWidths, kMethodStart, kMethodProcessParameters}) {

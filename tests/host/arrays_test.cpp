@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "tests/host/host_test_support.h"
+#include "tests/support/build_strictness.h"
 
 namespace {
 
@@ -124,6 +125,10 @@ TEST_F(ArraysTest, GetStringCutsAndAlwaysTerminates) {
   char buf[8] = "xxxxxxx";
   EXPECT_EQ(mxGetString_730(number, buf, sizeof buf), 1);
   EXPECT_STREQ(buf, "");
+  // No room at all: nothing is written, and that counts as success.
+  std::memcpy(buf, "xxxxxxx", sizeof buf);
+  EXPECT_EQ(mxGetString_730(hello, buf, 0), 0);
+  EXPECT_STREQ(buf, "xxxxxxx");
   EXPECT_EQ(mxArrayToString(number), nullptr);
 
   char* copy = mxArrayToString(hello);
@@ -135,6 +140,29 @@ TEST_F(ArraysTest, GetStringCutsAndAlwaysTerminates) {
   EXPECT_STREQ(copy, "");
   mxFree(copy);
   for (mxArray* a : {hello, number, empty}) mxDestroyArray(a);
+}
+
+// The buffer's length is the caller's word: all of it is the callee's to
+// write. A strict build writes all of it, so a caller that claims more than
+// it has fails here, under the sanitizer, as it may in a real host.
+TEST_F(ArraysTest, GetStringWritesTheWholeBufferItIsGiven) {
+  if (!test_support::kStrictArrays) GTEST_SKIP() << "a strict build only";
+  mxArray* hello = mxCreateString("hello");
+  char buf[16];
+  std::memset(buf, 'x', sizeof buf);
+  EXPECT_EQ(mxGetString_730(hello, buf, 12), 0);
+  EXPECT_EQ(std::string(buf, 12), std::string("hello") + std::string(7, '\0'));
+  EXPECT_EQ(std::string(buf + 12, 4), "xxxx") << "written past the length given";
+  if (test_support::kAddressSanitizer) {
+    EXPECT_DEATH(
+        {
+          char* heap = new char[8];
+          mxGetString_730(hello, heap, 64);  // claims 64 bytes, has 8
+          delete[] heap;
+        },
+        "heap-buffer-overflow");
+  }
+  mxDestroyArray(hello);
 }
 
 TEST_F(ArraysTest, StructFieldsKeepCreationOrderAndValuesWhenAFieldIsAdded) {
@@ -163,25 +191,38 @@ TEST_F(ArraysTest, StructFieldsKeepCreationOrderAndValuesWhenAFieldIsAdded) {
   EXPECT_EQ(mxCreateStructMatrix_730(1, 1, 2, twice), nullptr);
 }
 
-TEST_F(ArraysTest, SettingACellOrFieldDestroysTheValueItHeld) {
+// As on the platform, a setter does not destroy the value it replaces: that
+// value is the caller's again, a top-level array that lives until destroyed.
+TEST_F(ArraysTest, SettingACellOrFieldLeavesTheValueItHeldToTheCaller) {
   mxArray* cell = mxCreateCellMatrix_700(2, 1);
   mxSetCell_700(cell, 0, mxCreateDoubleScalar(1));
-  mxSetCell_700(cell, 0, mxCreateDoubleScalar(2));  // the 1 is destroyed
+  mxArray* one = mxGetCell_700(cell, 0);
+  mxSetCell_700(cell, 0, mxCreateDoubleScalar(2));
+  EXPECT_EQ(mxGetScalar(one), 1.0);  // still alive, and the caller's
   mxArray* kept = mxGetCell_700(cell, 0);
-  mxSetCell_700(cell, 0, kept);  // the same value again: nothing destroyed
+  mxSetCell_700(cell, 0, kept);  // the same value again: nothing changes hands
   EXPECT_EQ(mxGetScalar(mxGetCell_700(cell, 0)), 2.0);
   EXPECT_EQ(mxGetCell_700(cell, 1), nullptr);
   EXPECT_EQ(mxGetCell_700(cell, 2), nullptr);
-  EXPECT_EQ(host::live_arrays(), arrays_at_start_ + 2);
+  EXPECT_EQ(host::live_arrays(), arrays_at_start_ + 3);
 
   const char* names[] = {"f"};
   mxArray* s = mxCreateStructMatrix_730(1, 1, 1, names);
   mxSetField_730(s, 0, "f", mxCreateDoubleScalar(1));
+  mxArray* first = mxGetField_700(s, 0, "f");
   mxSetField_730(s, 0, "f", mxCreateDoubleScalar(2));
-  EXPECT_EQ(mxGetScalar(mxGetField_700(s, 0, "f")), 2.0);
-  EXPECT_EQ(host::live_arrays(), arrays_at_start_ + 4);
+  mxArray* two = mxGetField_700(s, 0, "f");
+  mxSetFieldByNumber_700(s, 0, 0, nullptr);  // emptied: the 2 is the caller's too
+  mxArray* second = mxDuplicateArray(first);
+  EXPECT_EQ(mxGetField_700(s, 0, "f"), nullptr);
+  EXPECT_EQ(host::live_arrays(), arrays_at_start_ + 7);
+
+  // A replaced value is whole again: destroying the holder leaves it be.
   mxDestroyArray(s);
   mxDestroyArray(cell);
+  EXPECT_EQ(mxGetScalar(first), 1.0);
+  EXPECT_EQ(host::live_arrays(), arrays_at_start_ + 4);
+  for (mxArray* a : {one, first, two, second}) mxDestroyArray(a);
 }
 
 TEST_F(ArraysTest, CountingIncludesNestedArraysAndDestroyReleasesThemAll) {
@@ -211,6 +252,7 @@ TEST_F(ArraysTest, ADuplicateIsIndependentOfItsOriginal) {
   EXPECT_EQ(host::live_arrays(), arrays_at_start_ + 8);
 
   mxGetPr(mxGetCell_700(cell, 0))[0] = 99;
+  mxDestroyArray(mxGetField_700(inner, 0, "v"));
   mxSetField_730(inner, 0, "v", mxCreateString("changed"));
   mxDestroyArray(cell);
   ASSERT_EQ(mxGetNumberOfElements(copy), 2u);

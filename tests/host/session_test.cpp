@@ -10,6 +10,7 @@ namespace {
 using SessionTest = HostTest;
 
 mxArray* g_dropped = nullptr;
+mxArray* g_replaced = nullptr;  // a value a setter took out of its slot
 
 struct LeakCase {
   const char* what;
@@ -49,6 +50,27 @@ TEST_F(SessionTest, ArraysMadeDuringACallAndNotReleasedAreLeaks) {
          mexCallMATLAB(1, &g_dropped, 0, nullptr, "answer");
        },
        1},
+      // The setters leave the value they replace to the caller, as the platform does.
+      {"replaced in a persistent cell, dropped",
+       [](int, mxArray*[], int, const mxArray*[]) {
+         g_dropped = mxCreateCellMatrix_700(1, 1);
+         mexMakeArrayPersistent(g_dropped);
+         mxSetCell_700(g_dropped, 0, mxCreateDoubleScalar(1));
+         g_replaced = mxGetCell_700(g_dropped, 0);
+         mxSetCell_700(g_dropped, 0, mxCreateDoubleScalar(2));
+       },
+       1},
+      {"replaced in a persistent struct, destroyed",
+       [](int, mxArray*[], int, const mxArray*[]) {
+         const char* names[] = {"f"};
+         g_dropped = mxCreateStructMatrix_730(1, 1, 1, names);
+         mexMakeArrayPersistent(g_dropped);
+         mxSetField_730(g_dropped, 0, "f", mxCreateDoubleScalar(1));
+         mxArray* old = mxGetField_700(g_dropped, 0, "f");
+         mxSetField_730(g_dropped, 0, "f", mxCreateDoubleScalar(2));
+         mxDestroyArray(old);
+       },
+       0},
       {"a MATLAB function's own leak",
        [](int, mxArray*[], int, const mxArray*[]) {
          mexCallMATLAB(0, nullptr, 0, nullptr, "leaky");
@@ -65,6 +87,7 @@ TEST_F(SessionTest, ArraysMadeDuringACallAndNotReleasedAreLeaks) {
   for (const LeakCase& c : cases) {
     SCOPED_TRACE(c.what);
     g_dropped = nullptr;
+    g_replaced = nullptr;
     leaked_by_function = nullptr;
     mxArray* result = nullptr;
     host::MexOutcome outcome = host::call_command(c.entry, 1, &result, 0, nullptr);
@@ -72,6 +95,7 @@ TEST_F(SessionTest, ArraysMadeDuringACallAndNotReleasedAreLeaks) {
     EXPECT_EQ(outcome.leaked_temporaries, c.leaked);
     mxDestroyArray(result);
     mxDestroyArray(g_dropped);
+    mxDestroyArray(g_replaced);
     mxDestroyArray(leaked_by_function);
     EXPECT_EQ(host::live_arrays(), arrays_at_start_);
   }
@@ -223,6 +247,13 @@ TEST_F(SessionTest, LocksCountAndUnlockStopsAtZero) {
   while (mexIsLocked()) mexUnlock();
   mexUnlock();
   EXPECT_EQ(host::lock_count(), 0);
+}
+
+TEST_F(SessionTest, PrintFormatsAndGivesTheCharactersPrinted) {
+  testing::internal::CaptureStdout();
+  const int printed = mexPrintf("%s %d%%\n", "step", 7);
+  EXPECT_EQ(testing::internal::GetCapturedStdout(), "step 7%\n");
+  EXPECT_EQ(printed, 8);
 }
 
 TEST_F(SessionTest, TheModelLibraryStaysLoadedWhileLocked) {

@@ -164,11 +164,17 @@ TEST_F(TrapsTest, MatlabErrorsCarryTheirIdentifier) {
   struct Case {
     void (*raise)();
     const char* identifier;
-    const char* text;
+    std::string text;
   };
   const Case cases[] = {
       {[] { mexErrMsgTxt("plain"); }, "", "plain"},
+      // Plain text is taken as it is; the identifier's form formats, as the platform's does.
+      {[] { mexErrMsgTxt("100%s plain %d"); }, "", "100%s plain %d"},
       {[] { mexErrMsgIdAndTxt("Model:part:what", "with id"); }, "Model:part:what", "with id"},
+      {[] { mexErrMsgIdAndTxt("Model:part:what", "%s %d of %.1f%%", "step", 3, 4.0); },
+       "Model:part:what", "step 3 of 4.0%"},
+      {[] { mexErrMsgIdAndTxt("Model:part:what", "%s", std::string(5000, 'x').c_str()); },
+       "Model:part:what", std::string(5000, 'x')},  // no length limit
       {[] { host::raise_matlab_error("Host:x", "from the host"); }, "Host:x", "from the host"},
   };
   for (const Case& c : cases) {

@@ -217,7 +217,9 @@ TEST_F(SfprivateTest, ValuesThatDoNotBelongToTheBlockAreRefused) {
       {"a missing item", state_value({}, {"z"}), "has no value for 'z'"},
       {"an item field holding nothing", [] {
          mxArray* v = state_value({});
+         mxArray* z = mxGetField_700(v, 0, "z");
          mxSetField_730(v, 0, "z", nullptr);
+         mxDestroyArray(z);  // the setter leaves it to us
          return v;
        }(), "has no value for 'z'"},
       {"an extra field", state_value({{"w", number(0)}}),

@@ -168,6 +168,7 @@ TEST_F(SimStateRawTest, ACellThatDoesNotFitStopsTheRestoreThere) {
     long before = host::live_arrays();
     std::string error = run([&] {
       mxArray* raw = c1_Varnholt_raw_sim_state(&saved.instance);
+      mxDestroyArray(mxGetCell_700(raw, static_cast<mwIndex>(c.cell)));  // its slot empties
       mxSetCell_700(raw, static_cast<mwIndex>(c.cell), c.make());
       c1_Varnholt_restore_raw_sim_state(&target.instance, raw);
     });
@@ -192,6 +193,7 @@ TEST_F(SimStateRawTest, ChartTwoRefusesAYOfAnotherLength) {
     target.block->outputs[1] = {7, 8, 9};
     std::string error = run([&] {
       mxArray* raw = c2_Varnholt_raw_sim_state(&saved.instance);
+      mxDestroyArray(mxGetCell_700(raw, 0));  // its slot empties
       mxSetCell_700(raw, 0, mxCreateDoubleMatrix_730(length, 1, mxREAL));
       c2_Varnholt_restore_raw_sim_state(&target.instance, raw);
     });

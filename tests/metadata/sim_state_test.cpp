@@ -41,9 +41,12 @@ void set_outputs(SimBlock* block, const std::vector<double>& values) {
   }
 }
 
-// Replaces field `name` of a state value (the old value is destroyed).
+// Replaces field `name` of a state value; the setter leaves the old value to
+// us, and it is destroyed.
 void replace_field(mxArray* state, const char* name, mxArray* value) {
+  mxArray* old = mxGetField_700(state, 0, name);
   mxSetField_730(state, 0, name, value);
+  if (old != value) mxDestroyArray(old);
 }
 
 // A copy of a state value without field `name`.

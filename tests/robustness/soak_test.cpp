@@ -52,7 +52,9 @@ void expect_back_to(const Start& start, const char* phase) {
   EXPECT_EQ(host::live_arrays(), start.arrays) << phase;
   EXPECT_EQ(host::lock_count(), 0) << phase;
   EXPECT_EQ(sfrt_current_trap(), nullptr) << phase;
-#ifndef VARNHOLT_SANITIZED  // the sanitizer's quarantine keeps freed memory resident
+// The sanitizer's quarantine keeps freed memory resident; an emulator's own
+// memory is most of an emulated process's.
+#if !defined(VARNHOLT_SANITIZED) && !defined(VARNHOLT_EMULATED)
   EXPECT_LE(resident - start.resident, kResidentSlack) << phase << ": resident memory grew";
 #endif
 }

@@ -129,8 +129,6 @@ std::vector<std::string> python(const std::string& method, const std::string& ta
 
 std::vector<Writer> writers() {
   std::vector<Writer> w = {
-      {"export-fmu --out", "x.fmu",
-       [](const std::string&, const std::string& t) { return program({"export-fmu", "--out", t}); }, false},
       {"query --mat", "x.mat",
        [](const std::string&, const std::string& t) { return program({"query", "--mat", t, "sf_get_check_sum"}); },
        false},
@@ -161,6 +159,13 @@ std::vector<Writer> writers() {
        },
        false},
   };
+  if (VARNHOLT_HAVE_FMU) {
+    w.insert(w.begin(), {"export-fmu --out", "x.fmu",
+                         [](const std::string&, const std::string& t) { return program({"export-fmu", "--out", t}); },
+                         false});
+  } else {
+    std::printf("this build has no FMU: export-fmu is left out\n");
+  }
   if (std::string(VARNHOLT_PYTHON).size() > 0 && simtest::exists(std::string(VARNHOLT_PYTHON_DIR) + "/varnholt")) {
     w.push_back({"Python to_csv", "x.csv", [](const std::string&, const std::string& t) { return python("to_csv", t); },
                  true});
