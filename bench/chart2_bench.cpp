@@ -20,7 +20,7 @@
 #include "host/host_session.h"
 #include "host/mathutil.h"
 #include "bench/ratio_reporter.h"
-#include "linalg/linalg.h"
+#include "model/linalg/linalg.h"
 
 #if VARNHOLT_BENCH_EIGEN
 #include <Eigen/Dense>

@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "chart/script_text.h"
+#include "model/chart/script_text.h"
 
 namespace debug {
 

@@ -42,6 +42,7 @@ cd "$root"
 # The table is docs/layers.md, beside this script in the repository (ROOT may
 # be another tree; the table is this repository's). A row is
 #   | `folder/` | part | what it holds | may include |
+# where a folder may be nested (`model/frame/`).
 # and the last cell's entries are the words in backquotes: folders, or one
 # header that a folder may include alone; "any folder" allows everything.
 [ -r "$table" ] || { echo "check_layers: cannot read the layer table $table" >&2; exit 1; }
@@ -58,6 +59,19 @@ while IFS='|' read -r _ folder part _ includes _; do
   [ "$part" = model ] && model+=("$folder")
 done < <(grep -E '^\| `[^`]+/` \|' "$table")
 [ ${#allowed[@]} -gt 0 ] || { echo "check_layers: no rows in the layer table $table" >&2; exit 1; }
+
+# The table's folders, longest first: a path belongs to the longest folder
+# that it lies in (model/chart/c1/a.cpp to model/chart), a path the table does
+# not know to its top folder.
+folders=()
+while IFS= read -r folder; do folders+=("$folder"); done < <(
+  for folder in "${!allowed[@]}"; do echo "${#folder} $folder"; done | sort -rn | cut -d' ' -f2-)
+folder_of() {  # sets `folder`
+  for folder in "${folders[@]}"; do
+    case $1 in "$folder"/*) return ;; esac
+  done
+  folder=${1%%/*}
+}
 
 is_model_folder() {
   local folder
@@ -78,16 +92,16 @@ while IFS= read -r match; do
   text=${rest#*:}
   included=${text#*\"}
   included=${included%%\"*}
-  from=${file%%/*}
   case $included in
     */*) ;;
     *) continue ;;  # a file of the same folder
   esac
-  to=${included%%/*}
-  if [ "$to" = ".." ] || [ "$to" = "." ]; then
+  if [ "${included%%/*}" = ".." ] || [ "${included%%/*}" = "." ]; then
     refuse "$file:$line: includes \"$included\": spell includes from the source root"
     continue
   fi
+  folder_of "$file"; from=$folder
+  folder_of "$included"; to=$folder
   [ -d "$to" ] || continue  # not a folder of ours
   [ "$to" = "$from" ] && continue
   if [ -z "${allowed[$from]+known}" ]; then

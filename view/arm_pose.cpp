@@ -4,7 +4,7 @@
 
 #include <cmath>
 
-#include "blocks/arm_geometry.h"
+#include "model/blocks/arm_geometry.h"
 #include "host/mathutil.h"
 
 namespace view {

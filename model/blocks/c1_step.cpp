@@ -1,10 +1,10 @@
 // Chart 1's block body: forward kinematics of the three-joint arm, from the
 // joint angles u = (q1, q2, q3) to the end point (x, y, z).
-#include "blocks/arm_geometry.h"
-#include "blocks/blocks.h"
-#include "blocks/script_scope.h"
+#include "model/blocks/arm_geometry.h"
+#include "model/blocks/blocks.h"
+#include "model/blocks/script_scope.h"
 #include "host/mathutil.h"
-#include "shared/chart_instance.h"
+#include "model/shared/chart_instance.h"
 
 // Every statement runs after the line hook of its line and reads its operands
 // from the registered variables, which the debugger may have changed during

@@ -2,13 +2,13 @@
 // angles and a desired end-point velocity u = (q1, q2, q3, dx1, dx2, dx3) it
 // forms the arm's Jacobian J (the partial derivatives of chart 1's end point)
 // and gives the joint rates y = pinv(J)·de.
-#include "blocks/arm_geometry.h"
-#include "blocks/blocks.h"
-#include "blocks/script_scope.h"
+#include "model/blocks/arm_geometry.h"
+#include "model/blocks/blocks.h"
+#include "model/blocks/script_scope.h"
 #include "host/mathutil.h"
-#include "linalg/linalg.h"
-#include "shared/chart_instance.h"
-#include "shared/machine_globals.h"
+#include "model/linalg/linalg.h"
+#include "model/shared/chart_instance.h"
+#include "model/shared/machine_globals.h"
 
 // Every statement runs after the line hook of its line and reads its operands
 // from the registered variables, which the debugger may have changed during

@@ -1,8 +1,8 @@
 // Chart 3's block body: the reference trajectory (1.2 cos t, 1.2 sin t, sin 5t).
-#include "blocks/blocks.h"
-#include "blocks/script_scope.h"
+#include "model/blocks/blocks.h"
+#include "model/blocks/script_scope.h"
 #include "host/mathutil.h"
-#include "shared/chart_instance.h"
+#include "model/shared/chart_instance.h"
 
 // As chart 1: each statement after its line hook, operands read from the
 // registered variables; the formulas use the literal radius 1.2.

@@ -1,9 +1,9 @@
 // The debugger protocol around a block body: notifications, symbol scope,
 // coverage entry and line hooks.
-#include "blocks/script_scope.h"
+#include "model/blocks/script_scope.h"
 
-#include "shared/chart_instance.h"
-#include "shared/machine_globals.h"
+#include "model/shared/chart_instance.h"
+#include "model/shared/machine_globals.h"
 
 void script_chart_call(const ChartInstance* instance, int tag) {
   sfrt_debug_chart_call(machine_debug_number, instance->chart_number, instance->instance_number,

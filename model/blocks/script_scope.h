@@ -28,9 +28,9 @@
 #include <cstdint>
 
 #include "host/sfrt.h"
-#include "shared/chart_description.h"
-#include "shared/chart_instance.h"
-#include "shared/machine_globals.h"
+#include "model/shared/chart_description.h"
+#include "model/shared/chart_instance.h"
+#include "model/shared/machine_globals.h"
 
 // How many script variables each body has.
 constexpr int kChart1ScriptVariableCount = 19;

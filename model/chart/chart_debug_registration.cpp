@@ -1,9 +1,9 @@
 // The chart template's registration of a block instance with the debugger and
 // the coverage tool: the chart (once), its data and where their values live.
-#include "chart/chart_marshallers.h"
-#include "chart/chart_template.h"
-#include "shared/machine_globals.h"
-#include "shared/simulation_mode.h"
+#include "model/chart/chart_marshallers.h"
+#include "model/chart/chart_template.h"
+#include "model/shared/machine_globals.h"
+#include "model/shared/simulation_mode.h"
 
 namespace {
 

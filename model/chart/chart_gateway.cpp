@@ -1,8 +1,8 @@
 // The chart template's gateway: one step of the chart, framed by the
 // debugger protocol every chart follows.
-#include "chart/chart_marshallers.h"
-#include "chart/chart_template.h"
-#include "shared/machine_globals.h"
+#include "model/chart/chart_marshallers.h"
+#include "model/chart/chart_template.h"
+#include "model/shared/machine_globals.h"
 
 namespace {
 

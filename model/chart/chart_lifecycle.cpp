@@ -2,13 +2,13 @@
 // enable, disable, terminate, process parameters and the code-generation record.
 #include <cstdlib>
 
-#include "chart/chart_marshallers.h"
-#include "chart/chart_template.h"
+#include "model/chart/chart_marshallers.h"
+#include "model/chart/chart_template.h"
 #include "host/sfrt.h"
-#include "shared/codegen_services.h"
-#include "shared/machine_globals.h"
-#include "shared/optimization_info.h"
-#include "shared/simulation_mode.h"
+#include "model/shared/codegen_services.h"
+#include "model/shared/machine_globals.h"
+#include "model/shared/optimization_info.h"
+#include "model/shared/simulation_mode.h"
 
 namespace {
 

@@ -2,7 +2,7 @@
 // shape, shared by every chart, and the dimensions each shape is registered with.
 #pragma once
 
-#include "shared/chart_description.h"
+#include "model/shared/chart_description.h"
 
 // Number of doubles and the dimension list the debugger is given for a shape.
 int shape_element_count(ValueShape shape);

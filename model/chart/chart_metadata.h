@@ -3,7 +3,7 @@
 // host saves and restores through each block.
 #pragma once
 
-#include "chart/metadata/chart_metadata_values.h"
+#include "model/chart/metadata/chart_metadata_values.h"
 #include "host/mx.h"
 #include "host/simblock.h"
 

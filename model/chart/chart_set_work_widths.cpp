@@ -1,9 +1,9 @@
 // The chart template's set-work-widths method: how the block may be compiled
 // (code generation and external mode only) and the chart's checksum words.
-#include "chart/chart_template.h"
-#include "shared/codegen_services.h"
-#include "shared/optimization_info.h"
-#include "shared/simulation_mode.h"
+#include "model/chart/chart_template.h"
+#include "model/shared/codegen_services.h"
+#include "model/shared/optimization_info.h"
+#include "model/shared/simulation_mode.h"
 
 namespace {
 

@@ -2,8 +2,8 @@
 // and the thin per-chart entry points instantiated from it.
 #pragma once
 
-#include "shared/chart_description.h"
-#include "shared/chart_instance.h"
+#include "model/shared/chart_description.h"
+#include "model/shared/chart_instance.h"
 
 // --- the generic operations, each given the chart's values ---
 void chart_method_dispatcher(const ChartDescription& chart, SimBlock* block, int method);

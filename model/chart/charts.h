@@ -2,7 +2,7 @@
 // (chart/cN/cN_values.cpp), by chart number from 1.
 #pragma once
 
-#include "shared/chart_description.h"
+#include "model/shared/chart_description.h"
 
 extern const ChartDescription kChart1Description;
 extern const ChartDescription kChart2Description;

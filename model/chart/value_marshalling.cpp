@@ -2,7 +2,7 @@
 // dimensions each value shape is registered with.
 #include <cstring>
 
-#include "chart/chart_marshallers.h"
+#include "model/chart/chart_marshallers.h"
 
 namespace {
 

@@ -1,13 +1,13 @@
 // The S-function callbacks of the model's blocks: each reaches the owning
 // chart through the machine (before start) or the block's method table.
-#include "frame/callback_bridge.h"
+#include "model/frame/callback_bridge.h"
 
-#include "frame/host_method_names.h"
+#include "model/frame/host_method_names.h"
 #include "host/mex.h"
 #include "host/sfrt.h"
-#include "machine/machine.h"
-#include "shared/chart_method_table.h"
-#include "shared/optimization_info.h"
+#include "model/machine/machine.h"
+#include "model/shared/chart_method_table.h"
+#include "model/shared/optimization_info.h"
 
 namespace {
 

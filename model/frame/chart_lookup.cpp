@@ -3,11 +3,11 @@
 // method table: set work widths, start and process parameters.
 #include <cstring>
 
-#include "frame/callback_bridge.h"
+#include "model/frame/callback_bridge.h"
 #include "host/mex.h"
 #include "host/sfrt.h"
-#include "machine/machine.h"
-#include "shared/number_conversion.h"
+#include "model/machine/machine.h"
+#include "model/shared/number_conversion.h"
 
 namespace {
 

@@ -1,13 +1,13 @@
 // The command router and its handlers for the MATLAB tools' command calls.
-#include "frame/command_router.h"
+#include "model/frame/command_router.h"
 
 #include <cstddef>
 #include <cstring>
 
 #include "host/mex.h"
 #include "host/sfrt.h"
-#include "machine/machine.h"
-#include "machine/metadata_answers.h"
+#include "model/machine/machine.h"
+#include "model/machine/metadata_answers.h"
 
 namespace {
 

@@ -1,8 +1,8 @@
 // The entry hook that runs on every host run-time call of mexFunction.
-#include "frame/entry_hook.h"
+#include "model/frame/entry_hook.h"
 
-#include "frame/callback_bridge.h"
-#include "shared/number_conversion.h"
+#include "model/frame/callback_bridge.h"
+#include "model/shared/number_conversion.h"
 
 bool read_host_method_call(int nlhs, mxArray* plhs[], int nrhs, const mxArray* prhs[],
                            HostMethodCall* call) {

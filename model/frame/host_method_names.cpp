@@ -1,5 +1,5 @@
 // The host's names of its run-time methods, by method code.
-#include "frame/host_method_names.h"
+#include "model/frame/host_method_names.h"
 
 #include "host/simblock.h"
 

@@ -3,10 +3,10 @@
 // the callback installed for their method.
 #include <cstdio>
 
-#include "frame/callback_bridge.h"
-#include "frame/command_router.h"
-#include "frame/entry_hook.h"
-#include "frame/host_method_names.h"
+#include "model/frame/callback_bridge.h"
+#include "model/frame/command_router.h"
+#include "model/frame/entry_hook.h"
+#include "model/frame/host_method_names.h"
 #include "host/mex.h"
 
 namespace {

@@ -1,5 +1,5 @@
 // The runtime's error trap around a host callback.
-#include "frame/callback_bridge.h"
+#include "model/frame/callback_bridge.h"
 #include "host/sfrt.h"
 
 // The four steps of a trapped callback: (1) a trap of this frame replaces the

@@ -1,5 +1,5 @@
 // The kernels' one out-of-line path: the checked square root's domain error.
-#include "linalg/kernels.h"
+#include "model/linalg/kernels.h"
 
 namespace {
 constexpr const char* kSqrtDomainError = "Coder:toolbox:sqrt_domainError";

@@ -21,8 +21,8 @@
 #include <cstdint>
 
 #include "host/mathutil.h"
-#include "linalg/run_time_checks.h"
-#include "linalg/scalar_math.h"
+#include "model/linalg/run_time_checks.h"
+#include "model/linalg/scalar_math.h"
 
 // Raises "Coder:toolbox:sqrt_domainError"; does not return.
 [[noreturn, gnu::cold, gnu::noinline]] void raise_sqrt_domain_error(const CheckSite& site);

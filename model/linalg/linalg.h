@@ -2,7 +2,7 @@
 // its singular value decomposition. Matrices are 9 doubles, column-major.
 #pragma once
 
-#include "linalg/run_time_checks.h"
+#include "model/linalg/run_time_checks.h"
 
 // X := the Moore–Penrose pseudo-inverse of A. A matrix with an infinite or NaN
 // element raises "Coder:MATLAB:svd_matrixWithNaNInf"; a decomposition that

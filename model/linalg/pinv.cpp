@@ -2,10 +2,10 @@
 // value decomposition, X = V(:, 1:r)·diag(1/s(1:r))·U(:, 1:r)ᵀ, where r counts
 // the singular values above 3·s(1)·eps. A rank-deficient matrix gives the
 // least-norm inverse instead of a division by zero.
-#include "linalg/kernels.h"
-#include "linalg/linalg.h"
-#include "linalg/run_time_checks.h"
-#include "linalg/scalar_math.h"
+#include "model/linalg/kernels.h"
+#include "model/linalg/linalg.h"
+#include "model/linalg/run_time_checks.h"
+#include "model/linalg/scalar_math.h"
 
 namespace {
 

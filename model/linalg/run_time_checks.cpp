@@ -4,7 +4,7 @@
 //
 // Nothing here holds an object with a destructor: every call below can jump
 // to the runtime's trap.
-#include "linalg/run_time_checks.h"
+#include "model/linalg/run_time_checks.h"
 
 #include <cstring>
 

@@ -16,10 +16,10 @@
 // Every operation is one rounded IEEE operation in the order written (the
 // build forbids fused multiply-adds); every quotient is taken through
 // eml_div, every absolute value through eml_scalar_abs.
-#include "linalg/kernels.h"
-#include "linalg/linalg.h"
-#include "linalg/run_time_checks.h"
-#include "linalg/scalar_math.h"
+#include "model/linalg/kernels.h"
+#include "model/linalg/linalg.h"
+#include "model/linalg/run_time_checks.h"
+#include "model/linalg/scalar_math.h"
 
 namespace {
 

@@ -3,7 +3,7 @@
 #pragma once
 
 #include "host/simblock.h"
-#include "shared/machine_globals.h"
+#include "model/shared/machine_globals.h"
 
 // 1 when `machine_name` is exactly "Varnholt" and the chart handled the call.
 unsigned Varnholt_dispatch_by_machine_name(SimBlock* block, const char* machine_name,

@@ -1,8 +1,8 @@
 // Routing a method from the callback bridge to the chart that owns the block.
 #include <cstring>
 
-#include "chart/charts.h"
-#include "machine/machine.h"
+#include "model/chart/charts.h"
+#include "model/machine/machine.h"
 
 unsigned Varnholt_dispatch_by_machine_name(SimBlock* block, const char* machine_name,
                                            int chart_number, const char* specialization,

@@ -2,11 +2,11 @@
 // registration with the debugger.
 #include <cstdint>
 
-#include "chart/charts.h"
+#include "model/chart/charts.h"
 #include "host/sfrt.h"
-#include "machine/machine.h"
-#include "shared/machine_globals.h"
-#include "shared/simulation_mode.h"
+#include "model/machine/machine.h"
+#include "model/shared/machine_globals.h"
+#include "model/shared/simulation_mode.h"
 
 namespace {
 

@@ -1,14 +1,14 @@
 // The machine's answers to the checksum, autoinheritance and resolved-function
 // commands: the model's own checksums, and the choice of chart by number (and
 // interface checksum) for the per-chart answers.
-#include "machine/metadata_answers.h"
+#include "model/machine/metadata_answers.h"
 
 #include <cmath>
 #include <cstdint>
 #include <cstring>
 
-#include "chart/chart_metadata.h"
-#include "chart/metadata/chart_metadata_values.h"
+#include "model/chart/chart_metadata.h"
+#include "model/chart/metadata/chart_metadata_values.h"
 
 namespace {
 

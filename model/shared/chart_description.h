@@ -9,7 +9,7 @@
 
 #include "host/sfrt.h"
 #include "host/simblock.h"
-#include "shared/chart_method_table.h"
+#include "model/shared/chart_method_table.h"
 
 struct ChartInstance;
 

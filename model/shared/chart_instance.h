@@ -4,7 +4,7 @@
 
 #include <cstdint>
 
-#include "shared/chart_method_table.h"
+#include "model/shared/chart_method_table.h"
 
 struct ChartDescription;
 

@@ -1,5 +1,5 @@
 // Truncating conversions of MATLAB numbers.
-#include "shared/number_conversion.h"
+#include "model/shared/number_conversion.h"
 
 #include <climits>
 #include <cmath>

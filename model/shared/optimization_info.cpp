@@ -1,9 +1,9 @@
 // The model's optimization-info array: its load through MATLAB and its release.
-#include "shared/optimization_info.h"
+#include "model/shared/optimization_info.h"
 
 #include "host/mex.h"
 #include "host/sfrt.h"
-#include "shared/machine_globals.h"
+#include "model/shared/machine_globals.h"
 
 namespace {
 

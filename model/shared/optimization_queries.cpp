@@ -1,8 +1,8 @@
 // The optimization queries of the Stateflow tools ("sf" "Private"
 // "rtw_optimization_info") and the port marking made from their answers.
 #include "host/sfrt.h"
-#include "shared/codegen_services.h"
-#include "shared/number_conversion.h"
+#include "model/shared/codegen_services.h"
+#include "model/shared/number_conversion.h"
 
 namespace {
 

@@ -1,5 +1,5 @@
 // The simulation-mode tests: code generation and external mode.
-#include "shared/simulation_mode.h"
+#include "model/shared/simulation_mode.h"
 
 namespace {
 constexpr int kSimModeCodeGeneration = 2;

@@ -6,9 +6,9 @@
 
 #include "host/mex.h"
 #include "host/sfrt.h"
-#include "shared/codegen_services.h"
-#include "shared/number_conversion.h"
-#include "shared/simulation_mode.h"
+#include "model/shared/codegen_services.h"
+#include "model/shared/number_conversion.h"
+#include "model/shared/simulation_mode.h"
 
 namespace {
 

@@ -7,13 +7,13 @@
 #include <set>
 #include <string>
 
-#include "chart/chart_marshallers.h"
-#include "chart/charts.h"
+#include "model/chart/chart_marshallers.h"
+#include "model/chart/charts.h"
 #include "host/host_session.h"
-#include "machine/machine.h"
-#include "shared/chart_instance.h"
-#include "shared/machine_globals.h"
-#include "shared/optimization_info.h"
+#include "model/machine/machine.h"
+#include "model/shared/chart_instance.h"
+#include "model/shared/machine_globals.h"
+#include "model/shared/optimization_info.h"
 
 namespace {
 

@@ -15,10 +15,10 @@
 #include <string>
 #include <vector>
 
-#include "chart/chart_metadata.h"
-#include "chart/charts.h"
+#include "model/chart/chart_metadata.h"
+#include "model/chart/charts.h"
 #include "host/host_session.h"
-#include "shared/chart_instance.h"
+#include "model/shared/chart_instance.h"
 #include "tests/support/host_symbol.h"
 
 namespace {

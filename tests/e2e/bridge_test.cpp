@@ -7,7 +7,7 @@
 #include "host/default_functions.h"
 #include "host/mex.h"
 #include "host/sfrt.h"
-#include "shared/chart_method_table.h"
+#include "model/shared/chart_method_table.h"
 #include "tests/e2e/model_fixture.h"
 
 namespace e2e {

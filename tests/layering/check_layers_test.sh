@@ -8,20 +8,21 @@ trap 'rm -rf "$work"' EXIT
 
 # file | include line | "pass" or a text the failure names
 cases=(
-  'frame/a.cpp|#include "shared/chart_instance.h"|pass'
-  'chart/c1/a.cpp|#include "chart/charts.h"|pass'
+  'model/frame/a.cpp|#include "model/shared/chart_instance.h"|pass'
+  'model/chart/c1/a.cpp|#include "model/chart/charts.h"|pass'
   'cli/a.cpp|#include "fmu/fmu.h"|pass'
-  'cli/a.cpp|#include "chart/script_text.h"|pass'
-  'cli/a.cpp|#include "chart/charts.h"|cli/ may not include chart/'
-  'tests/host/a.cpp|#include "frame/callback_bridge.h"|pass'
+  'cli/a.cpp|#include "model/chart/script_text.h"|pass'
+  'cli/a.cpp|#include "model/chart/charts.h"|cli/ may not include model/chart/'
+  'tests/host/a.cpp|#include "model/frame/callback_bridge.h"|pass'
+  'model/chart/c1/a.cpp|#include "model/frame/callback_bridge.h"|model/chart/ may not include model/frame/'
   'newfolder/a.cpp|#include "host/mx.h"|pass'
-  'machine/a.cpp|#include "frame/callback_bridge.h"|machine/ may not include frame/'
-  'linalg/a.h|#include "chart/charts.h"|linalg/ may not include chart/'
-  'shared/a.h|#  include "blocks/blocks.h"|shared/ may not include blocks/'
-  'sim/a.cpp|#include "chart/charts.h"|sim/ may not include chart/'
+  'model/machine/a.cpp|#include "model/frame/callback_bridge.h"|model/machine/ may not include model/frame/'
+  'model/linalg/a.h|#include "model/chart/charts.h"|model/linalg/ may not include model/chart/'
+  'model/shared/a.h|#  include "model/blocks/blocks.h"|model/shared/ may not include model/blocks/'
+  'sim/a.cpp|#include "model/chart/charts.h"|sim/ may not include model/chart/'
   'fmu/a.cpp|#include "cli/commands.h"|fmu/ may not include cli/'
-  'newfolder/a.cpp|#include "blocks/blocks.h"|newfolder/ is not in the layering table'
-  'blocks/a.cpp|#include "../linalg/linalg.h"|spell includes from the source root'
+  'newfolder/a.cpp|#include "model/blocks/blocks.h"|newfolder/ is not in the layering table'
+  'model/blocks/a.cpp|#include "../model/linalg/linalg.h"|spell includes from the source root'
 )
 
 failed=0
@@ -30,7 +31,7 @@ for c in "${cases[@]}"; do
   tree="$work/tree"
   rm -rf "$tree"
   mkdir -p "$tree"
-  for folder in frame machine chart blocks linalg shared host sim fmu cli tests newfolder; do
+  for folder in model/frame model/machine model/chart model/blocks model/linalg model/shared host sim fmu cli tests newfolder; do
     mkdir -p "$tree/$folder"
   done
   mkdir -p "$tree/$(dirname "$file")"

@@ -5,8 +5,8 @@
 #include <functional>
 #include <limits>
 
-#include "linalg/kernels.h"
-#include "linalg/run_time_checks.h"
+#include "model/linalg/kernels.h"
+#include "model/linalg/run_time_checks.h"
 #include "tests/linalg/linalg_test_support.h"
 
 namespace linalg_test {

@@ -3,7 +3,7 @@
 #include <cmath>
 #include <limits>
 
-#include "linalg/kernels.h"
+#include "model/linalg/kernels.h"
 #include "tests/linalg/linalg_test_support.h"
 
 namespace linalg_test {

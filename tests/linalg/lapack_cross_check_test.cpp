@@ -6,7 +6,7 @@
 #include <cstdio>
 #include <random>
 
-#include "linalg/linalg.h"
+#include "model/linalg/linalg.h"
 #include "tests/linalg/linalg_test_support.h"
 
 extern "C" void dgesvd_(const char* jobu, const char* jobvt, const int* m, const int* n,

@@ -15,7 +15,7 @@
 #include "host/host_session.h"
 #include "host/mathutil.h"
 #include "host/sfrt.h"
-#include "linalg/run_time_checks.h"
+#include "model/linalg/run_time_checks.h"
 
 namespace linalg_test {
 

@@ -6,7 +6,7 @@
 #include <limits>
 #include <random>
 
-#include "linalg/linalg.h"
+#include "model/linalg/linalg.h"
 #include "tests/linalg/linalg_test_support.h"
 
 namespace linalg_test {

@@ -15,7 +15,7 @@
 #include <vector>
 
 #include "host/mathutil.h"
-#include "linalg/linalg.h"
+#include "model/linalg/linalg.h"
 #include "tests/linalg/linalg_test_support.h"
 #include "tests/linalg/reference_pinv.h"
 

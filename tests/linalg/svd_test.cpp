@@ -7,7 +7,7 @@
 #include <limits>
 #include <random>
 
-#include "linalg/linalg.h"
+#include "model/linalg/linalg.h"
 #include "tests/linalg/linalg_test_support.h"
 #include "tests/linalg/svd_ratios.h"
 

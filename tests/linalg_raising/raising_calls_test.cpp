@@ -22,9 +22,9 @@
 
 #include "host/host_session.h"
 #include "host/sfrt.h"
-#include "linalg/kernels.h"
-#include "linalg/linalg.h"
-#include "linalg/run_time_checks.h"
+#include "model/linalg/kernels.h"
+#include "model/linalg/linalg.h"
+#include "model/linalg/run_time_checks.h"
 #include "tests/support/host_symbol.h"
 #include "tests/support/trapped_body.h"
 

@@ -6,8 +6,8 @@
 #include <functional>
 #include <limits>
 
-#include "chart/chart_metadata.h"
-#include "shared/chart_instance.h"
+#include "model/chart/chart_metadata.h"
+#include "model/shared/chart_instance.h"
 #include "tests/metadata/metadata_test_support.h"
 
 namespace metadata_test {

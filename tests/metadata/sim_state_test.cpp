@@ -5,7 +5,7 @@
 #include <cstring>
 #include <limits>
 
-#include "shared/chart_instance.h"
+#include "model/shared/chart_instance.h"
 #include "tests/metadata/metadata_test_support.h"
 
 namespace metadata_test {

@@ -1,7 +1,7 @@
 // Chart 1's script: forward kinematics of the three-joint arm. The formulas
 // use the literal link lengths, in the order and grouping the body computes
 // them (unary minus binds before *, and * and + run left to right).
-#include "chart/script_text.h"
+#include "model/chart/script_text.h"
 
 namespace {
 

@@ -2,12 +2,12 @@
 // end point out).
 #include <iterator>
 
-#include "blocks/blocks.h"
-#include "blocks/script_scope.h"
-#include "chart/chart_marshallers.h"
-#include "chart/chart_metadata.h"
-#include "chart/chart_template.h"
-#include "chart/charts.h"
+#include "model/blocks/blocks.h"
+#include "model/blocks/script_scope.h"
+#include "model/chart/chart_marshallers.h"
+#include "model/chart/chart_metadata.h"
+#include "model/chart/chart_template.h"
+#include "model/chart/charts.h"
 
 namespace {
 

@@ -1,6 +1,6 @@
 // Chart 2's metadata values (resolved rate: joint angles and end-point velocity
 // in, joint rates out): its checksum, port sizes and simulation-state layout.
-#include "chart/metadata/chart_metadata_values.h"
+#include "model/chart/metadata/chart_metadata_values.h"
 
 namespace {
 

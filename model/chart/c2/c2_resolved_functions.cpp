@@ -5,8 +5,8 @@
 // eml_xswap) each go through their reference implementation; pinv then scales
 // and multiplies through eml_xscal and eml_xgemm. A row's context is the file
 // that makes the call, with the subfunction where the call sits in one.
-#include "chart/metadata/chart_metadata_values.h"
-#include "chart/metadata/eml_library_files.h"
+#include "model/chart/metadata/chart_metadata_values.h"
+#include "model/chart/metadata/eml_library_files.h"
 
 namespace {
 

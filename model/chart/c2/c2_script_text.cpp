@@ -3,7 +3,7 @@
 // derivatives of chart 1's end point. The formulas use the literal link
 // lengths, in the order and grouping the body computes them (unary minus
 // binds before *, and * and + run left to right).
-#include "chart/script_text.h"
+#include "model/chart/script_text.h"
 
 namespace {
 

@@ -1,7 +1,7 @@
 // Chart 3's metadata values (reference trajectory: t in, x, y, z out): its
 // checksum, port sizes, simulation-state layout and resolved-function rows.
-#include "chart/metadata/chart_metadata_values.h"
-#include "chart/metadata/eml_library_files.h"
+#include "model/chart/metadata/chart_metadata_values.h"
+#include "model/chart/metadata/eml_library_files.h"
 
 namespace {
 

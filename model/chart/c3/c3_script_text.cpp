@@ -1,7 +1,7 @@
 // Chart 3's script: the reference trajectory, a circle of radius 1.2 in the
 // x-y plane with a height that oscillates five times per revolution. The
 // formulas use the literal radius.
-#include "chart/script_text.h"
+#include "model/chart/script_text.h"
 
 namespace {
 

@@ -1,5 +1,5 @@
 // Builds a chart's autoinheritance struct from its table of port sizes.
-#include "chart/metadata/autoinheritance.h"
+#include "model/chart/metadata/autoinheritance.h"
 
 namespace {
 

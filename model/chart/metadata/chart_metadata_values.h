@@ -3,10 +3,10 @@
 // differ, one table per chart (chart/cN/cN_metadata.cpp).
 #pragma once
 
-#include "chart/metadata/autoinheritance.h"
-#include "chart/metadata/check_sum.h"
-#include "chart/metadata/resolved_functions.h"
-#include "chart/metadata/sim_state.h"
+#include "model/chart/metadata/autoinheritance.h"
+#include "model/chart/metadata/check_sum.h"
+#include "model/chart/metadata/resolved_functions.h"
+#include "model/chart/metadata/sim_state.h"
 
 struct ChartMetadata {
   int number;  // 1..3

@@ -1,5 +1,5 @@
 // Writes a chart's four checksum numbers into the caller's 1x4 matrix.
-#include "chart/metadata/check_sum.h"
+#include "model/chart/metadata/check_sum.h"
 
 void write_chart_check_sum(mxArray* slot, const ChartChecksum& checksum) {
   double* elements = mxGetPr(slot);

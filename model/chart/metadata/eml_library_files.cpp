@@ -1,6 +1,6 @@
 // The MATLAB library files the charts' scripts resolved calls to, with the
 // time stamps the compilation recorded for each.
-#include "chart/metadata/eml_library_files.h"
+#include "model/chart/metadata/eml_library_files.h"
 
 namespace eml_file {
 

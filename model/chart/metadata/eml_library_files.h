@@ -2,7 +2,7 @@
 // with its time stamps: one entry per file, shared by every chart's table.
 #pragma once
 
-#include "chart/metadata/resolved_functions.h"
+#include "model/chart/metadata/resolved_functions.h"
 
 namespace eml_file {
 

@@ -4,7 +4,7 @@
 #include <cstdio>
 #include <cstring>
 
-#include "chart/metadata/resolved_functions.h"
+#include "model/chart/metadata/resolved_functions.h"
 #include "host/sfrt.h"
 
 namespace {

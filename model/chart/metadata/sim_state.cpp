@@ -5,14 +5,14 @@
 // Every frame here may be left by a raise (sfrt_raise_error does not return),
 // so none holds an object with a destructor; every array made here is
 // destroyed before a raise.
-#include "chart/metadata/sim_state.h"
+#include "model/chart/metadata/sim_state.h"
 
 #include <cstdint>
 #include <cstdio>
 
-#include "chart/metadata/chart_metadata_values.h"
+#include "model/chart/metadata/chart_metadata_values.h"
 #include "host/sfrt.h"
-#include "shared/chart_instance.h"
+#include "model/shared/chart_instance.h"
 
 namespace {
 
