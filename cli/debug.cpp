@@ -12,9 +12,9 @@
 #include "cli/simulate_options.h"
 #include "cli/tools_common.h"
 #include "host/host_session.h"
-#include "sim/error.h"
-#include "sim/quoted_text.h"
-#include "sim/simulation.h"
+#include "sim/engine/error.h"
+#include "sim/engine/quoted_text.h"
+#include "sim/engine/simulation.h"
 
 namespace {
 

@@ -8,7 +8,7 @@
 #include "cli/debug_script_lines.h"
 #include "cli/display/value_display.h"
 #include "cli/display/value_input.h"
-#include "sim/quoted_text.h"
+#include "sim/engine/quoted_text.h"
 
 namespace debug {
 

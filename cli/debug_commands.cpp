@@ -11,7 +11,7 @@
 #include "cli/display/value_display.h"
 #include "cli/display/value_input.h"
 #include "cli/tools_common.h"
-#include "sim/quoted_text.h"
+#include "sim/engine/quoted_text.h"
 
 namespace debug {
 

@@ -9,9 +9,9 @@
 #include <vector>
 
 #include "cli/debug_script_lines.h"
-#include "sim/atomic_file.h"
-#include "sim/error.h"
-#include "sim/platform/path_text.h"
+#include "sim/files/atomic_file.h"
+#include "sim/engine/error.h"
+#include "platform/path_text.h"
 
 namespace debug {
 

@@ -11,8 +11,8 @@
 #include <filesystem>
 
 #include "cli/line_input.h"
-#include "sim/platform/open_file.h"
-#include "sim/platform/path_text.h"
+#include "platform/open_file.h"
+#include "platform/path_text.h"
 
 #ifdef VARNHOLT_HAVE_READLINE
 #include <readline/history.h>

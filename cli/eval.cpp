@@ -15,7 +15,7 @@
 #include "cli/standard_output.h"
 #include "cli/tools_common.h"
 #include "host/host_session.h"
-#include "sim/chart_shapes.h"
+#include "sim/engine/chart_shapes.h"
 
 namespace {
 

@@ -5,8 +5,8 @@
 #include "cli/commands.h"
 #include "cli/tools_common.h"
 #include "fmu/archive.h"
-#include "sim/atomic_file.h"
-#include "sim/error.h"
+#include "sim/files/atomic_file.h"
+#include "sim/engine/error.h"
 
 namespace {
 

@@ -8,8 +8,8 @@
 #include "cli/commands.h"
 #include "cli/program_arguments.h"
 #include "cli/standard_output.h"
-#include "sim/platform/stop_signals.h"
-#include "sim/quoted_text.h"
+#include "platform/stop_signals.h"
+#include "sim/engine/quoted_text.h"
 
 namespace {
 

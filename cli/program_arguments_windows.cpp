@@ -6,7 +6,7 @@
 #include <windows.h>
 #include <shellapi.h>
 
-#include "sim/platform/path_text.h"
+#include "platform/path_text.h"
 
 namespace tools {
 

@@ -12,10 +12,10 @@
 #include "cli/display/value_json.h"
 #include "cli/tools_common.h"
 #include "host/host_session.h"
-#include "sim/atomic_file.h"
-#include "sim/error.h"
-#include "sim/mat_file.h"
-#include "sim/quoted_text.h"
+#include "sim/files/atomic_file.h"
+#include "sim/engine/error.h"
+#include "sim/files/mat_file.h"
+#include "sim/engine/quoted_text.h"
 
 namespace {
 

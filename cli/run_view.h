@@ -5,8 +5,8 @@
 #include <memory>
 #include <string>
 
-#include "sim/atomic_file.h"
-#include "sim/simulation.h"
+#include "sim/files/atomic_file.h"
+#include "sim/engine/simulation.h"
 #include "view/view_points.h"
 
 // The points of a run with these settings, for a view (null with --no-view).

@@ -3,10 +3,10 @@
 
 #include <filesystem>
 
-#include "sim/atomic_file.h"
-#include "sim/platform/path_text.h"
-#include "sim/quoted_text.h"
-#include "sim/setting_checks.h"
+#include "sim/files/atomic_file.h"
+#include "platform/path_text.h"
+#include "sim/engine/quoted_text.h"
+#include "sim/engine/setting_checks.h"
 
 const char* const kSimulateUsage =
     "usage: varnholt simulate [options]\n"
@@ -74,7 +74,7 @@ namespace {
 
 namespace fs = std::filesystem;
 
-// Every name given is UTF-8 (sim/platform/path_text.h).
+// Every name given is UTF-8 (platform/path_text.h).
 fs::path path_of(const std::string& name) { return sim::platform::path_from_utf8(name); }
 
 // The place a path names: its directory resolved (symbolic links, "..")
@@ -121,7 +121,7 @@ bool check_run_files(const SimulateOptions& o, std::string* why) {
   if (!check_out_dir(o.out_dir, why)) return false;
   std::error_code ec;
   const fs::path out = path_of(o.out_dir);
-  // The one rule of every output (sim/atomic_file.h): the trace, a stream, may
+  // The one rule of every output (sim/files/atomic_file.h): the trace, a stream, may
   // go straight into a device or FIFO; the MAT file and the plot, read back
   // whole before they may replace anything, may not.
   for (const std::string& name : run_output_names()) {

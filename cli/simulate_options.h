@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "sim/simulation.h"
+#include "sim/engine/simulation.h"
 
 struct SimulateOptions {
   std::optional<double> stop_time, step, gain;

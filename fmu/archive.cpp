@@ -18,10 +18,10 @@
 #include "fmu/zip_library.h"
 #include "host/host_session.h"
 #include "host/library_location.h"
-#include "sim/atomic_file.h"
-#include "sim/error.h"
-#include "sim/model_identity.h"
-#include "sim/platform/file_system.h"
+#include "sim/files/atomic_file.h"
+#include "sim/engine/error.h"
+#include "sim/engine/model_identity.h"
+#include "platform/file_system.h"
 
 namespace fmu {
 

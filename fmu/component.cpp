@@ -10,7 +10,7 @@
 
 #include "fmu/library_location.h"
 #include "host/engine_lock.h"
-#include "sim/error.h"
+#include "sim/engine/error.h"
 
 namespace fmu {
 

@@ -5,8 +5,8 @@
 #include <cstring>
 
 #include "fmu/variables.h"
-#include "sim/mx_digest.h"
-#include "sim/plain_bytes.h"
+#include "sim/files/mx_digest.h"
+#include "sim/files/plain_bytes.h"
 
 namespace fmu {
 

@@ -5,7 +5,7 @@
 
 #include <string>
 
-#include "sim/model_identity.h"
+#include "sim/engine/model_identity.h"
 
 namespace fmu {
 

@@ -6,10 +6,10 @@
 
 #include "fmu/guid.h"
 #include "fmu/state_bytes.h"
-#include "sim/error.h"
-#include "sim/model_identity.h"
-#include "sim/saved_state.h"
-#include "sim/setting_checks.h"
+#include "sim/engine/error.h"
+#include "sim/engine/model_identity.h"
+#include "sim/engine/saved_state.h"
+#include "sim/engine/setting_checks.h"
 
 namespace fmu {
 

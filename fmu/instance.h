@@ -16,7 +16,7 @@
 #include "fmu/fmi2_api.h"
 #include "fmu/variables.h"
 #include "host/host_session.h"
-#include "sim/simulation.h"
+#include "sim/engine/simulation.h"
 
 namespace fmu {
 

@@ -4,9 +4,15 @@
 
 #include <string>
 
+#include "platform/library_location.h"
+
 namespace fmu {
 
 // The directory of the loaded library holding this code ("." when unknown).
-std::string own_directory();
+// Inline: each of the FMU's libraries (built with hidden visibility) asks
+// with the address of its own copy.
+inline std::string own_directory() {
+  return platform::directory_of_library_holding(reinterpret_cast<const void*>(&own_directory));
+}
 
 }  // namespace fmu

@@ -4,10 +4,10 @@
 #include <cmath>
 #include <cstring>
 
-#include "sim/error.h"
-#include "sim/mx_bytes.h"
-#include "sim/mx_digest.h"
-#include "sim/plain_bytes.h"
+#include "sim/engine/error.h"
+#include "sim/files/mx_bytes.h"
+#include "sim/files/mx_digest.h"
+#include "sim/files/plain_bytes.h"
 
 namespace fmu {
 

@@ -15,7 +15,7 @@
 #include <string>
 
 #include "fmu/instance.h"
-#include "sim/saved_state.h"
+#include "sim/engine/saved_state.h"
 
 namespace fmu {
 

@@ -1,7 +1,7 @@
 // Loading libzip and finding its functions, once for the process.
 #include "fmu/zip_library.h"
 
-#include "sim/loaded_functions.h"
+#include "sim/files/loaded_functions.h"
 
 namespace fmu {
 

@@ -18,10 +18,10 @@
 
 #include "fuzz/fuzz_checks.h"
 #include "fuzz/fuzz_input.h"
-#include "sim/error.h"
-#include "sim/mat_file.h"
-#include "sim/mx_digest.h"
-#include "sim/state_file.h"
+#include "sim/engine/error.h"
+#include "sim/files/mat_file.h"
+#include "sim/files/mx_digest.h"
+#include "sim/files/state_file.h"
 
 extern "C" void mexFunction(int nlhs, mxArray* plhs[], int nrhs, const mxArray* prhs[]);
 

@@ -10,8 +10,8 @@
 #include <string>
 #include <vector>
 
-#include "sim/error.h"
-#include "sim/state_file.h"
+#include "sim/engine/error.h"
+#include "sim/files/state_file.h"
 
 extern "C" void mexFunction(int nlhs, mxArray* plhs[], int nrhs, const mxArray* prhs[]);
 

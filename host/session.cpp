@@ -8,7 +8,7 @@
 #include "host/host_session.h"
 #include "host/library_location.h"
 #include "host/mx_array_internal.h"
-#include "host/shared_library.h"
+#include "platform/shared_library.h"
 
 namespace {
 

@@ -1,8 +1,8 @@
 // Child processes on POSIX systems: posix_spawn in a process group of its own,
 // the input through a socket pair, the messages through a pipe, both served
 // with poll so that a chatty child never blocks a long input.
-#include "sim/platform/child_process.h"
-#include "sim/platform/processor_placement.h"
+#include "platform/child_process.h"
+#include "platform/processor_placement.h"
 
 #include <fcntl.h>
 #include <poll.h>

@@ -5,8 +5,8 @@
 // writes messages while it reads never waits on us. The members that hold a
 // descriptor on POSIX systems hold a handle here (kernel handles fit in 32
 // bits).
-#include "sim/platform/child_process.h"
-#include "sim/platform/path_text.h"
+#include "platform/child_process.h"
+#include "platform/path_text.h"
 
 #include <windows.h>
 

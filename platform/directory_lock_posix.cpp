@@ -2,7 +2,7 @@
 // that the lock leaves nothing behind in it (a lock file would stay, or,
 // removed, let a waiting process lock a file that is no longer the
 // directory's).
-#include "sim/platform/directory_lock.h"
+#include "platform/directory_lock.h"
 
 #include <fcntl.h>
 #include <sys/file.h>

@@ -4,8 +4,8 @@
 // while the first holds it (a sharing violation), and once it is gone the
 // next run makes a new one under the same name, which is all a name-based
 // lock needs.
-#include "sim/platform/directory_lock.h"
-#include "sim/platform/path_text.h"
+#include "platform/directory_lock.h"
+#include "platform/path_text.h"
 
 #include <windows.h>
 

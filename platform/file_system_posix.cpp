@@ -1,6 +1,6 @@
 // The file system functions on POSIX systems.
-#include "sim/platform/file_system.h"
-#include "sim/platform/temporary_names.h"
+#include "platform/file_system.h"
+#include "platform/temporary_names.h"
 
 #include <dirent.h>
 #include <fcntl.h>

@@ -3,9 +3,9 @@
 // calls; files opened in
 // binary mode (the bytes written are the bytes on disk, as on POSIX systems);
 // the replace by MoveFileExW, written through to the disk.
-#include "sim/platform/file_system.h"
-#include "sim/platform/path_text.h"
-#include "sim/platform/temporary_names.h"
+#include "platform/file_system.h"
+#include "platform/path_text.h"
+#include "platform/temporary_names.h"
 
 #include <windows.h>
 #include <fcntl.h>

@@ -1,12 +1,15 @@
-// Where the host library itself lies, so that the model library installed or
-// built beside it is found wherever the two were put.
+// Where a loaded library lies, so that the files built or installed beside it
+// (the model library beside the host, the instance library beside the FMU's
+// loader) are found wherever the library was put.
 #pragma once
 
 #include <string>
 
-namespace host {
+namespace platform {
 
-// The directory of the loaded host library ("." when the loader cannot say).
-std::string host_library_directory();
+// The directory of the loaded library (or program) that holds `code`, an
+// address in it ("." when the loader cannot say). Each library asks with an
+// address of its own: the body may be linked into several.
+std::string directory_of_library_holding(const void* code);
 
-}  // namespace host
+}  // namespace platform

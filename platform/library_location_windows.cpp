@@ -1,19 +1,19 @@
-// The host library's own directory: the folder of the DLL this function is in,
-// in UTF-8 (as the program holds every file name).
+// A loaded library's directory: the folder of the DLL (or program) holding
+// the address, in UTF-8 (as the program holds every file name).
 #include <windows.h>
 
 #include <filesystem>
 #include <string>
 
-#include "host/library_location.h"
+#include "platform/library_location.h"
 
-namespace host {
+namespace platform {
 
-std::string host_library_directory() {
+std::string directory_of_library_holding(const void* code) {
   HMODULE self = nullptr;
   if (!GetModuleHandleExW(GET_MODULE_HANDLE_EX_FLAG_FROM_ADDRESS |
                               GET_MODULE_HANDLE_EX_FLAG_UNCHANGED_REFCOUNT,
-                          reinterpret_cast<LPCWSTR>(&host_library_directory), &self))
+                          reinterpret_cast<LPCWSTR>(code), &self))
     return ".";
   std::wstring path(MAX_PATH, L'\0');
   DWORD n = 0;
@@ -27,4 +27,4 @@ std::string host_library_directory() {
   return std::string(text.begin(), text.end());
 }
 
-}  // namespace host
+}  // namespace platform

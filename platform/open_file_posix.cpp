@@ -1,5 +1,5 @@
 // Opening a file by name on POSIX systems: the name's bytes are the file's.
-#include "sim/platform/open_file.h"
+#include "platform/open_file.h"
 
 namespace sim::platform {
 

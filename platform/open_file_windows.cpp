@@ -1,9 +1,9 @@
 // Opening a file by its UTF-8 name on Windows: the wide-character _wfopen.
-#include "sim/platform/open_file.h"
+#include "platform/open_file.h"
 
 #include <string>
 
-#include "sim/platform/path_text.h"
+#include "platform/path_text.h"
 
 namespace sim::platform {
 

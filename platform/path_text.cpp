@@ -1,6 +1,6 @@
 // File names between UTF-8 text and std::filesystem paths, through char8_t:
 // the one character type whose conversion the standard fixes as UTF-8.
-#include "sim/platform/path_text.h"
+#include "platform/path_text.h"
 
 namespace sim::platform {
 

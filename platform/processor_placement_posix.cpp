@@ -1,6 +1,6 @@
 // Processor placement on Linux: the affinity mask narrowed by one processor
 // (which moves the thread at once), then widened again.
-#include "sim/platform/processor_placement.h"
+#include "platform/processor_placement.h"
 
 #include <sched.h>
 #include <sys/types.h>

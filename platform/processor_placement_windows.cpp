@@ -1,5 +1,5 @@
 // Processor placement on Windows: its scheduler spreads new threads itself.
-#include "sim/platform/processor_placement.h"
+#include "platform/processor_placement.h"
 
 namespace sim::platform {
 

@@ -1,7 +1,7 @@
 // The POSIX loader: dlopen with every symbol bound at once and kept local.
 #include <dlfcn.h>
 
-#include "host/shared_library.h"
+#include "platform/shared_library.h"
 
 namespace host::internal {
 

@@ -6,7 +6,7 @@
 #include <filesystem>
 #include <string>
 
-#include "host/shared_library.h"
+#include "platform/shared_library.h"
 
 namespace host::internal {
 

@@ -2,7 +2,7 @@
 // SIGXFSZ ignored. A stop signal that the program was started with ignored
 // (nohup's SIGHUP, a shell's SIGINT for a background job) was the user's
 // choice: it stays ignored.
-#include "sim/platform/stop_signals.h"
+#include "platform/stop_signals.h"
 
 #include <signal.h>
 

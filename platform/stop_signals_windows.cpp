@@ -6,7 +6,7 @@
 // signal. A process started with Ctrl+C ignored (inherited, as nohup's
 // SIGHUP is on POSIX systems) is not given that event by the system at all,
 // so the user's choice holds with nothing to check here.
-#include "sim/platform/stop_signals.h"
+#include "platform/stop_signals.h"
 
 #include <windows.h>
 

@@ -1,5 +1,5 @@
 // System libraries on POSIX systems: dlopen, its symbols kept local.
-#include "sim/platform/system_library.h"
+#include "platform/system_library.h"
 
 #include <dlfcn.h>
 

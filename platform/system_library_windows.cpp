@@ -1,6 +1,6 @@
 // System libraries on Windows: LoadLibraryW, searched in the system's order.
-#include "sim/platform/system_library.h"
-#include "sim/platform/path_text.h"
+#include "platform/system_library.h"
+#include "platform/path_text.h"
 
 #include <windows.h>
 

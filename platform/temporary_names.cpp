@@ -1,7 +1,7 @@
 // The temporaries' names, the same on every platform.
-#include "sim/platform/temporary_names.h"
+#include "platform/temporary_names.h"
 
-#include "sim/platform/file_system.h"
+#include "platform/file_system.h"
 
 namespace sim::platform {
 

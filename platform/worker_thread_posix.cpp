@@ -1,11 +1,11 @@
 // Worker threads on POSIX systems: created with every signal blocked (a new
 // thread takes its creator's mask), so that signals go to the main thread;
 // and moved off the creator's processor, so that the two run side by side.
-#include "sim/platform/worker_thread.h"
+#include "platform/worker_thread.h"
 
 #include <signal.h>
 
-#include "sim/platform/processor_placement.h"
+#include "platform/processor_placement.h"
 
 namespace sim::platform {
 

@@ -1,6 +1,6 @@
 // Worker threads on Windows, where console events come on a thread of their
 // own and no thread needs to be kept from them.
-#include "sim/platform/worker_thread.h"
+#include "platform/worker_thread.h"
 
 namespace sim::platform {
 

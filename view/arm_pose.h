@@ -5,7 +5,7 @@
 // gives, bit for bit.
 #pragma once
 
-#include "sim/tracking_loop.h"
+#include "sim/engine/tracking_loop.h"
 
 namespace view {
 

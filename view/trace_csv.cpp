@@ -7,8 +7,8 @@
 #include <cstring>
 #include <memory>
 
-#include "sim/error.h"
-#include "sim/platform/file_system.h"
+#include "sim/engine/error.h"
+#include "platform/file_system.h"
 
 namespace view {
 

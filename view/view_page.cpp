@@ -4,8 +4,8 @@
 #include <charconv>
 #include <cmath>
 
-#include "sim/error.h"
-#include "sim/simulation.h"
+#include "sim/engine/error.h"
+#include "sim/engine/simulation.h"
 #include "view/page_text.h"
 
 namespace view {

@@ -6,7 +6,7 @@
 #include <memory>
 #include <string>
 
-#include "sim/atomic_file.h"
+#include "sim/files/atomic_file.h"
 #include "view/view_points.h"
 
 namespace view {

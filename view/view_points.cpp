@@ -7,7 +7,7 @@
 #include <cstdio>
 #include <string>
 
-#include "sim/error.h"
+#include "sim/engine/error.h"
 
 namespace view {
 

@@ -10,9 +10,9 @@
 #include <optional>
 #include <vector>
 
-#include "sim/simulation.h"
-#include "sim/trace.h"
-#include "sim/tracking_stats.h"
+#include "sim/engine/simulation.h"
+#include "sim/files/trace.h"
+#include "sim/engine/tracking_stats.h"
 #include "view/arm_pose.h"
 
 namespace view {

@@ -5,9 +5,9 @@
 
 #include "bench/ratio_reporter.h"
 #include "bench/sim/model_entry.h"
-#include "sim/block.h"
-#include "sim/simulation.h"
-#include "sim/trace.h"
+#include "sim/engine/block.h"
+#include "sim/engine/simulation.h"
+#include "sim/files/trace.h"
 
 namespace {
 

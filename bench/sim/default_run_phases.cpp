@@ -22,10 +22,10 @@
 #include <vector>
 
 #include "bench/sim/model_entry.h"
-#include "sim/plot.h"
-#include "sim/simulation.h"
-#include "sim/trace.h"
-#include "sim/trace_mat.h"
+#include "sim/files/plot.h"
+#include "sim/engine/simulation.h"
+#include "sim/files/trace.h"
+#include "sim/files/trace_mat.h"
 
 extern char** environ;
 

@@ -1,8 +1,8 @@
 // Reading numbers and matrix literals typed by a user.
 #include "cli/display/value_input.h"
 
-#include "sim/number_text.h"
-#include "sim/quoted_text.h"
+#include "sim/engine/number_text.h"
+#include "sim/engine/quoted_text.h"
 
 namespace display {
 

@@ -17,7 +17,7 @@
 
 #include "host/engine_lock.h"
 #include "host/host_session.h"
-#include "sim/error.h"
+#include "sim/engine/error.h"
 
 namespace pyvarnholt {
 

@@ -7,10 +7,10 @@
 #include "python/core/interrupt.h"
 #include "python/core/query.h"
 #include "python/core/settings.h"
-#include "sim/block.h"
-#include "sim/chart_shapes.h"
-#include "sim/error.h"
-#include "sim/simulation.h"
+#include "sim/engine/block.h"
+#include "sim/engine/chart_shapes.h"
+#include "sim/engine/error.h"
+#include "sim/engine/simulation.h"
 
 namespace pyvarnholt {
 

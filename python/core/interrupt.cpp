@@ -1,7 +1,7 @@
 // Ctrl-C during a long call, as Python's disposition of SIGINT says.
 #include "python/core/interrupt.h"
 
-#include "sim/simulation.h"
+#include "sim/engine/simulation.h"
 
 namespace pyvarnholt {
 

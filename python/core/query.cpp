@@ -9,8 +9,8 @@
 #include "python/core/engine.h"
 #include "python/core/settings.h"
 #include "python/core/values.h"
-#include "sim/block.h"
-#include "sim/quoted_text.h"
+#include "sim/engine/block.h"
+#include "sim/engine/quoted_text.h"
 
 namespace pyvarnholt {
 

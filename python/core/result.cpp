@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "python/core/engine.h"
-#include "sim/trace_mat.h"
+#include "sim/files/trace_mat.h"
 
 namespace pyvarnholt {
 

@@ -15,11 +15,11 @@
 #include "python/core/engine.h"
 #include "python/core/interrupt.h"
 #include "python/core/settings.h"
-#include "sim/error.h"
-#include "sim/model_identity.h"
-#include "sim/setting_checks.h"
-#include "sim/state_file.h"
-#include "sim/trace_mat.h"
+#include "sim/engine/error.h"
+#include "sim/engine/model_identity.h"
+#include "sim/engine/setting_checks.h"
+#include "sim/files/state_file.h"
+#include "sim/files/trace_mat.h"
 
 namespace pyvarnholt {
 

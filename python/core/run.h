@@ -11,11 +11,11 @@
 #include <vector>
 
 #include "python/core/result.h"
-#include "sim/error.h"
-#include "sim/saved_state.h"
-#include "sim/simulation.h"
-#include "sim/trace.h"
-#include "sim/tracking_stats.h"
+#include "sim/engine/error.h"
+#include "sim/engine/saved_state.h"
+#include "sim/engine/simulation.h"
+#include "sim/files/trace.h"
+#include "sim/engine/tracking_stats.h"
 
 namespace pyvarnholt {
 

@@ -6,8 +6,8 @@
 #include <string>
 #include <vector>
 
-#include "sim/quoted_text.h"
-#include "sim/setting_checks.h"
+#include "sim/engine/quoted_text.h"
+#include "sim/engine/setting_checks.h"
 
 namespace pyvarnholt {
 

@@ -9,7 +9,7 @@
 #include <optional>
 #include <string>
 
-#include "sim/simulation.h"
+#include "sim/engine/simulation.h"
 
 namespace pyvarnholt {
 

@@ -1,9 +1,9 @@
 // Driving one block instance through mexFunction.
-#include "sim/block.h"
+#include "sim/engine/block.h"
 
 #include <cctype>
 
-#include "sim/error.h"
+#include "sim/engine/error.h"
 
 namespace sim {
 

@@ -1,7 +1,7 @@
 // The charts by name and their input counts.
-#include "sim/chart_shapes.h"
+#include "sim/engine/chart_shapes.h"
 
-#include "sim/quoted_text.h"
+#include "sim/engine/quoted_text.h"
 
 namespace sim {
 

@@ -1,5 +1,5 @@
 // Formatting into a string sized to the text.
-#include "sim/formatted_text.h"
+#include "sim/engine/formatted_text.h"
 
 #include <cstdarg>
 #include <cstdio>

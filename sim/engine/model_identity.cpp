@@ -1,10 +1,10 @@
 // Asking the model library for its checksums.
-#include "sim/model_identity.h"
+#include "sim/engine/model_identity.h"
 
 #include <string>
 
-#include "sim/block.h"
-#include "sim/error.h"
+#include "sim/engine/block.h"
+#include "sim/engine/error.h"
 
 namespace sim {
 

@@ -1,12 +1,12 @@
 // Reading a number as a user writes it.
-#include "sim/number_text.h"
+#include "sim/engine/number_text.h"
 
 #include <cctype>
 #include <cerrno>
 #include <cmath>
 #include <cstdlib>
 
-#include "sim/quoted_text.h"
+#include "sim/engine/quoted_text.h"
 
 namespace sim {
 

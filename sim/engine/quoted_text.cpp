@@ -1,5 +1,5 @@
 // Quoting a user's text in a message, cut to a readable length.
-#include "sim/quoted_text.h"
+#include "sim/engine/quoted_text.h"
 
 namespace sim {
 

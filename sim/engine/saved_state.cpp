@@ -1,7 +1,7 @@
 // Taking a simulation's state and giving it to a new simulation.
-#include "sim/saved_state.h"
+#include "sim/engine/saved_state.h"
 
-#include "sim/error.h"
+#include "sim/engine/error.h"
 
 namespace sim {
 

@@ -6,8 +6,8 @@
 
 #include <vector>
 
-#include "sim/block.h"
-#include "sim/simulation.h"
+#include "sim/engine/block.h"
+#include "sim/engine/simulation.h"
 
 namespace sim {
 

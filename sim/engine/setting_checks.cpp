@@ -1,10 +1,10 @@
 // Checking a run's settings as a user gives them.
-#include "sim/setting_checks.h"
+#include "sim/engine/setting_checks.h"
 
 #include <cmath>
 
-#include "sim/number_text.h"
-#include "sim/quoted_text.h"
+#include "sim/engine/number_text.h"
+#include "sim/engine/quoted_text.h"
 
 namespace sim {
 

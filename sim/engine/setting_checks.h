@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "sim/simulation.h"
+#include "sim/engine/simulation.h"
 
 namespace sim {
 

@@ -1,12 +1,12 @@
 // The fixed-step simulation: time grid, solvers and the run loop.
-#include "sim/simulation.h"
+#include "sim/engine/simulation.h"
 
 #include <algorithm>
 #include <atomic>
 #include <cmath>
 
-#include "sim/error.h"
-#include "sim/formatted_text.h"
+#include "sim/engine/error.h"
+#include "sim/engine/formatted_text.h"
 
 namespace sim {
 

@@ -13,7 +13,7 @@
 #include <string>
 #include <vector>
 
-#include "sim/tracking_loop.h"
+#include "sim/engine/tracking_loop.h"
 
 namespace sim {
 

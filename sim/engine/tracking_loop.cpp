@@ -1,5 +1,5 @@
 // The closed tracking loop: wiring the three blocks and the feed-forward.
-#include "sim/tracking_loop.h"
+#include "sim/engine/tracking_loop.h"
 
 #include <cmath>
 

@@ -16,7 +16,7 @@
 #include <array>
 #include <memory>
 
-#include "sim/block.h"
+#include "sim/engine/block.h"
 
 namespace sim {
 

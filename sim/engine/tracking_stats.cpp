@@ -1,5 +1,5 @@
 // Lock-on time and tracking error after it.
-#include "sim/tracking_stats.h"
+#include "sim/engine/tracking_stats.h"
 
 #include <cmath>
 

@@ -4,7 +4,7 @@
 
 #include <cmath>
 
-#include "sim/simulation.h"
+#include "sim/engine/simulation.h"
 
 namespace sim {
 

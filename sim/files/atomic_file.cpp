@@ -1,13 +1,13 @@
 // Every output file by one rule: temporary file plus rename, links followed,
 // anything else than a regular file refused unless a stream may go into it.
-#include "sim/atomic_file.h"
+#include "sim/files/atomic_file.h"
 
 #include <cerrno>
 #include <filesystem>
 
-#include "sim/error.h"
-#include "sim/platform/file_system.h"
-#include "sim/platform/path_text.h"
+#include "sim/engine/error.h"
+#include "platform/file_system.h"
+#include "platform/path_text.h"
 
 namespace sim {
 

@@ -7,8 +7,8 @@
 
 #include <string>
 
-#include "sim/error.h"
-#include "sim/platform/system_library.h"
+#include "sim/engine/error.h"
+#include "platform/system_library.h"
 
 namespace sim {
 

@@ -1,5 +1,5 @@
 // MAT-file reading and writing, and the mxArray <-> matio conversion.
-#include "sim/mat_file.h"
+#include "sim/files/mat_file.h"
 
 #include <cerrno>
 #include <cstdint>
@@ -7,11 +7,11 @@
 #include <limits>
 #include <vector>
 
-#include "sim/error.h"
-#include "sim/mat_file_check.h"
-#include "sim/matio_library.h"
-#include "sim/platform/file_system.h"
-#include "sim/platform/worker_thread.h"
+#include "sim/engine/error.h"
+#include "sim/files/mat_file_check.h"
+#include "sim/files/matio_library.h"
+#include "platform/file_system.h"
+#include "platform/worker_thread.h"
 
 namespace sim {
 

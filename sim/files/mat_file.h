@@ -18,8 +18,8 @@
 #include <vector>
 
 #include "host/mx.h"
-#include "sim/atomic_file.h"
-#include "sim/block.h"
+#include "sim/files/atomic_file.h"
+#include "sim/engine/block.h"
 
 // libmatio's types, as <matio.h> declares them (only mat_file.cpp needs more).
 typedef struct _mat_t mat_t;

@@ -1,7 +1,7 @@
 // The structure check of level-5 MAT files: the header, then every data
 // element, arrays walked part by part with their lengths checked against
 // their dimensions and class, all inside the bytes of the file.
-#include "sim/mat_file_check.h"
+#include "sim/files/mat_file_check.h"
 
 #include <cerrno>
 #include <cstdio>

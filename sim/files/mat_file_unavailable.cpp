@@ -1,8 +1,8 @@
 // MAT files in a build without libmatio: every reader and writer refuses
 // with kNoMatFiles (an input error: what was asked of this build, not a
 // failing disk).
-#include "sim/error.h"
-#include "sim/mat_file.h"
+#include "sim/engine/error.h"
+#include "sim/files/mat_file.h"
 
 namespace sim {
 

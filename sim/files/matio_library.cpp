@@ -1,7 +1,7 @@
 // Loading libmatio and finding its functions, once for the process.
-#include "sim/matio_library.h"
+#include "sim/files/matio_library.h"
 
-#include "sim/loaded_functions.h"
+#include "sim/files/loaded_functions.h"
 
 namespace sim {
 

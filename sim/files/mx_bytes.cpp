@@ -1,5 +1,5 @@
 // Writing and reading MATLAB values as plain bytes.
-#include "sim/mx_bytes.h"
+#include "sim/files/mx_bytes.h"
 
 #include <algorithm>
 #include <cstdint>
@@ -7,8 +7,8 @@
 #include <string_view>
 #include <vector>
 
-#include "sim/error.h"
-#include "sim/plain_bytes.h"
+#include "sim/engine/error.h"
+#include "sim/files/plain_bytes.h"
 
 namespace sim {
 

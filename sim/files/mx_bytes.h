@@ -10,7 +10,7 @@
 #include <cstdint>
 #include <string>
 
-#include "sim/block.h"
+#include "sim/engine/block.h"
 
 namespace sim {
 

@@ -1,5 +1,5 @@
 // FNV-1a digest of MATLAB values.
-#include "sim/mx_digest.h"
+#include "sim/files/mx_digest.h"
 
 #include <cstdio>
 #include <cstring>

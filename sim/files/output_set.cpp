@@ -1,14 +1,14 @@
 // Renaming a set of finished files into place.
-#include "sim/output_set.h"
+#include "sim/files/output_set.h"
 
 #include <filesystem>
 #include <set>
 #include <string>
 
-#include "sim/atomic_file.h"
-#include "sim/error.h"
-#include "sim/platform/file_system.h"
-#include "sim/platform/path_text.h"
+#include "sim/files/atomic_file.h"
+#include "sim/engine/error.h"
+#include "platform/file_system.h"
+#include "platform/path_text.h"
 
 namespace sim {
 

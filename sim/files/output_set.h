@@ -7,7 +7,7 @@
 
 #include <vector>
 
-#include "sim/atomic_file.h"
+#include "sim/files/atomic_file.h"
 
 namespace sim {
 

@@ -1,9 +1,9 @@
 // Writing and reading little-endian integers and doubles.
-#include "sim/plain_bytes.h"
+#include "sim/files/plain_bytes.h"
 
 #include <cstring>
 
-#include "sim/error.h"
+#include "sim/engine/error.h"
 
 namespace sim {
 

@@ -1,5 +1,5 @@
 // Drawing the trace with gnuplot.
-#include "sim/plot.h"
+#include "sim/files/plot.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -7,11 +7,11 @@
 #include <cmath>
 #include <filesystem>
 
-#include "sim/error.h"
-#include "sim/platform/file_system.h"
-#include "sim/platform/path_text.h"
-#include "sim/plot_points.h"
-#include "sim/png_check.h"
+#include "sim/engine/error.h"
+#include "platform/file_system.h"
+#include "platform/path_text.h"
+#include "sim/files/plot_points.h"
+#include "sim/files/png_check.h"
 
 namespace sim {
 

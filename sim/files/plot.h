@@ -7,10 +7,10 @@
 #include <string>
 #include <vector>
 
-#include "sim/atomic_file.h"
-#include "sim/platform/child_process.h"
-#include "sim/trace.h"
-#include "sim/trace_columns.h"
+#include "sim/files/atomic_file.h"
+#include "platform/child_process.h"
+#include "sim/files/trace.h"
+#include "sim/files/trace_columns.h"
 
 namespace sim {
 

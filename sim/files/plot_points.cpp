@@ -1,5 +1,5 @@
 // Thinning a trace's curves for the plot.
-#include "sim/plot_points.h"
+#include "sim/files/plot_points.h"
 
 #include <algorithm>
 #include <cmath>

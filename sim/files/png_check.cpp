@@ -1,5 +1,5 @@
 // The PNG check: signature, then chunk by chunk (length, type, data, CRC).
-#include "sim/png_check.h"
+#include "sim/files/png_check.h"
 
 #include <array>
 #include <cstring>

@@ -1,5 +1,5 @@
 // The terminal progress bar.
-#include "sim/progress.h"
+#include "sim/files/progress.h"
 
 #include <unistd.h>
 

@@ -1,5 +1,5 @@
 // The ring of row blocks between a recording thread and a writing worker.
-#include "sim/row_handover.h"
+#include "sim/files/row_handover.h"
 
 namespace sim {
 

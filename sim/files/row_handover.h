@@ -10,7 +10,7 @@
 #include <mutex>
 #include <vector>
 
-#include "sim/trace.h"
+#include "sim/files/trace.h"
 
 namespace sim {
 

@@ -1,12 +1,12 @@
 // Saving and loading the simulation state file.
-#include "sim/state_file.h"
+#include "sim/files/state_file.h"
 
 #include <cmath>
 #include <cstring>
 
-#include "sim/error.h"
-#include "sim/mat_file.h"
-#include "sim/mx_digest.h"
+#include "sim/engine/error.h"
+#include "sim/files/mat_file.h"
+#include "sim/files/mx_digest.h"
 
 namespace sim {
 

@@ -1,11 +1,11 @@
 // Recording the samples and writing the CSV trace.
-#include "sim/trace.h"
+#include "sim/files/trace.h"
 
 #include <charconv>
 #include <cstring>
 
-#include "sim/platform/worker_thread.h"
-#include "sim/row_handover.h"
+#include "platform/worker_thread.h"
+#include "sim/files/row_handover.h"
 
 namespace sim {
 

@@ -8,8 +8,8 @@
 #include <thread>
 #include <vector>
 
-#include "sim/atomic_file.h"
-#include "sim/simulation.h"
+#include "sim/files/atomic_file.h"
+#include "sim/engine/simulation.h"
 
 namespace sim {
 

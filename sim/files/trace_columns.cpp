@@ -1,5 +1,5 @@
 // Reading a trace by column.
-#include "sim/trace_columns.h"
+#include "sim/files/trace_columns.h"
 
 #include <algorithm>
 

@@ -6,7 +6,7 @@
 #include <cstddef>
 #include <vector>
 
-#include "sim/trace.h"
+#include "sim/files/trace.h"
 
 namespace sim {
 

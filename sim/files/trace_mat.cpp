@@ -1,5 +1,5 @@
 // Writing the trace's signals as the variables of a level-5 MAT file.
-#include "sim/trace_mat.h"
+#include "sim/files/trace_mat.h"
 
 #include <bit>
 #include <cstdint>
@@ -7,7 +7,7 @@
 #include <ctime>
 #include <limits>
 
-#include "sim/error.h"
+#include "sim/engine/error.h"
 
 namespace sim {
 

@@ -15,9 +15,9 @@
 #include <string>
 #include <vector>
 
-#include "sim/atomic_file.h"
-#include "sim/trace.h"
-#include "sim/trace_columns.h"
+#include "sim/files/atomic_file.h"
+#include "sim/files/trace.h"
+#include "sim/files/trace_columns.h"
 
 namespace sim {
 

@@ -1,14 +1,14 @@
 // The trace's scratch file. Block b holds rows [b * kBlockRows, ...) as its
 // columns one after another, each of the block's row count: every block but
 // the last is full, so a row's place follows from its number.
-#include "sim/trace_spool.h"
+#include "sim/files/trace_spool.h"
 
 #include <algorithm>
 #include <cerrno>
 #include <filesystem>
 
-#include "sim/error.h"
-#include "sim/platform/path_text.h"
+#include "sim/engine/error.h"
+#include "platform/path_text.h"
 
 namespace sim {
 

@@ -7,10 +7,10 @@
 #include <string>
 #include <vector>
 
-#include "sim/atomic_file.h"
-#include "sim/platform/file_system.h"
-#include "sim/simulation.h"
-#include "sim/trace_columns.h"
+#include "sim/files/atomic_file.h"
+#include "platform/file_system.h"
+#include "sim/engine/simulation.h"
+#include "sim/files/trace_columns.h"
 
 namespace sim {
 

@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "cli/display/value_display.h"
-#include "sim/mat_file.h"
+#include "sim/files/mat_file.h"
 #include "tests/cli_tools/program_run.h"
 
 namespace cli_tools {

@@ -19,7 +19,9 @@ cases=(
   'model/machine/a.cpp|#include "model/frame/callback_bridge.h"|model/machine/ may not include model/frame/'
   'model/linalg/a.h|#include "model/chart/charts.h"|model/linalg/ may not include model/chart/'
   'model/shared/a.h|#  include "model/blocks/blocks.h"|model/shared/ may not include model/blocks/'
-  'sim/a.cpp|#include "model/chart/charts.h"|sim/ may not include model/chart/'
+  'sim/engine/a.cpp|#include "model/chart/charts.h"|sim/engine/ may not include model/chart/'
+  'sim/engine/a.cpp|#include "sim/files/trace.h"|sim/engine/ may not include sim/files/'
+  'sim/files/a.cpp|#include "sim/engine/block.h"|pass'
   'fmu/a.cpp|#include "cli/commands.h"|fmu/ may not include cli/'
   'newfolder/a.cpp|#include "model/blocks/blocks.h"|newfolder/ is not in the layering table'
   'model/blocks/a.cpp|#include "../model/linalg/linalg.h"|spell includes from the source root'
@@ -31,7 +33,7 @@ for c in "${cases[@]}"; do
   tree="$work/tree"
   rm -rf "$tree"
   mkdir -p "$tree"
-  for folder in model/frame model/machine model/chart model/blocks model/linalg model/shared host sim fmu cli tests newfolder; do
+  for folder in model/frame model/machine model/chart model/blocks model/linalg model/shared host platform sim/engine sim/files fmu cli tests newfolder; do
     mkdir -p "$tree/$folder"
   done
   mkdir -p "$tree/$(dirname "$file")"

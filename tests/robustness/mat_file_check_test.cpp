@@ -9,9 +9,9 @@
 #include <fstream>
 #include <iterator>
 
-#include "sim/error.h"
-#include "sim/mat_file_check.h"
-#include "sim/state_file.h"
+#include "sim/engine/error.h"
+#include "sim/files/mat_file_check.h"
+#include "sim/files/state_file.h"
 #include "tests/robustness/robustness_support.h"
 
 namespace robustness {

@@ -12,8 +12,8 @@
 #include <string>
 #include <vector>
 
-#include "sim/error.h"
-#include "sim/state_file.h"
+#include "sim/engine/error.h"
+#include "sim/files/state_file.h"
 #include "tests/robustness/robustness_support.h"
 
 namespace {

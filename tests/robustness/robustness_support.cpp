@@ -7,7 +7,7 @@
 #include <cstring>
 
 #include "host/default_functions.h"
-#include "sim/error.h"
+#include "sim/engine/error.h"
 
 namespace robustness {
 

@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "host/host_session.h"
-#include "sim/simulation.h"
+#include "sim/engine/simulation.h"
 
 namespace robustness {
 

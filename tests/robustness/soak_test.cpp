@@ -13,7 +13,7 @@
 #include <string>
 
 #include "host/sfrt.h"
-#include "sim/error.h"
+#include "sim/engine/error.h"
 #include "tests/robustness/robustness_support.h"
 
 namespace robustness {

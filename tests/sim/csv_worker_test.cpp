@@ -7,7 +7,7 @@
 
 #include <thread>
 
-#include "sim/row_handover.h"
+#include "sim/files/row_handover.h"
 #include "tests/sim/sim_support.h"
 
 namespace {

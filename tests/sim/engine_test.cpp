@@ -14,11 +14,11 @@
 #include <string>
 #include <vector>
 
-#include "sim/atomic_file.h"
-#include "sim/error.h"
-#include "sim/output_set.h"
-#include "sim/simulation.h"
-#include "sim/trace.h"
+#include "sim/files/atomic_file.h"
+#include "sim/engine/error.h"
+#include "sim/files/output_set.h"
+#include "sim/engine/simulation.h"
+#include "sim/files/trace.h"
 #include "tests/sim/sim_support.h"
 
 namespace {

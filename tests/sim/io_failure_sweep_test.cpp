@@ -14,8 +14,8 @@
 #include <filesystem>
 #include <fstream>
 
-#include "sim/mat_file.h"
-#include "sim/mx_digest.h"
+#include "sim/files/mat_file.h"
+#include "sim/files/mx_digest.h"
 #include "tests/sim/octave_check.h"
 #include "tests/sim/sim_support.h"
 

@@ -6,9 +6,9 @@
 #include <cmath>
 
 #include "host/mathutil.h"
-#include "sim/block.h"
-#include "sim/tracking_loop.h"
-#include "sim/tracking_stats.h"
+#include "sim/engine/block.h"
+#include "sim/engine/tracking_loop.h"
+#include "sim/engine/tracking_stats.h"
 #include "tests/sim/sim_support.h"
 
 namespace {

@@ -7,10 +7,10 @@
 #include <cmath>
 #include <cstring>
 
-#include "sim/error.h"
-#include "sim/mat_file.h"
-#include "sim/mx_digest.h"
-#include "sim/trace_mat.h"
+#include "sim/engine/error.h"
+#include "sim/files/mat_file.h"
+#include "sim/files/mx_digest.h"
+#include "sim/files/trace_mat.h"
 #include "tests/sim/octave_check.h"
 #include "tests/sim/sim_support.h"
 

@@ -6,7 +6,7 @@
 #include <cmath>
 #include <vector>
 
-#include "sim/plot_points.h"
+#include "sim/files/plot_points.h"
 
 namespace {
 

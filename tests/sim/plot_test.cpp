@@ -17,9 +17,9 @@
 #include <string>
 #include <vector>
 
-#include "sim/error.h"
-#include "sim/plot.h"
-#include "sim/png_check.h"
+#include "sim/engine/error.h"
+#include "sim/files/plot.h"
+#include "sim/files/png_check.h"
 #include "tests/sim/sim_support.h"
 
 namespace {

@@ -8,10 +8,10 @@
 #include <filesystem>
 #include <fstream>
 
-#include "sim/error.h"
-#include "sim/mat_file.h"
-#include "sim/model_identity.h"
-#include "sim/state_file.h"
+#include "sim/engine/error.h"
+#include "sim/files/mat_file.h"
+#include "sim/engine/model_identity.h"
+#include "sim/files/state_file.h"
 #include "tests/sim/sim_support.h"
 
 namespace {

@@ -7,10 +7,10 @@
 #include <cstring>
 #include <vector>
 
-#include "sim/block.h"
-#include "sim/error.h"
-#include "sim/simulation.h"
-#include "sim/trace.h"
+#include "sim/engine/block.h"
+#include "sim/engine/error.h"
+#include "sim/engine/simulation.h"
+#include "sim/files/trace.h"
 #include "tests/sim/sim_support.h"
 
 namespace {

@@ -9,7 +9,7 @@
 #include <filesystem>
 #include <fstream>
 
-#include "sim/png_check.h"
+#include "sim/files/png_check.h"
 #include "tests/sim/sim_support.h"
 
 namespace {

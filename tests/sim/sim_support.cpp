@@ -12,7 +12,7 @@
 
 #include <gtest/gtest.h>
 
-#include "sim/error.h"
+#include "sim/engine/error.h"
 
 extern char** environ;
 

@@ -9,8 +9,8 @@
 #include <vector>
 
 #include "host/host_session.h"
-#include "sim/simulation.h"
-#include "sim/trace.h"
+#include "sim/engine/simulation.h"
+#include "sim/files/trace.h"
 #include "tests/support/programs.h"
 
 namespace simtest {

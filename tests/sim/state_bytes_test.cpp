@@ -6,10 +6,10 @@
 #include <cstring>
 
 #include "host/mathutil.h"
-#include "sim/error.h"
-#include "sim/mx_bytes.h"
-#include "sim/saved_state.h"
-#include "sim/simulation.h"
+#include "sim/engine/error.h"
+#include "sim/files/mx_bytes.h"
+#include "sim/engine/saved_state.h"
+#include "sim/engine/simulation.h"
 #include "tests/sim/sim_support.h"
 
 namespace {

@@ -8,10 +8,10 @@
 #include <cmath>
 #include <cstring>
 
-#include "sim/error.h"
-#include "sim/mat_file_check.h"
-#include "sim/trace_mat.h"
-#include "sim/trace_spool.h"
+#include "sim/engine/error.h"
+#include "sim/files/mat_file_check.h"
+#include "sim/files/trace_mat.h"
+#include "sim/files/trace_spool.h"
 #include "tests/sim/sim_support.h"
 
 namespace {

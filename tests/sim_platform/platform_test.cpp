@@ -14,9 +14,9 @@
 #include <set>
 #include <string>
 
-#include "sim/platform/child_process.h"
-#include "sim/platform/directory_lock.h"
-#include "sim/platform/file_system.h"
+#include "platform/child_process.h"
+#include "platform/directory_lock.h"
+#include "platform/file_system.h"
 
 namespace {
 

@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "host/host_session.h"
-#include "sim/block.h"
+#include "sim/engine/block.h"
 #include "view/arm_pose.h"
 
 namespace {

@@ -11,8 +11,8 @@
 #include <string>
 #include <vector>
 
-#include "sim/error.h"
-#include "sim/trace.h"
+#include "sim/engine/error.h"
+#include "sim/files/trace.h"
 #include "tests/support/programs.h"
 #include "view/trace_csv.h"
 

@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "sim/trace.h"
+#include "sim/files/trace.h"
 #include "tests/support/programs.h"
 
 namespace {

@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "sim/error.h"
+#include "sim/engine/error.h"
 #include "view/view_points.h"
 
 namespace {
