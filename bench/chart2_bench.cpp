@@ -17,8 +17,8 @@
 #include <string>
 #include <vector>
 
-#include "host/host_session.h"
-#include "host/mathutil.h"
+#include "host/runtime/host_session.h"
+#include "host/runtime/mathutil.h"
 #include "bench/ratio_reporter.h"
 #include "model/linalg/linalg.h"
 

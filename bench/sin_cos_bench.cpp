@@ -15,8 +15,8 @@
 #include <vector>
 
 #include "bench/ratio_reporter.h"
-#include "host/mathutil.h"
-#include "host/sin_cos.h"
+#include "host/runtime/mathutil.h"
+#include "host/crmath/sin_cos.h"
 
 namespace {
 

@@ -11,7 +11,7 @@
 #include "cli/display/value_display.h"
 #include "cli/simulate_options.h"
 #include "cli/tools_common.h"
-#include "host/host_session.h"
+#include "host/runtime/host_session.h"
 #include "sim/engine/error.h"
 #include "sim/engine/quoted_text.h"
 #include "sim/engine/simulation.h"

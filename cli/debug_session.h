@@ -11,7 +11,7 @@
 #include "cli/debug_breakpoints.h"
 #include "cli/debug_input.h"
 #include "cli/debug_watches.h"
-#include "host/host_session.h"
+#include "host/runtime/host_session.h"
 
 namespace debug {
 

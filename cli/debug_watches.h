@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "host/mx.h"
+#include "host/runtime/mx.h"
 
 namespace debug {
 

@@ -14,7 +14,7 @@
 #include "cli/line_input.h"
 #include "cli/standard_output.h"
 #include "cli/tools_common.h"
-#include "host/host_session.h"
+#include "host/runtime/host_session.h"
 #include "sim/engine/chart_shapes.h"
 
 namespace {

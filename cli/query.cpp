@@ -11,7 +11,7 @@
 #include "cli/display/value_input.h"
 #include "cli/display/value_json.h"
 #include "cli/tools_common.h"
-#include "host/host_session.h"
+#include "host/runtime/host_session.h"
 #include "sim/files/atomic_file.h"
 #include "sim/engine/error.h"
 #include "sim/files/mat_file.h"

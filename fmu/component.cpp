@@ -9,7 +9,7 @@
 #include <string_view>
 
 #include "fmu/library_location.h"
-#include "host/engine_lock.h"
+#include "host/runtime/engine_lock.h"
 #include "sim/engine/error.h"
 
 namespace fmu {

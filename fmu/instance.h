@@ -15,7 +15,7 @@
 
 #include "fmu/fmi2_api.h"
 #include "fmu/variables.h"
-#include "host/host_session.h"
+#include "host/runtime/host_session.h"
 #include "sim/engine/simulation.h"
 
 namespace fmu {

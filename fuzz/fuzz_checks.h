@@ -7,7 +7,7 @@
 #include <cstdio>
 #include <cstdlib>
 
-#include "host/host_session.h"
+#include "host/runtime/host_session.h"
 
 namespace fuzz {
 

@@ -7,8 +7,8 @@
 #include <string>
 
 #include "fuzz/fuzz_checks.h"
-#include "host/mex.h"
-#include "host/sfrt.h"
+#include "host/runtime/mex.h"
+#include "host/runtime/sfrt.h"
 
 namespace {
 

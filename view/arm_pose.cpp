@@ -5,7 +5,7 @@
 #include <cmath>
 
 #include "model/blocks/arm_geometry.h"
-#include "host/mathutil.h"
+#include "host/runtime/mathutil.h"
 
 namespace view {
 

@@ -2,7 +2,7 @@
 // benchmarks (a failure to load ends the program with its reason).
 #pragma once
 
-#include "host/host_session.h"
+#include "host/runtime/host_session.h"
 
 namespace bench {
 

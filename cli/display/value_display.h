@@ -9,7 +9,7 @@
 
 #include <string>
 
-#include "host/mx.h"
+#include "host/runtime/mx.h"
 
 namespace display {
 

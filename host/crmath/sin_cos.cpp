@@ -2,14 +2,14 @@
 // error bound is proved), and the exact multi-word evaluation
 // (sin_cos_exact.cpp) for the few arguments whose rounding that bound leaves
 // open.
-#include "host/sin_cos.h"
+#include "host/crmath/sin_cos.h"
 
 #include <atomic>
 #include <cstdint>
 
-#include "host/sin_cos_fast_path.h"
-#include "host/sin_cos_internal.h"
-#include "host/sin_cos_tables.h"
+#include "host/crmath/sin_cos_fast_path.h"
+#include "host/crmath/sin_cos_internal.h"
+#include "host/crmath/sin_cos_tables.h"
 
 namespace varnholt {
 

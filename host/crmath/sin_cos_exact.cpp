@@ -23,9 +23,9 @@
 #include <cstdint>
 #include <cstring>
 
-#include "host/sin_cos_internal.h"
-#include "host/sin_cos_reduction.h"
-#include "host/sin_cos_tables.h"
+#include "host/crmath/sin_cos_internal.h"
+#include "host/crmath/sin_cos_reduction.h"
+#include "host/crmath/sin_cos_tables.h"
 
 namespace varnholt::sincos {
 namespace {

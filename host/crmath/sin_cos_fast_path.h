@@ -27,9 +27,9 @@
 
 #include <cstdint>
 
-#include "host/sin_cos_double_double.h"
-#include "host/sin_cos_internal.h"
-#include "host/sin_cos_tables.h"
+#include "host/crmath/sin_cos_double_double.h"
+#include "host/crmath/sin_cos_internal.h"
+#include "host/crmath/sin_cos_tables.h"
 
 namespace varnholt::sincos {
 

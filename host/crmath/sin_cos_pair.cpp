@@ -6,10 +6,10 @@
 // rounded, gives the same bits.
 #include <cstdint>
 
-#include "host/sin_cos.h"
-#include "host/sin_cos_fast_path.h"
-#include "host/sin_cos_internal.h"
-#include "host/sin_cos_tables.h"
+#include "host/crmath/sin_cos.h"
+#include "host/crmath/sin_cos_fast_path.h"
+#include "host/crmath/sin_cos_internal.h"
+#include "host/crmath/sin_cos_tables.h"
 
 namespace varnholt {
 

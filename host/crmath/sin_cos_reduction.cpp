@@ -6,14 +6,14 @@
 // of 2^32, so of 4, and drop out; the window T[q-1 .. q-2+window] gives the
 // rest up to a tail below M·2^(-32(window-1)) (table words of negative index
 // are zero: small x need the table from its start).
-#include "host/sin_cos_reduction.h"
+#include "host/crmath/sin_cos_reduction.h"
 
 #include <bit>
 #include <cstring>
 
-#include "host/sin_cos_double_double.h"
-#include "host/sin_cos_fast_path.h"
-#include "host/sin_cos_tables.h"
+#include "host/crmath/sin_cos_double_double.h"
+#include "host/crmath/sin_cos_fast_path.h"
+#include "host/crmath/sin_cos_tables.h"
 
 namespace varnholt::sincos {
 

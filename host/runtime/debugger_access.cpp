@@ -7,7 +7,7 @@
 // text as the outer step had it.
 #include <cstring>
 
-#include "host/debugger_state.h"
+#include "host/runtime/debugger_state.h"
 
 namespace {
 

@@ -11,7 +11,7 @@
 #include <cstring>
 #include <string>
 
-#include "host/debugger_state.h"
+#include "host/runtime/debugger_state.h"
 
 namespace {
 

@@ -8,7 +8,7 @@
 // in line and leaves the observer's event, the first use of a frame or counter
 // and any growth to out-of-line functions; the line hook and the scope adds, a
 // step's most frequent calls, need no stack frame of their own.
-#include "host/debugger_state.h"
+#include "host/runtime/debugger_state.h"
 
 namespace {
 

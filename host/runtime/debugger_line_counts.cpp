@@ -1,6 +1,6 @@
 // Line coverage as the debugger's callers read it: one count, or every line
 // reached, per chart file number.
-#include "host/debugger_state.h"
+#include "host/runtime/debugger_state.h"
 
 namespace host::debugger_internal {
 

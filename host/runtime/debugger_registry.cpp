@@ -10,7 +10,7 @@
 #include <algorithm>
 #include <string>
 
-#include "host/debugger_state.h"
+#include "host/runtime/debugger_state.h"
 
 namespace host::debugger_internal {
 

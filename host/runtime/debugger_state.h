@@ -8,7 +8,7 @@
 #include <map>
 #include <vector>
 
-#include "host/host_session.h"
+#include "host/runtime/host_session.h"
 
 namespace host::debugger_internal {
 

@@ -1,5 +1,5 @@
 // The one engine lock of this copy of the host.
-#include "host/engine_lock.h"
+#include "host/runtime/engine_lock.h"
 
 #include <new>
 

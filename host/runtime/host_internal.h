@@ -5,8 +5,8 @@
 
 #include <string>
 
-#include "host/mx.h"
-#include "host/sfrt.h"
+#include "host/runtime/mx.h"
+#include "host/runtime/sfrt.h"
 
 namespace host::internal {
 

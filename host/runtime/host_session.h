@@ -12,10 +12,10 @@
 #include <string>
 #include <vector>
 
-#include "host/mex.h"
-#include "host/mx.h"
-#include "host/sfrt.h"
-#include "host/simblock.h"
+#include "host/runtime/mex.h"
+#include "host/runtime/mx.h"
+#include "host/runtime/sfrt.h"
+#include "host/runtime/simblock.h"
 
 // ---------------------------------------------------------------------------
 // The block record. Fields are public so that a host program can set up a

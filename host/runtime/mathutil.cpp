@@ -1,5 +1,5 @@
 // Scalar math as plain IEEE operations, and the reference-BLAS plane rotation.
-#include "host/mathutil.h"
+#include "host/runtime/mathutil.h"
 
 #include <cmath>
 

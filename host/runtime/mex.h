@@ -1,7 +1,7 @@
 // MEX services: calls into MATLAB, MATLAB errors, the library lock, persistence.
 #pragma once
 
-#include "host/mx.h"
+#include "host/runtime/mx.h"
 
 extern "C" {
 

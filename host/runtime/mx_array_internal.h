@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "host/mx.h"
+#include "host/runtime/mx.h"
 
 struct SimBlock;
 

@@ -5,8 +5,8 @@
 #include <cstdint>
 #include <type_traits>
 
-#include "host/mx.h"
-#include "host/simblock.h"
+#include "host/runtime/mx.h"
+#include "host/runtime/simblock.h"
 
 struct ChartInstance;  // the model library's per-block record; opaque here
 

@@ -3,8 +3,8 @@
 #include <cmath>
 #include <cstdint>
 
-#include "host/host_session.h"
-#include "host/sfrt.h"
+#include "host/runtime/host_session.h"
+#include "host/runtime/sfrt.h"
 
 namespace {
 

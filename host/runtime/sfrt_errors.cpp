@@ -7,10 +7,10 @@
 #include <cstdio>
 #include <cstring>
 
-#include "host/host_internal.h"
-#include "host/host_session.h"
-#include "host/mex.h"
-#include "host/sfrt.h"
+#include "host/runtime/host_internal.h"
+#include "host/runtime/host_session.h"
+#include "host/runtime/mex.h"
+#include "host/runtime/sfrt.h"
 
 namespace {
 

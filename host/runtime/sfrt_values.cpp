@@ -8,9 +8,9 @@
 #include <cstdio>
 #include <cstring>
 
-#include "host/mx_array_internal.h"
-#include "host/mex.h"
-#include "host/sfrt.h"
+#include "host/runtime/mx_array_internal.h"
+#include "host/runtime/mex.h"
+#include "host/runtime/sfrt.h"
 
 namespace {
 

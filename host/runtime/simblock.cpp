@@ -4,8 +4,8 @@
 #include <cstring>
 #include <map>
 
-#include "host/host_session.h"
-#include "host/mx_array_internal.h"
+#include "host/runtime/host_session.h"
+#include "host/runtime/mx_array_internal.h"
 
 namespace {
 

@@ -6,7 +6,7 @@
 
 #include <cstdint>
 
-#include "host/mx.h"
+#include "host/runtime/mx.h"
 
 struct SimBlock;
 

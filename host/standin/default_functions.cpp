@@ -1,9 +1,9 @@
 // Installs the MATLAB functions the host provides: "sfprivate", "sf",
 // "message" and "error". The registry calls this on its first use and when
 // the host state is reset.
-#include "host/default_functions.h"
+#include "host/standin/default_functions.h"
 
-#include "host/host_session.h"
+#include "host/runtime/host_session.h"
 
 namespace host {
 

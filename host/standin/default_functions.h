@@ -1,7 +1,7 @@
 // The MATLAB functions the host provides by default, each a host::MatlabFunction.
 #pragma once
 
-#include "host/mx.h"
+#include "host/runtime/mx.h"
 
 namespace host {
 

@@ -4,7 +4,7 @@
 // nesting is bounded by kEncodedTextMaxDepth, and no array is sized before the
 // text has shown it can fill it. A fault unwinds as a ParseFault; the arrays
 // built so far are held by owning handles and go with it.
-#include "host/encoded_struct_text.h"
+#include "host/standin/encoded_struct_text.h"
 
 #include <charconv>
 #include <cmath>

@@ -27,7 +27,7 @@
 #include <string>
 #include <string_view>
 
-#include "host/mx.h"
+#include "host/runtime/mx.h"
 
 namespace host {
 

@@ -7,8 +7,8 @@
 // as its text) and "arguments" (a 1xK cell holding copies of those arguments).
 #include <string>
 
-#include "host/default_functions.h"
-#include "host/functions_support.h"
+#include "host/standin/default_functions.h"
+#include "host/standin/functions_support.h"
 
 namespace host {
 

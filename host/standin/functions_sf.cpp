@@ -4,8 +4,8 @@
 // encoded value text.
 #include <string>
 
-#include "host/encoded_struct_text.h"
-#include "host/functions_support.h"
+#include "host/standin/encoded_struct_text.h"
+#include "host/standin/functions_support.h"
 
 namespace host {
 

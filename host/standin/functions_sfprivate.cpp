@@ -15,8 +15,8 @@
 #include <string>
 #include <vector>
 
-#include "host/default_functions.h"
-#include "host/functions_support.h"
+#include "host/standin/default_functions.h"
+#include "host/standin/functions_support.h"
 
 namespace host {
 

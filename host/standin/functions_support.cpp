@@ -1,5 +1,5 @@
 // Helpers shared by the MATLAB functions the host provides.
-#include "host/functions_support.h"
+#include "host/standin/functions_support.h"
 
 #include <charconv>
 #include <cmath>

@@ -7,7 +7,7 @@
 #include <string>
 #include <string_view>
 
-#include "host/host_session.h"
+#include "host/runtime/host_session.h"
 
 namespace host::functions {
 

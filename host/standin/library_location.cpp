@@ -1,6 +1,6 @@
 // The host library's own directory: asked with the address of this function,
 // which is the host's.
-#include "host/library_location.h"
+#include "host/standin/library_location.h"
 
 #include "platform/library_location.h"
 

@@ -7,8 +7,8 @@
 #include <tuple>
 #include <utility>
 
-#include "host/host_internal.h"
-#include "host/host_session.h"
+#include "host/runtime/host_internal.h"
+#include "host/runtime/host_session.h"
 
 namespace {
 

@@ -3,8 +3,8 @@
 #include <cstdio>
 #include <string>
 
-#include "host/host_internal.h"
-#include "host/host_session.h"
+#include "host/runtime/host_internal.h"
+#include "host/runtime/host_session.h"
 
 namespace {
 int g_lock_count = 0;

@@ -3,7 +3,7 @@
 #include "model/blocks/arm_geometry.h"
 #include "model/blocks/blocks.h"
 #include "model/blocks/script_scope.h"
-#include "host/mathutil.h"
+#include "host/runtime/mathutil.h"
 #include "model/shared/chart_instance.h"
 
 // Every statement runs after the line hook of its line and reads its operands

@@ -5,7 +5,7 @@
 #include "model/blocks/arm_geometry.h"
 #include "model/blocks/blocks.h"
 #include "model/blocks/script_scope.h"
-#include "host/mathutil.h"
+#include "host/runtime/mathutil.h"
 #include "model/linalg/linalg.h"
 #include "model/shared/chart_instance.h"
 #include "model/shared/machine_globals.h"

@@ -27,7 +27,7 @@
 
 #include <cstdint>
 
-#include "host/sfrt.h"
+#include "host/runtime/sfrt.h"
 #include "model/shared/chart_description.h"
 #include "model/shared/chart_instance.h"
 #include "model/shared/machine_globals.h"

@@ -4,7 +4,7 @@
 
 #include "model/chart/chart_marshallers.h"
 #include "model/chart/chart_template.h"
-#include "host/sfrt.h"
+#include "host/runtime/sfrt.h"
 #include "model/shared/codegen_services.h"
 #include "model/shared/machine_globals.h"
 #include "model/shared/optimization_info.h"

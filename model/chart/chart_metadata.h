@@ -4,8 +4,8 @@
 #pragma once
 
 #include "model/chart/metadata/chart_metadata_values.h"
-#include "host/mx.h"
-#include "host/simblock.h"
+#include "host/runtime/mx.h"
+#include "host/runtime/simblock.h"
 
 struct ChartInstance;
 

@@ -3,8 +3,8 @@
 #include "model/frame/callback_bridge.h"
 
 #include "model/frame/host_method_names.h"
-#include "host/mex.h"
-#include "host/sfrt.h"
+#include "host/runtime/mex.h"
+#include "host/runtime/sfrt.h"
 #include "model/machine/machine.h"
 #include "model/shared/chart_method_table.h"
 #include "model/shared/optimization_info.h"

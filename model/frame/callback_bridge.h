@@ -2,8 +2,8 @@
 // of the model, each turned into a call of the chart that owns the block.
 #pragma once
 
-#include "host/mx.h"
-#include "host/simblock.h"
+#include "host/runtime/mx.h"
+#include "host/runtime/simblock.h"
 
 // Stores the bridge callbacks in the block's method slots (method 111).
 void install_bridge_callbacks(SimBlock* block);

@@ -4,8 +4,8 @@
 #include <cstring>
 
 #include "model/frame/callback_bridge.h"
-#include "host/mex.h"
-#include "host/sfrt.h"
+#include "host/runtime/mex.h"
+#include "host/runtime/sfrt.h"
 #include "model/machine/machine.h"
 #include "model/shared/number_conversion.h"
 

@@ -4,8 +4,8 @@
 #include <cstddef>
 #include <cstring>
 
-#include "host/mex.h"
-#include "host/sfrt.h"
+#include "host/runtime/mex.h"
+#include "host/runtime/sfrt.h"
 #include "model/machine/machine.h"
 #include "model/machine/metadata_answers.h"
 

@@ -3,7 +3,7 @@
 // gives 1 when it answered and 0 when the call was not its own.
 #pragma once
 
-#include "host/mx.h"
+#include "host/runtime/mx.h"
 
 // Gives 1, or raises "Unsuccessful command." when no handler answered.
 unsigned command_router(int nlhs, mxArray* plhs[], int nrhs, const mxArray* prhs[]);

@@ -2,8 +2,8 @@
 // handler: the entry hook, and reading a host run-time call.
 #pragma once
 
-#include "host/mx.h"
-#include "host/simblock.h"
+#include "host/runtime/mx.h"
+#include "host/runtime/simblock.h"
 
 // A host run-time call: negative result count, the block in the second result
 // slot, the method code (truncated) in the fourth argument.

@@ -1,7 +1,7 @@
 // The host's names of its run-time methods, by method code.
 #include "model/frame/host_method_names.h"
 
-#include "host/simblock.h"
+#include "host/runtime/simblock.h"
 
 namespace {
 

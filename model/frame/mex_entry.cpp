@@ -7,7 +7,7 @@
 #include "model/frame/command_router.h"
 #include "model/frame/entry_hook.h"
 #include "model/frame/host_method_names.h"
-#include "host/mex.h"
+#include "host/runtime/mex.h"
 
 namespace {
 

@@ -20,7 +20,7 @@
 
 #include <cstdint>
 
-#include "host/mathutil.h"
+#include "host/runtime/mathutil.h"
 #include "model/linalg/run_time_checks.h"
 #include "model/linalg/scalar_math.h"
 

@@ -8,7 +8,7 @@
 
 #include <cstring>
 
-#include "host/sfrt.h"
+#include "host/runtime/sfrt.h"
 
 namespace {
 

@@ -2,7 +2,7 @@
 // dispatch, and the once-per-simulation initialization and termination.
 #pragma once
 
-#include "host/simblock.h"
+#include "host/runtime/simblock.h"
 #include "model/shared/machine_globals.h"
 
 // 1 when `machine_name` is exactly "Varnholt" and the chart handled the call.

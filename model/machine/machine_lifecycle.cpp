@@ -3,7 +3,7 @@
 #include <cstdint>
 
 #include "model/chart/charts.h"
-#include "host/sfrt.h"
+#include "host/runtime/sfrt.h"
 #include "model/machine/machine.h"
 #include "model/shared/machine_globals.h"
 #include "model/shared/simulation_mode.h"

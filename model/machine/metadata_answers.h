@@ -3,7 +3,7 @@
 // 1 when it answered, 0 when it declined.
 #pragma once
 
-#include "host/mx.h"
+#include "host/runtime/mx.h"
 
 // The command handler has recognized "sf_get_check_sum" and created the 1x4
 // double matrix in plhs[0]; this fills it.

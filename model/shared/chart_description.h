@@ -7,8 +7,8 @@
 #include <array>
 #include <cstdint>
 
-#include "host/sfrt.h"
-#include "host/simblock.h"
+#include "host/runtime/sfrt.h"
+#include "host/runtime/simblock.h"
 #include "model/shared/chart_method_table.h"
 
 struct ChartInstance;

@@ -4,9 +4,9 @@
 
 #include <cstdint>
 
-#include "host/mx.h"
-#include "host/sfrt.h"
-#include "host/simblock.h"
+#include "host/runtime/mx.h"
+#include "host/runtime/sfrt.h"
+#include "host/runtime/simblock.h"
 
 struct ChartInstance;
 

@@ -3,8 +3,8 @@
 // Every failure is raised through sfrt_raise_error.
 #pragma once
 
-#include "host/mx.h"
-#include "host/simblock.h"
+#include "host/runtime/mx.h"
+#include "host/runtime/simblock.h"
 
 // `info` is the machine's optimization-info array; it is never destroyed here.
 int rtw_info_uint_property(SimBlock* block, const char* specialization, mxArray* info,

@@ -4,7 +4,7 @@
 
 #include <cstddef>
 
-#include "host/mx.h"
+#include "host/runtime/mx.h"
 
 // Truncated toward zero; NaN gives 0, values beyond the int range the nearest end.
 int truncated_int(double value);

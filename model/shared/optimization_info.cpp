@@ -1,8 +1,8 @@
 // The model's optimization-info array: its load through MATLAB and its release.
 #include "model/shared/optimization_info.h"
 
-#include "host/mex.h"
-#include "host/sfrt.h"
+#include "host/runtime/mex.h"
+#include "host/runtime/sfrt.h"
 #include "model/shared/machine_globals.h"
 
 namespace {

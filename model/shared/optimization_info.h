@@ -2,7 +2,7 @@
 // by the charts while code is generated or the model runs in external mode.
 #pragma once
 
-#include "host/mx.h"
+#include "host/runtime/mx.h"
 
 // The persistent array, loaded through MATLAB ("sf") on first use; a failed
 // load raises. Never destroy it: Varnholt_release_optimization_info does.

@@ -1,6 +1,6 @@
 // The optimization queries of the Stateflow tools ("sf" "Private"
 // "rtw_optimization_info") and the port marking made from their answers.
-#include "host/sfrt.h"
+#include "host/runtime/sfrt.h"
 #include "model/shared/codegen_services.h"
 #include "model/shared/number_conversion.h"
 

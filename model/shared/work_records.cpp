@@ -4,8 +4,8 @@
 #include <cstdint>
 #include <cstring>
 
-#include "host/mex.h"
-#include "host/sfrt.h"
+#include "host/runtime/mex.h"
+#include "host/runtime/sfrt.h"
 #include "model/shared/codegen_services.h"
 #include "model/shared/number_conversion.h"
 #include "model/shared/simulation_mode.h"

@@ -2,7 +2,7 @@
 // the library and the host keep process-wide state (the machine, the runtime's
 // error trap, the debugger's registry) and serve one caller at a time, so
 // every call that reaches the library holds the engine lock, which is the
-// host library's own (host/engine_lock.h): the FMU's instances that the
+// host library's own (host/runtime/engine_lock.h): the FMU's instances that the
 // dynamic loader gives the same host (its shared mode, or past its own copies)
 // take turns with this module on it. Long calls let go of the GIL first:
 // other Python threads run meanwhile, and a second thread that simulates
@@ -15,8 +15,8 @@
 #include <string>
 #include <utility>
 
-#include "host/engine_lock.h"
-#include "host/host_session.h"
+#include "host/runtime/engine_lock.h"
+#include "host/runtime/host_session.h"
 #include "sim/engine/error.h"
 
 namespace pyvarnholt {

@@ -7,7 +7,7 @@
 
 #include <pybind11/pybind11.h>
 
-#include "host/mx.h"
+#include "host/runtime/mx.h"
 
 namespace pyvarnholt {
 

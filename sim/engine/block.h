@@ -6,7 +6,7 @@
 #include <memory>
 #include <string>
 
-#include "host/host_session.h"
+#include "host/runtime/host_session.h"
 
 namespace sim {
 

@@ -4,7 +4,7 @@
 
 #include <array>
 
-#include "host/host_session.h"
+#include "host/runtime/host_session.h"
 
 namespace sim {
 

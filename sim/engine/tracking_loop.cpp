@@ -3,7 +3,7 @@
 
 #include <cmath>
 
-#include "host/mathutil.h"
+#include "host/runtime/mathutil.h"
 
 namespace sim {
 

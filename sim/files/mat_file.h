@@ -17,7 +17,7 @@
 #include <thread>
 #include <vector>
 
-#include "host/mx.h"
+#include "host/runtime/mx.h"
 #include "sim/files/atomic_file.h"
 #include "sim/engine/block.h"
 

@@ -7,7 +7,7 @@
 #include <cstdint>
 #include <string>
 
-#include "host/mx.h"
+#include "host/runtime/mx.h"
 
 namespace sim {
 

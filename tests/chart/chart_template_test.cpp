@@ -9,7 +9,7 @@
 
 #include "model/chart/chart_marshallers.h"
 #include "model/chart/charts.h"
-#include "host/host_session.h"
+#include "host/runtime/host_session.h"
 #include "model/machine/machine.h"
 #include "model/shared/chart_instance.h"
 #include "model/shared/machine_globals.h"

@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-#include "host/mathutil.h"
+#include "host/runtime/mathutil.h"
 #include "tests/e2e/model_fixture.h"
 #include "tests/linalg/reference_pinv.h"
 

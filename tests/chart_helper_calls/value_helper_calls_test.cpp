@@ -17,7 +17,7 @@
 
 #include "model/chart/chart_metadata.h"
 #include "model/chart/charts.h"
-#include "host/host_session.h"
+#include "host/runtime/host_session.h"
 #include "model/shared/chart_instance.h"
 #include "tests/support/host_symbol.h"
 

@@ -10,8 +10,8 @@
 #include <vector>
 
 #include "cli/display/value_input.h"
-#include "host/host_session.h"
-#include "host/mathutil.h"
+#include "host/runtime/host_session.h"
+#include "host/runtime/mathutil.h"
 #include "tests/cli_tools/program_run.h"
 
 namespace cli_tools {

@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "host/mathutil.h"
+#include "host/runtime/mathutil.h"
 #include "tests/cli_tools/program_run.h"
 
 namespace cli_tools {

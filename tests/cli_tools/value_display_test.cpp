@@ -9,7 +9,7 @@
 
 #include "cli/display/value_display.h"
 #include "cli/display/value_json.h"
-#include "host/host_session.h"
+#include "host/runtime/host_session.h"
 
 namespace cli_tools {
 namespace {

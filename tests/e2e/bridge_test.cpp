@@ -4,9 +4,9 @@
 #include <cmath>
 #include <limits>
 
-#include "host/default_functions.h"
-#include "host/mex.h"
-#include "host/sfrt.h"
+#include "host/standin/default_functions.h"
+#include "host/runtime/mex.h"
+#include "host/runtime/sfrt.h"
 #include "model/shared/chart_method_table.h"
 #include "tests/e2e/model_fixture.h"
 

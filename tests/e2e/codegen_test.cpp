@@ -4,7 +4,7 @@
 #include <cstring>
 #include <map>
 
-#include "host/default_functions.h"
+#include "host/standin/default_functions.h"
 #include "tests/e2e/model_fixture.h"
 
 namespace e2e {

@@ -4,7 +4,7 @@
 // conversions. Each call is written out as MATLAB would show it.
 #include <cstdio>
 
-#include "host/default_functions.h"
+#include "host/standin/default_functions.h"
 #include "tests/e2e/model_fixture.h"
 
 namespace e2e {

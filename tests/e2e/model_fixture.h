@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "host/host_session.h"
+#include "host/runtime/host_session.h"
 
 namespace e2e {
 

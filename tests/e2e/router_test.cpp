@@ -1,7 +1,7 @@
 // The command router through mexFunction: what it refuses with "Unsuccessful
 // command.", the unlock command, the debugger's commands handed on, and that a
 // declined command leaves no array behind.
-#include "host/mex.h"
+#include "host/runtime/mex.h"
 #include "tests/e2e/model_fixture.h"
 
 namespace e2e {

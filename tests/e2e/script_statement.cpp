@@ -5,7 +5,7 @@
 #include <cstdlib>
 #include <stdexcept>
 
-#include "host/mathutil.h"
+#include "host/runtime/mathutil.h"
 
 namespace e2e {
 

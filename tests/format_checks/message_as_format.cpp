@@ -1,8 +1,8 @@
 // Compiled, never run, by format_check.cmake: case 0 passes every message as the
 // argument of "%s" and must compile; each other case passes a message as the
 // format of one printf-style call of the host and must be refused.
-#include "host/mex.h"
-#include "host/sfrt.h"
+#include "host/runtime/mex.h"
+#include "host/runtime/sfrt.h"
 
 void report(SimBlock* block, const char* message) {
 #if MESSAGE_AS_FORMAT == 0

@@ -7,7 +7,7 @@
 
 #include <string>
 
-#include "host/host_session.h"
+#include "host/runtime/host_session.h"
 
 class HostTest : public ::testing::Test {
  protected:

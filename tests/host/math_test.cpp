@@ -2,7 +2,7 @@
 #include <cmath>
 #include <limits>
 
-#include "host/mathutil.h"
+#include "host/runtime/mathutil.h"
 #include "tests/host/host_test_support.h"
 
 namespace {

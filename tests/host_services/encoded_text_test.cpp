@@ -3,7 +3,7 @@
 // is refused with its position, never a crash or a leak.
 #include <cmath>
 
-#include "host/encoded_struct_text.h"
+#include "host/standin/encoded_struct_text.h"
 #include "tests/host_services/services_test_support.h"
 
 namespace {

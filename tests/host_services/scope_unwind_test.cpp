@@ -2,8 +2,8 @@
 // scope frame behind pointing into the abandoned stack.
 #include <gtest/gtest.h>
 
-#include "host/host_session.h"
-#include "host/sfrt.h"
+#include "host/runtime/host_session.h"
+#include "host/runtime/sfrt.h"
 
 namespace {
 

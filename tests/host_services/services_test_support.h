@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "host/host_session.h"
+#include "host/runtime/host_session.h"
 
 class ServicesTest : public ::testing::Test {
  protected:

@@ -4,7 +4,7 @@
 #include <cstring>
 #include <utility>
 
-#include "host/encoded_struct_text.h"
+#include "host/standin/encoded_struct_text.h"
 #include "tests/host_services/services_test_support.h"
 
 namespace {

@@ -10,7 +10,7 @@
 #include <cmath>
 #include <cstdint>
 
-#include "host/sin_cos.h"
+#include "host/crmath/sin_cos.h"
 
 namespace {
 

@@ -9,8 +9,8 @@
 #include <thread>
 #include <vector>
 
-#include "host/mathutil.h"
-#include "host/sin_cos.h"
+#include "host/runtime/mathutil.h"
+#include "host/crmath/sin_cos.h"
 
 namespace {
 

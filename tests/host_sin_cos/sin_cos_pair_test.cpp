@@ -10,8 +10,8 @@
 #include <cstdint>
 #include <random>
 
-#include "host/sin_cos.h"
-#include "host/sin_cos_internal.h"
+#include "host/crmath/sin_cos.h"
+#include "host/crmath/sin_cos_internal.h"
 
 namespace {
 

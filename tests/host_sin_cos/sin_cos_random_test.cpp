@@ -8,7 +8,7 @@
 #include <cstring>
 #include <random>
 
-#include "host/sin_cos.h"
+#include "host/crmath/sin_cos.h"
 #include "tests/host_sin_cos/quad_reference.h"
 
 namespace {

@@ -14,8 +14,8 @@
 #include <string>
 #include <vector>
 
-#include "host/sin_cos.h"
-#include "host/sin_cos_internal.h"
+#include "host/crmath/sin_cos.h"
+#include "host/crmath/sin_cos_internal.h"
 
 namespace {
 

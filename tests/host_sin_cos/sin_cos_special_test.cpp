@@ -7,8 +7,8 @@
 #include <cstdint>
 #include <random>
 
-#include "host/mathutil.h"
-#include "host/sin_cos.h"
+#include "host/runtime/mathutil.h"
+#include "host/crmath/sin_cos.h"
 
 namespace {
 

@@ -18,7 +18,7 @@
 #include <string>
 #include <vector>
 
-#include "host/sin_cos.h"
+#include "host/crmath/sin_cos.h"
 #include "tests/host_sin_cos/quad_reference.h"
 
 namespace {

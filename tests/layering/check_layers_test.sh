@@ -15,7 +15,7 @@ cases=(
   'cli/a.cpp|#include "model/chart/charts.h"|cli/ may not include model/chart/'
   'tests/host/a.cpp|#include "model/frame/callback_bridge.h"|pass'
   'model/chart/c1/a.cpp|#include "model/frame/callback_bridge.h"|model/chart/ may not include model/frame/'
-  'newfolder/a.cpp|#include "host/mx.h"|pass'
+  'newfolder/a.cpp|#include "host/runtime/mx.h"|pass'
   'model/machine/a.cpp|#include "model/frame/callback_bridge.h"|model/machine/ may not include model/frame/'
   'model/linalg/a.h|#include "model/chart/charts.h"|model/linalg/ may not include model/chart/'
   'model/shared/a.h|#  include "model/blocks/blocks.h"|model/shared/ may not include model/blocks/'
@@ -23,6 +23,9 @@ cases=(
   'sim/engine/a.cpp|#include "sim/files/trace.h"|sim/engine/ may not include sim/files/'
   'sim/files/a.cpp|#include "sim/engine/block.h"|pass'
   'fmu/a.cpp|#include "cli/commands.h"|fmu/ may not include cli/'
+  'host/runtime/a.cpp|#include "host/standin/default_functions.h"|host/runtime/ may not include host/standin/'
+  'host/standin/a.cpp|#include "host/runtime/mx.h"|pass'
+  'model/blocks/a.cpp|#include "host/standin/default_functions.h"|model/blocks/ may not include host/standin/'
   'newfolder/a.cpp|#include "model/blocks/blocks.h"|newfolder/ is not in the layering table'
   'model/blocks/a.cpp|#include "../model/linalg/linalg.h"|spell includes from the source root'
 )
@@ -33,7 +36,7 @@ for c in "${cases[@]}"; do
   tree="$work/tree"
   rm -rf "$tree"
   mkdir -p "$tree"
-  for folder in model/frame model/machine model/chart model/blocks model/linalg model/shared host platform sim/engine sim/files fmu cli tests newfolder; do
+  for folder in model/frame model/machine model/chart model/blocks model/linalg model/shared host/runtime host/crmath host/standin platform sim/engine sim/files fmu cli tests newfolder; do
     mkdir -p "$tree/$folder"
   done
   mkdir -p "$tree/$(dirname "$file")"

@@ -12,9 +12,9 @@
 #include <random>
 #include <string>
 
-#include "host/host_session.h"
-#include "host/mathutil.h"
-#include "host/sfrt.h"
+#include "host/runtime/host_session.h"
+#include "host/runtime/mathutil.h"
+#include "host/runtime/sfrt.h"
 #include "model/linalg/run_time_checks.h"
 
 namespace linalg_test {

@@ -14,7 +14,7 @@
 #include <string>
 #include <vector>
 
-#include "host/mathutil.h"
+#include "host/runtime/mathutil.h"
 #include "model/linalg/linalg.h"
 #include "tests/linalg/linalg_test_support.h"
 #include "tests/linalg/reference_pinv.h"

@@ -20,8 +20,8 @@
 #include <utility>
 #include <vector>
 
-#include "host/host_session.h"
-#include "host/sfrt.h"
+#include "host/runtime/host_session.h"
+#include "host/runtime/sfrt.h"
 #include "model/linalg/kernels.h"
 #include "model/linalg/linalg.h"
 #include "model/linalg/run_time_checks.h"

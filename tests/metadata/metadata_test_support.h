@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-#include "host/host_session.h"
+#include "host/runtime/host_session.h"
 
 namespace metadata_test {
 

@@ -14,7 +14,7 @@
 #include <map>
 #include <set>
 
-#include "host/sfrt.h"
+#include "host/runtime/sfrt.h"
 #include "tests/robustness/robustness_support.h"
 
 namespace robustness {

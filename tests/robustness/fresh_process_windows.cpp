@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "host/library_location.h"
+#include "host/standin/library_location.h"
 #include "tests/robustness/robustness_support.h"
 
 namespace robustness {

@@ -6,7 +6,7 @@
 #include <cstdio>
 #include <cstring>
 
-#include "host/default_functions.h"
+#include "host/standin/default_functions.h"
 #include "sim/engine/error.h"
 
 namespace robustness {

@@ -12,7 +12,7 @@
 #include <fstream>
 #include <string>
 
-#include "host/sfrt.h"
+#include "host/runtime/sfrt.h"
 #include "sim/engine/error.h"
 #include "tests/robustness/robustness_support.h"
 

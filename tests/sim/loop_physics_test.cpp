@@ -5,7 +5,7 @@
 
 #include <cmath>
 
-#include "host/mathutil.h"
+#include "host/runtime/mathutil.h"
 #include "sim/engine/block.h"
 #include "sim/engine/tracking_loop.h"
 #include "sim/engine/tracking_stats.h"

@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "host/host_session.h"
+#include "host/runtime/host_session.h"
 #include "sim/engine/simulation.h"
 #include "sim/files/trace.h"
 #include "tests/support/programs.h"

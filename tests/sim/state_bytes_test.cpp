@@ -5,7 +5,7 @@
 #include <cmath>
 #include <cstring>
 
-#include "host/mathutil.h"
+#include "host/runtime/mathutil.h"
 #include "sim/engine/error.h"
 #include "sim/files/mx_bytes.h"
 #include "sim/engine/saved_state.h"

@@ -4,7 +4,7 @@
 
 #include <string>
 
-#include "host/sfrt.h"
+#include "host/runtime/sfrt.h"
 
 namespace test_support {
 

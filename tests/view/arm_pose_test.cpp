@@ -9,7 +9,7 @@
 #include <cstring>
 #include <vector>
 
-#include "host/host_session.h"
+#include "host/runtime/host_session.h"
 #include "sim/engine/block.h"
 #include "view/arm_pose.h"
 

@@ -2,7 +2,7 @@
 // of its inputs and outputs, built from a table of port sizes.
 #pragma once
 
-#include "host/mx.h"
+#include "host/runtime/mx.h"
 
 struct PortSize {
   double rows;

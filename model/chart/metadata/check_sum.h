@@ -3,7 +3,7 @@
 
 #include <cstdint>
 
-#include "host/mx.h"
+#include "host/runtime/mx.h"
 
 struct ChartChecksum {
   uint32_t words[4];

@@ -6,7 +6,7 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "host/mx.h"
+#include "host/runtime/mx.h"
 
 // One library file a call resolved to. A file carries the same time stamps in
 // every row and every chart that names it, so rows refer to it instead of

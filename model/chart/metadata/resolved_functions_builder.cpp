@@ -5,7 +5,7 @@
 #include <cstring>
 
 #include "model/chart/metadata/resolved_functions.h"
-#include "host/sfrt.h"
+#include "host/runtime/sfrt.h"
 
 namespace {
 

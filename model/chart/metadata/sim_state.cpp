@@ -11,7 +11,7 @@
 #include <cstdio>
 
 #include "model/chart/metadata/chart_metadata_values.h"
-#include "host/sfrt.h"
+#include "host/runtime/sfrt.h"
 #include "model/shared/chart_instance.h"
 
 namespace {

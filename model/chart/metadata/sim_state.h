@@ -4,8 +4,8 @@
 // chart's layout.
 #pragma once
 
-#include "host/mx.h"
-#include "host/simblock.h"
+#include "host/runtime/mx.h"
+#include "host/runtime/simblock.h"
 
 struct ChartInstance;
 struct ChartMetadata;
