@@ -45,6 +45,9 @@ TEST(Fmu3Refusals, EachRefusedCallSaysWhyAndTheInstanceGoesOn) {
        [](Instance& f) { fmi3Boolean a, b, c; double t;
                          return f.api().fmi3DoStep(f.c(), 0, 0.01, true, &a, &b, &c, &t); },
        "belongs to co-simulation"},
+      {"a step with nowhere to put its results", Interface::kCoSimulation,
+       [](Instance& f) { return f.api().fmi3DoStep(f.c(), 0, 0.01, true, nullptr, nullptr, nullptr, nullptr); },
+       "a result pointer is null"},
       {"an element's own value reference", Interface::kCoSimulation,
        [](Instance& f) { double v; return f.api().fmi3GetFloat64(f.c(), &kQ2, 1, &v, 1); },
        "value reference 14 is no variable's"},

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <thread>
 
 #include "tests/fmu/importer.h"
 #include "tests/fmu/simulator_trace.h"
@@ -114,6 +115,35 @@ TEST(Fmu3Runs, AStateSavedAtThreeGoesOnInAFreshInstanceAndIsThe2FmusBytes) {
     ASSERT_NO_FATAL_FAILURE(do_step(&fresh, k * 0.01, 0.01));
     ASSERT_EQ(fmutest::bit_difference(fmutest3::trace_row(&fresh), fmutest3::trace_row(&first)), "") << k;
   }
+}
+
+// Instances of the one library in a process take turns on the host's lock:
+// driven from two threads at once, each gives the run it gives alone.
+TEST(Fmu3Runs, InstancesDrivenFromTwoThreadsAtOnceEachGiveTheirRunAlone) {
+  const std::vector<Row> trace = fmutest::simulator_trace({"--stop-time", "1"});
+  std::vector<Row> last(2);
+  auto run = [&](int i) {
+    Instance fmu(i == 0 ? Interface::kCoSimulation : Interface::kModelExchange);
+    if (fmu.start({}, 1.0) != fmi3OK) return;
+    if (i == 0) {
+      fmi3Boolean event, terminate, early;
+      double t;
+      for (int k = 0; k < 100; ++k)
+        if (fmu.api().fmi3DoStep(fmu.c(), k * 0.01, 0.01, true, &event, &terminate, &early, &t) != fmi3OK) return;
+      last[0] = fmutest3::trace_row(&fmu);
+    } else {
+      if (fmutest3::enter_continuous_time(&fmu) != fmi3OK) return;
+      fmutest3::MeRk4 rk4(&fmu);
+      for (size_t n = 0; n + 1 < trace.size(); ++n)
+        if (rk4.step(1e-3, n + 2 == trace.size() ? 1.0 : static_cast<double>(n + 1) * 1e-3) != fmi3OK) return;
+      last[1] = rk4.row();
+    }
+  };
+  std::thread a(run, 0), b(run, 1);
+  a.join();
+  b.join();
+  EXPECT_EQ(fmutest::bit_difference(last[0], trace.back()), "");
+  EXPECT_EQ(fmutest::bit_difference(last[1], trace.back()), "");
 }
 
 }  // namespace
