@@ -64,6 +64,11 @@ TEST(Fmu3Refusals, EachRefusedCallSaysWhyAndTheInstanceGoesOn) {
        [](Instance& f) { const fmi3Byte b[16] = {1, 2, 3}; fmi3FMUState s = nullptr;
                          return f.api().fmi3DeserializeFMUState(f.c(), b, sizeof b, &s); },
        "fmi3DeserializeFMUState: refused"},
+      {"a buffer too small for the state", Interface::kCoSimulation,
+       [](Instance& f) { fmi3FMUState s = nullptr; fmi3Byte b[8];
+                         if (f.api().fmi3GetFMUState(f.c(), &s) != fmi3OK) return fmi3OK;
+                         return f.api().fmi3SerializeFMUState(f.c(), s, b, sizeof b); },
+       "(see fmi3SerializedFMUStateSize)"},
       {"an unknown log category", Interface::kCoSimulation,
        [](Instance& f) { fmi3String n[] = {"logAll"}; return f.api().fmi3SetDebugLogging(f.c(), true, 1, n); },
        "an unknown log category: logAll"},
