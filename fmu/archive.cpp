@@ -33,8 +33,9 @@ constexpr const char* kFmuLibraryFile = "Varnholt.so";
 // the instance library, the FMU's host and the model library.
 constexpr const char* kBinaryFiles[] = {kFmuLibraryFile, "varnholt_fmi2_instance.so", "libvarnholt_host.so",
                                         kModelLibraryFile};
-// The 3.0 FMU's Varnholt.so is its instance library.
-constexpr const char* kBinaryFiles3[] = {kFmuLibraryFile, "libvarnholt_host.so", kModelLibraryFile};
+// The 3.0 FMU's: its loader, the 3.0 instance library and the same two.
+constexpr const char* kBinaryFiles3[] = {kFmuLibraryFile, "varnholt_fmi3_instance.so", "libvarnholt_host.so",
+                                         kModelLibraryFile};
 
 struct Layout {
   const char* entry;  // the binaries' folder in the archive

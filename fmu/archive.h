@@ -8,10 +8,9 @@
 
 namespace fmu {
 
-// Which FMI the FMU speaks. 2.0 packs binaries/linux64/ with the loader
-// and the instance library; 3.0 packs binaries/x86_64-linux/ with the 3.0
-// Varnholt.so (the 3.0 face and the instance core in one library), both
-// with the FMU's host and the model library.
+// Which FMI the FMU speaks. 2.0 packs binaries/linux64/, 3.0
+// binaries/x86_64-linux/; each its loader Varnholt.so, its instance library,
+// the FMU's host and the model library.
 enum class FmiVersion { k2, k3 };
 
 struct ExportedFmu {

@@ -19,12 +19,14 @@ TEST(Fmu3Description, TheArchiveHoldsTheDescriptionAndTheBinariesAndEveryFunctio
   ASSERT_EQ(fmu.error, "");
   EXPECT_EQ(fmu.unpacked->entries,
             (std::vector<std::string>{"modelDescription.xml", "binaries/x86_64-linux/Varnholt.so",
+                                      "binaries/x86_64-linux/varnholt_fmi3_instance.so",
                                       "binaries/x86_64-linux/libvarnholt_host.so",
                                       "binaries/x86_64-linux/Varnholt_sfun.mexa64"}));
   EXPECT_TRUE(fmu.missing.empty()) << fmu.missing.front();
   EXPECT_EQ(fmu.resolved, 75u);
   EXPECT_STREQ(fmu.api.fmi3GetVersion(), "3.0");
-  // The 2.0 face inside the library is its own: nothing of it is exported.
+  // The 2.0 face inside the instance library is its own: nothing of it is
+  // exported, by the loader or by the instance library.
   void* library = dlopen(fmu.library_path.c_str(), RTLD_NOW | RTLD_LOCAL | RTLD_NOLOAD);
   ASSERT_NE(library, nullptr);
   for (const char* name : {"fmi2Instantiate", "fmi2DoStep", "fmi2GetTypesPlatform"})

@@ -1,6 +1,7 @@
 // What the 3.0 FMU refuses, each with fmi3Error and a message in
 // logStatusError that says why, the instance going on as it was; and its
-// messages: the 3.0 callback, the same categories as 2.0, '#' escaped.
+// messages: the 3.0 callback, the same categories as 2.0 (logEvents from the
+// loader), '#' escaped.
 #include <gtest/gtest.h>
 
 #include <functional>
@@ -114,9 +115,12 @@ TEST(Fmu3Refusals, InstantiationsTheFmuCannotServeGiveNullAndSayWhy) {
 TEST(Fmu3Refusals, WithLoggingOnEveryCallIsLoggedByItsThreeNameAndHashesAreEscaped) {
   Instance fmu(Interface::kModelExchange, true);
   ASSERT_EQ(fmu.start(), fmi3OK) << fmu.log_text();
-  ASSERT_FALSE(fmu.log().empty());
-  EXPECT_EQ(fmu.log()[0].category, "logCalls");
-  EXPECT_NE(fmu.log()[0].message.find("fmi3InstantiateModelExchange gave a model-exchange instance"),
+  ASSERT_GE(fmu.log().size(), 2u);
+  // The loader says which copy of the instance library the instance got.
+  EXPECT_EQ(fmu.log()[0].category, "logEvents");
+  EXPECT_EQ(fmu.log()[0].message.find("fmi3InstantiateModelExchange: the instance "), 0u) << fmu.log_text();
+  EXPECT_EQ(fmu.log()[1].category, "logCalls");
+  EXPECT_NE(fmu.log()[1].message.find("fmi3InstantiateModelExchange gave a model-exchange instance"),
             std::string::npos)
       << fmu.log_text();
   EXPECT_NE(fmu.log_text().find("fmi3ExitInitializationMode gave fmi3OK"), std::string::npos) << fmu.log_text();
