@@ -1,13 +1,14 @@
 // The machine's answers to the checksum, autoinheritance and resolved-function
 // commands: the model's own checksums, and the choice of chart by number (and
-// interface checksum) for the per-chart answers.
+// interface checksum) in the table of chart descriptions for the per-chart
+// answers.
 #include "machine/metadata_answers.h"
 
 #include <cmath>
 #include <cstdint>
 #include <cstring>
 
-#include "chart/chart_metadata.h"
+#include "chart/charts.h"
 #include "chart/metadata/chart_metadata_values.h"
 
 namespace {
@@ -41,26 +42,10 @@ constexpr ModelChecksum kModelChecksums[] = {
 // For a chart number the model does not have.
 constexpr uint32_t kNoChartChecksum[4] = {0u, 0u, 0u, 0u};
 
-struct ChartAnswers {
-  const ChartMetadata* metadata;  // its number and interface checksum
-  void (*check_sum)(mxArray* slot);
-  mxArray* (*autoinheritance_info)();
-  mxArray* (*resolved_functions)();
-};
-
-const ChartAnswers kCharts[] = {
-    {&kChart1Metadata, c1_Varnholt_check_sum, c1_Varnholt_autoinheritance_info,
-     c1_Varnholt_resolved_functions},
-    {&kChart2Metadata, c2_Varnholt_check_sum, c2_Varnholt_autoinheritance_info,
-     c2_Varnholt_resolved_functions},
-    {&kChart3Metadata, c3_Varnholt_check_sum, c3_Varnholt_autoinheritance_info,
-     c3_Varnholt_resolved_functions},
-};
-
 // The chart with this number, or null.
-const ChartAnswers* chart_numbered(long number) {
-  for (const ChartAnswers& chart : kCharts) {
-    if (chart.metadata->number == number) return &chart;
+const ChartDescription* chart_numbered(long number) {
+  for (const ChartDescription* chart : kChartDescriptions) {
+    if (chart->number == number) return chart;
   }
   return nullptr;
 }
@@ -104,9 +89,9 @@ unsigned Varnholt_check_sum_answer(int /*nlhs*/, mxArray* plhs[], int nrhs, cons
     }
   }
   if (std::strcmp(kind, kChartKind) != 0 || nrhs != 3) return 0;
-  const ChartAnswers* chart = chart_numbered(chart_number_of(prhs[2]));
+  const ChartDescription* chart = chart_numbered(chart_number_of(prhs[2]));
   if (chart != nullptr) {
-    chart->check_sum(plhs[0]);
+    write_chart_check_sum(plhs[0], chart->metadata->checksum);
   } else {
     fill(plhs[0], kNoChartChecksum);
   }
@@ -121,10 +106,10 @@ unsigned Varnholt_autoinheritance_answer(int /*nlhs*/, mxArray* plhs[], int nrhs
   if (std::strcmp(command, kAutoinheritanceCommand) != 0) return 0;
   char checksum[kChecksumTextBufferSize];
   copy_text(prhs[2], checksum, sizeof checksum);
-  const ChartAnswers* chart = chart_numbered(chart_number_of(prhs[1]));
+  const ChartDescription* chart = chart_numbered(chart_number_of(prhs[1]));
   if (chart != nullptr &&
       std::strcmp(checksum, chart->metadata->autoinheritance.interface_checksum) == 0) {
-    plhs[0] = chart->autoinheritance_info();
+    plhs[0] = build_autoinheritance_info(chart->metadata->autoinheritance);
   } else {
     plhs[0] = empty_matrix();
   }
@@ -137,13 +122,13 @@ unsigned Varnholt_resolved_functions_answer(int /*nlhs*/, mxArray* plhs[], int n
   char command[kResolvedFunctionsCommandBufferSize];
   copy_text(prhs[0], command, sizeof command);
   if (std::strcmp(command, kResolvedFunctionsCommand) != 0) return 0;
-  const ChartAnswers* chart = chart_numbered(chart_number_of(prhs[1]));
+  const ChartDescription* chart = chart_numbered(chart_number_of(prhs[1]));
   if (chart == nullptr) {
     plhs[0] = empty_matrix();
     return 1;
   }
   // The host is handed a copy; the array the chart built is not kept.
-  mxArray* built = chart->resolved_functions();
+  mxArray* built = build_resolved_functions(*chart->metadata->resolved_functions);
   plhs[0] = mxDuplicateArray(built);
   mxDestroyArray(built);
   return 1;
