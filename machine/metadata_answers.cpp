@@ -43,8 +43,8 @@ constexpr ModelChecksum kModelChecksums[] = {
 constexpr uint32_t kNoChartChecksum[4] = {0u, 0u, 0u, 0u};
 
 // The chart with this number, or null.
-const ChartDescription* chart_numbered(long number) {
-  for (const ChartDescription* chart : kChartDescriptions) {
+const ChartDescription* chart_numbered(ChartTable charts, long number) {
+  for (const ChartDescription* chart : charts) {
     if (chart->number == number) return chart;
   }
   return nullptr;
@@ -76,6 +76,11 @@ mxArray* empty_matrix() { return mxCreateDoubleMatrix_730(0, 0, mxREAL); }
 }  // namespace
 
 unsigned Varnholt_check_sum_answer(int /*nlhs*/, mxArray* plhs[], int nrhs, const mxArray* prhs[]) {
+  return Varnholt_check_sum_answer(kChartDescriptions, plhs, nrhs, prhs);
+}
+
+unsigned Varnholt_check_sum_answer(ChartTable charts, mxArray* plhs[], int nrhs,
+                                   const mxArray* prhs[]) {
   if (nrhs <= 1 || !mxIsChar(prhs[1])) {
     fill(plhs[0], kDefaultChecksum.words);
     return 1;
@@ -89,7 +94,7 @@ unsigned Varnholt_check_sum_answer(int /*nlhs*/, mxArray* plhs[], int nrhs, cons
     }
   }
   if (std::strcmp(kind, kChartKind) != 0 || nrhs != 3) return 0;
-  const ChartDescription* chart = chart_numbered(chart_number_of(prhs[2]));
+  const ChartDescription* chart = chart_numbered(charts, chart_number_of(prhs[2]));
   if (chart != nullptr) {
     write_chart_check_sum(plhs[0], chart->metadata->checksum);
   } else {
@@ -100,13 +105,18 @@ unsigned Varnholt_check_sum_answer(int /*nlhs*/, mxArray* plhs[], int nrhs, cons
 
 unsigned Varnholt_autoinheritance_answer(int /*nlhs*/, mxArray* plhs[], int nrhs,
                                          const mxArray* prhs[]) {
+  return Varnholt_autoinheritance_answer(kChartDescriptions, plhs, nrhs, prhs);
+}
+
+unsigned Varnholt_autoinheritance_answer(ChartTable charts, mxArray* plhs[], int nrhs,
+                                         const mxArray* prhs[]) {
   if (nrhs < 3 || !mxIsChar(prhs[0])) return 0;
   char command[kAutoinheritanceCommandBufferSize];
   copy_text(prhs[0], command, sizeof command);
   if (std::strcmp(command, kAutoinheritanceCommand) != 0) return 0;
   char checksum[kChecksumTextBufferSize];
   copy_text(prhs[2], checksum, sizeof checksum);
-  const ChartDescription* chart = chart_numbered(chart_number_of(prhs[1]));
+  const ChartDescription* chart = chart_numbered(charts, chart_number_of(prhs[1]));
   if (chart != nullptr &&
       std::strcmp(checksum, chart->metadata->autoinheritance.interface_checksum) == 0) {
     plhs[0] = build_autoinheritance_info(chart->metadata->autoinheritance);
@@ -118,11 +128,16 @@ unsigned Varnholt_autoinheritance_answer(int /*nlhs*/, mxArray* plhs[], int nrhs
 
 unsigned Varnholt_resolved_functions_answer(int /*nlhs*/, mxArray* plhs[], int nrhs,
                                             const mxArray* prhs[]) {
+  return Varnholt_resolved_functions_answer(kChartDescriptions, plhs, nrhs, prhs);
+}
+
+unsigned Varnholt_resolved_functions_answer(ChartTable charts, mxArray* plhs[], int nrhs,
+                                            const mxArray* prhs[]) {
   if (nrhs < 2 || !mxIsChar(prhs[0])) return 0;
   char command[kResolvedFunctionsCommandBufferSize];
   copy_text(prhs[0], command, sizeof command);
   if (std::strcmp(command, kResolvedFunctionsCommand) != 0) return 0;
-  const ChartDescription* chart = chart_numbered(chart_number_of(prhs[1]));
+  const ChartDescription* chart = chart_numbered(charts, chart_number_of(prhs[1]));
   if (chart == nullptr) {
     plhs[0] = empty_matrix();
     return 1;

@@ -6,6 +6,7 @@
 
 #include <array>
 #include <cstdint>
+#include <span>
 
 #include "host/sfrt.h"
 #include "host/simblock.h"
@@ -116,3 +117,7 @@ struct ChartDescription {
   ChartSimStateOperations sim_state;
   ChartEntryPoints entry;
 };
+
+// A table of charts, by chart number from 1: the model's own (chart/charts.h),
+// or a test's with a made-up chart added.
+using ChartTable = std::span<const ChartDescription* const>;
