@@ -1,6 +1,8 @@
-// The three block scripts: their text, where a breakpoint can stop and what
+// The charts' block scripts (from the table of chart facts): their text, where a breakpoint can stop and what
 // coverage counts.
 #include "cli/debug_script_lines.h"
+
+#include "model/chart/chart_table.h"
 
 namespace debug {
 
@@ -15,20 +17,21 @@ std::vector<int> lines_of(const ScriptText& text) {
   return lines;
 }
 
-ScriptBlock block_of(const char* name, int file_number, const char* title, const ScriptText& text) {
-  std::vector<int> lines = lines_of(text);
+ScriptBlock block_of(const ChartFacts& chart) {
+  std::vector<int> lines = lines_of(*chart.script);
   const int end_marker = lines.empty() ? 0 : -lines.back();
-  return ScriptBlock{name, file_number, title, &text, std::move(lines), end_marker};
+  return ScriptBlock{chart.name, chart.number, chart.title, chart.script, std::move(lines),
+                     end_marker};
 }
 
 }  // namespace
 
 const std::vector<ScriptBlock>& script_blocks() {
-  static const std::vector<ScriptBlock> kBlocks = {
-      block_of("c1", 1, "forward kinematics", kChart1ScriptText),
-      block_of("c2", 2, "resolved rate", kChart2ScriptText),
-      block_of("c3", 3, "reference", kChart3ScriptText),
-  };
+  static const std::vector<ScriptBlock> kBlocks = [] {
+    std::vector<ScriptBlock> blocks;
+    for (const ChartFacts* chart : kChartFacts) blocks.push_back(block_of(*chart));
+    return blocks;
+  }();
   return kBlocks;
 }
 

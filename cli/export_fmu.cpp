@@ -12,13 +12,17 @@ namespace {
 
 constexpr const char* kTool = "export-fmu";
 constexpr const char* kUsage =
-    "usage: varnholt export-fmu [--out FILE]\n"
+    "usage: varnholt export-fmu [--fmi 2|3] [--out FILE]\n"
     "\n"
-    "Writes the arm model as an FMI 2.0 FMU (co-simulation and model exchange):\n"
-    "modelDescription.xml and binaries/linux64/ with Varnholt.so and what it loads\n"
-    "from beside itself, a copy for each instance: the instance library, the host\n"
-    "library and the model library.\n"
+    "Writes the arm model as an FMU (co-simulation and model exchange):\n"
+    "modelDescription.xml and the binaries. FMI 2.0 (the default): binaries/linux64/\n"
+    "with Varnholt.so and what it loads from beside itself, a copy for each\n"
+    "instance: the instance library, the host library and the model library.\n"
+    "FMI 3.0: the same in binaries/x86_64-linux/, its instance library the 3.0\n"
+    "one; its variables are arrays (q, qd, p, ...).\n"
     "\n"
+    "  --fmi 2|3    the FMI version (default 2: what every importer reads, and what\n"
+    "               earlier builds wrote)\n"
     "  --out FILE   the archive to write (default Varnholt.fmu); it appears whole\n"
     "               or not at all\n"
     "  --help       show this text\n";
@@ -27,17 +31,23 @@ constexpr const char* kUsage =
 
 int run_export_fmu(const std::vector<std::string>& args) {
   std::string out = "Varnholt.fmu";
+  fmu::FmiVersion version = fmu::FmiVersion::k2;
   for (size_t i = 0; i < args.size(); ++i) {
     if (args[i] == "--help" || args[i] == "-h") {
       std::fputs(kUsage, stdout);
       return kExitOk;
     }
+    if (args[i] == "--fmi" && i + 1 < args.size() && (args[i + 1] == "2" || args[i + 1] == "3")) {
+      version = args[++i] == "3" ? fmu::FmiVersion::k3 : fmu::FmiVersion::k2;
+      continue;
+    }
     if (args[i] == "--out" && i + 1 < args.size() && !args[i + 1].empty()) {
       out = args[++i];
       continue;
     }
-    tools::complain(kTool, args[i] == "--out" ? "--out needs a file name"
-                                               : "unknown argument '" + args[i] + "'");
+    tools::complain(kTool, args[i] == "--out"   ? "--out needs a file name"
+                           : args[i] == "--fmi" ? "--fmi needs 2 or 3"
+                                                : "unknown argument '" + args[i] + "'");
     std::fputs("(see varnholt export-fmu --help)\n", stderr);
     return kExitUsage;
   }
@@ -49,8 +59,11 @@ int run_export_fmu(const std::vector<std::string>& args) {
     return kExitUsage;
   }
   try {
-    const fmu::ExportedFmu fmu = fmu::export_fmu(out, fmu::fmu_binaries_dir());
-    std::printf("FMU: %s (GUID %s)\n", out.c_str(), fmu.guid.c_str());
+    const fmu::ExportedFmu fmu = fmu::export_fmu(out, fmu::fmu_binaries_dir(version), version);
+    if (version == fmu::FmiVersion::k3)
+      std::printf("FMU: %s (FMI 3.0, instantiation token %s)\n", out.c_str(), fmu.guid.c_str());
+    else
+      std::printf("FMU: %s (GUID %s)\n", out.c_str(), fmu.guid.c_str());
     for (const std::string& entry : fmu.entries) std::printf("  %s\n", entry.c_str());
     return kExitOk;
   } catch (const sim::Error& e) {

@@ -25,7 +25,7 @@ constexpr Subcommand kSubcommands[] = {
     {"query", run_query, "ask the model library for its checksums and metadata"},
     {"eval", run_eval, "run one block's outputs for given inputs"},
     {"debug", run_debug, "step the simulation under the debugger"},
-    {"export-fmu", run_export_fmu, "write the model as an FMI 2.0 FMU (Varnholt.fmu)"},
+    {"export-fmu", run_export_fmu, "write the model as an FMI 2.0 (default) or 3.0 FMU (Varnholt.fmu)"},
     {"view", run_view, "write a trace's run as a page to watch in a browser (view.html)"},
 };
 

@@ -207,11 +207,11 @@ struct Outputs {
 
 // `plot_job` is the plot started with the run (null with --no-plot). The
 // files are finished side by side: gnuplot draws the plot, the CSV writer's
-// worker writes the last lines and syncs the file, and meanwhile the MAT file
-// is written here. Of several failures the one reported is the first in the
-// files' order (the plot's points, the CSV, the MAT file, the plot, the
-// view, the state), whichever came first; any failure leaves every file of
-// the set unrenamed and removed.
+// worker writes the last lines and syncs the file, the view's thread writes
+// and syncs the page, and meanwhile the MAT file is written here. Of several
+// failures the one reported is the first in the files' order (the plot's
+// points, the CSV, the MAT file, the plot, the view, the state), whichever
+// came first; any failure leaves every file of the set unrenamed and removed.
 Outputs write_outputs(const SimulateOptions& o, const RunRecord& record, sim::CsvTraceWriter* csv,
                       sim::PlotJob* plot_job) {
   const std::filesystem::path out = sim::platform::path_from_utf8(o.out_dir);
@@ -219,6 +219,7 @@ Outputs write_outputs(const SimulateOptions& o, const RunRecord& record, sim::Cs
   outputs.csv_path = (out / kCsvName).string();
   outputs.mat_path = (out / kMatName).string();
   outputs.plot_path = (out / kPlotName).string();
+  RunViewJob view_job((out / kViewName).string(), record.view.get());
   // The samples finished before an error are kept: complete lines only.
   csv->end_rows();
   std::exception_ptr mat_failure;  // reported after the CSV's
@@ -253,7 +254,7 @@ Outputs write_outputs(const SimulateOptions& o, const RunRecord& record, sim::Cs
       case sim::PlotOutcome::kTooFewSamples: outputs.plot_note = "no plot: fewer than two samples"; break;
     }
   }
-  const RunView view = prepare_run_view((out / kViewName).string(), record.view.get());
+  const RunView view = view_job.finish();
   std::unique_ptr<sim::MatWriter> state;
   if (record.snapshot) state = sim::prepare_state(o.save_state, *record.snapshot);
 

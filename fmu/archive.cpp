@@ -27,13 +27,28 @@ namespace fmu {
 
 namespace {
 
-constexpr const char* kBinariesEntry = "binaries/linux64/";
 constexpr const char* kModelLibraryFile = "Varnholt_sfun.mexa64";
 constexpr const char* kFmuLibraryFile = "Varnholt.so";
 // Varnholt.so (the loader) first; then what it loads, a copy per instance:
 // the instance library, the FMU's host and the model library.
 constexpr const char* kBinaryFiles[] = {kFmuLibraryFile, "varnholt_fmi2_instance.so", "libvarnholt_host.so",
                                         kModelLibraryFile};
+// The 3.0 FMU's: its loader, the 3.0 instance library and the same two.
+constexpr const char* kBinaryFiles3[] = {kFmuLibraryFile, "varnholt_fmi3_instance.so", "libvarnholt_host.so",
+                                         kModelLibraryFile};
+
+struct Layout {
+  const char* entry;  // the binaries' folder in the archive
+  const char* const* files;
+  std::size_t count;
+  const char* staging;  // under the host library's folder
+};
+
+Layout layout_of(FmiVersion version) {
+  if (version == FmiVersion::k3)
+    return {"binaries/x86_64-linux/", kBinaryFiles3, std::size(kBinaryFiles3), VARNHOLT_FMU3_STAGING_UNDER_HOST};
+  return {"binaries/linux64/", kBinaryFiles, std::size(kBinaryFiles), VARNHOLT_FMU_STAGING_UNDER_HOST};
+}
 constexpr zip_uint32_t kExecutableMode = 0100755;
 
 [[noreturn]] void io_failure(const std::string& what) { throw sim::Error(sim::Error::kIo, what); }
@@ -110,33 +125,35 @@ void write_out(zip_source_t* buffer, sim::AtomicFile* file) {
 
 }  // namespace
 
-std::string fmu_binaries_dir() {
+std::string fmu_binaries_dir(FmiVersion version) {
   // The FMU's host has the file name of the program's: the four lie in a
   // folder of their own under the host library's, built and installed alike.
-  const std::string dir = host::host_library_directory() + "/" + VARNHOLT_FMU_STAGING_UNDER_HOST;
+  const std::string dir = host::host_library_directory() + "/" + layout_of(version).staging;
   std::error_code ec;
   if (std::filesystem::is_regular_file(dir + "/" + kFmuLibraryFile, ec)) return dir;
   io_failure(std::string("cannot find the FMU's binaries: no ") + kFmuLibraryFile + " in " + dir +
              " (where the build stages them and cmake --install puts them, under the host library's folder)");
 }
 
-ExportedFmu export_fmu(const std::string& path, const std::string& dir) {
+ExportedFmu export_fmu(const std::string& path, const std::string& dir, FmiVersion version) {
+  const Layout layout = layout_of(version);
   std::string problem;
   if (!sim::can_replace(path, &problem)) io_failure("cannot write " + path + ": " + problem);
   // Mapped once: the bytes packed are the bytes compared after the write.
   sim::platform::MappedFile binaries[std::size(kBinaryFiles)];
-  for (std::size_t i = 0; i < std::size(kBinaryFiles); ++i) {
-    const std::string file = dir + "/" + kBinaryFiles[i];
+  for (std::size_t i = 0; i < layout.count; ++i) {
+    const std::string file = dir + "/" + layout.files[i];
     if (!binaries[i].open(file))
       io_failure("cannot read " + file + ": " + sim::platform::error_text(errno) +
                  " (build the FMU's binaries first)");
   }
   ExportedFmu result;
   result.guid = guid_of_staged_library(dir);
-  const std::string description = model_description_xml(result.guid);
+  const std::string description =
+      version == FmiVersion::k3 ? model_description3_xml(result.guid) : model_description_xml(result.guid);
   std::vector<ArchiveEntry> entries{{"modelDescription.xml", description.data(), description.size(), false}};
-  for (std::size_t i = 0; i < std::size(kBinaryFiles); ++i)
-    entries.push_back({std::string(kBinariesEntry) + kBinaryFiles[i], binaries[i].data(), binaries[i].size(), true});
+  for (std::size_t i = 0; i < layout.count; ++i)
+    entries.push_back({std::string(layout.entry) + layout.files[i], binaries[i].data(), binaries[i].size(), true});
 
   // A killed export's temporary is removed by the next.
   sim::remove_stale_temporaries_of(path);

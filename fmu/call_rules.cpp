@@ -3,6 +3,8 @@
 
 #include <string>
 
+#include "fmu/fmi3_call_rules.h"
+
 namespace fmu {
 
 namespace {
@@ -71,7 +73,8 @@ constexpr CallRule kRules[] = {
 
 }  // namespace
 
-const CallRule& rule_of(Call call) {
+const CallRule& rule_of(Call call, Face face) {
+  if (face == Face::kFmi3) return fmi3_rule_of(call);
   for (const CallRule& r : kRules)
     if (r.call == call) return r;
   return kRules[0];  // every Call has a row

@@ -1,5 +1,6 @@
-// Which fmi2* call is allowed in which mode of an instance, for which
-// interface, and which calls belong to a capability the FMU does not offer.
+// Which call is allowed in which mode of an instance, for which interface,
+// and which calls belong to a capability the FMU does not offer: one table
+// for each face of the instance core (FMI 2.0 and FMI 3.0).
 #pragma once
 
 #include "fmu/instance.h"
@@ -16,7 +17,21 @@ enum class Call {
   kGetNominalsOfContinuousStates,
   kSetRealInputDerivatives, kGetRealOutputDerivatives, kDoStep, kCancelStep, kGetStatus,
   kGetRealStatus, kGetIntegerStatus, kGetBooleanStatus, kGetStringStatus,
+  // FMI 3.0 only (the calls above that 3.0 has too are named there by their
+  // 3.0 names: kGetReal is fmi3GetFloat64).
+  kGetNumberOfContinuousStates, kGetNumberOfEventIndicators, kUpdateDiscreteStates,
+  kEvaluateDiscreteStates, kEnterStepMode, kGetOutputDerivatives, kGetAdjointDerivative,
+  kGetNumberOfVariableDependencies, kGetVariableDependencies, kEnterConfigurationMode,
+  kExitConfigurationMode, kActivateModelPartition, kGetClock, kSetClock, kGetIntervalDecimal,
+  kGetIntervalFraction, kGetShiftDecimal, kGetShiftFraction, kSetIntervalDecimal,
+  kSetIntervalFraction, kSetShiftDecimal, kSetShiftFraction,
+  kGetFloat32, kSetFloat32, kGetInt8, kSetInt8, kGetUInt8, kSetUInt8, kGetInt16, kSetInt16,
+  kGetUInt16, kSetUInt16, kGetUInt32, kSetUInt32, kGetInt64, kSetInt64, kGetUInt64, kSetUInt64,
+  kGetBinary, kSetBinary,
 };
+
+// The interface an instance was made through.
+enum class Face { kFmi2, kFmi3 };
 
 struct CallRule {
   Call call;
@@ -30,7 +45,8 @@ struct CallRule {
   bool keeps_instance = false;
 };
 
-const CallRule& rule_of(Call call);
+// The row of `call` in the table of `face` (every call of a face has one).
+const CallRule& rule_of(Call call, Face face = Face::kFmi2);
 
 // Empty when `instance` may make the call now, else why not (without the
 // call's name).

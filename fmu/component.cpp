@@ -48,14 +48,18 @@ const char* category_name(LogCategory category) {
   return kLogCategories[0].name;  // every category has a row
 }
 
-const char* status_name(fmi2Status status) { return status == fmi2OK ? "fmi2OK" : "fmi2Error"; }
+const char* status_name(fmi2Status status, Face face) {
+  if (face == Face::kFmi3) return status == fmi2OK ? "fmi3OK" : "fmi3Error";
+  return status == fmi2OK ? "fmi2OK" : "fmi2Error";
+}
 
 // The importer's logger formats its message, and reads "#r12#" as a value
 // reference: a '%' or '#' of ours is doubled to stay itself.
-void append_escaped(std::string_view text, std::string* out) {
+// The 3.0 face's message is no format: only '#' is doubled there.
+void append_escaped(std::string_view text, bool format, std::string* out) {
   for (char ch : text) {
     out->push_back(ch);
-    if (ch == '%' || ch == '#') out->push_back(ch);
+    if ((format && ch == '%') || ch == '#') out->push_back(ch);
   }
 }
 
@@ -125,7 +129,12 @@ std::unique_ptr<Instance> make_instance(const std::string& name, fmi2Type type, 
 }  // namespace
 
 void Outbox::send() const {
-  for (const Message& m : messages) logger(environment, instance_name.c_str(), m.status, m.category, m.text.c_str());
+  for (const Message& m : messages) {
+    if (logger3)
+      logger3(environment, static_cast<fmi3Status>(m.status), m.category, m.text.c_str());
+    else
+      logger(environment, instance_name.c_str(), m.status, m.category, m.text.c_str());
+  }
 }
 
 Logger::Logger(const fmi2CallbackFunctions* callbacks, std::string instance_name, bool logging_on)
@@ -137,11 +146,18 @@ Logger::Logger(const fmi2CallbackFunctions* callbacks, std::string instance_name
   }
 }
 
+Logger::Logger(fmi3LogMessageCallback log_message, fmi3InstanceEnvironment environment, std::string instance_name,
+               bool logging_on)
+    : logger3_(log_message),
+      environment_(environment),
+      name_(std::move(instance_name)),
+      enabled_(logging_on ? kAllLogCategories : log_bit(LogCategory::kStatusError)) {}
+
 void Logger::log(LogCategory category, fmi2Status status, const std::string& message) noexcept {
-  if (!logger_ || !enabled(category)) return;
+  if ((!logger_ && !logger3_) || !enabled(category)) return;
   try {
     std::string text;
-    append_escaped(message, &text);
+    append_escaped(message, logger3_ == nullptr, &text);
     pending_.push_back({status, category_name(category), std::move(text)});
   } catch (const std::bad_alloc&) {
     // Dropped: no memory for it.
@@ -179,20 +195,22 @@ Outbox Logger::take() {
   Outbox out;
   if (pending_.empty()) return out;
   out.logger = logger_;
+  out.logger3 = logger3_;
   out.environment = environment_;
   out.instance_name = name_;
   out.messages.swap(pending_);
   return out;
 }
 
-Component* instantiate(fmi2String name, fmi2Type type, fmi2String guid,
-                       const fmi2CallbackFunctions* callbacks, fmi2Boolean logging_on) {
-  if (!callbacks || !callbacks->logger) return nullptr;  // no one to tell
+namespace {
+
+// Makes the instance of `component` and registers it; `call` names the
+// entry in the messages. Null after logging why.
+Component* instantiate_with(std::unique_ptr<Component> component, const char* call, fmi2String name,
+                            fmi2Type type, fmi2String guid) {
   Outbox outbox;
   Component* instantiated = nullptr;
   try {
-    auto component = std::make_unique<Component>(
-        Component{Logger(callbacks, name ? name : "", logging_on != fmi2False), nullptr, {}});
     Logger& logger = component->logger;
     std::string refusal;
     {
@@ -215,11 +233,11 @@ Component* instantiate(fmi2String name, fmi2Type type, fmi2String guid,
       }
       instantiated = component.release();
       log_parts(instantiated->logger, LogCategory::kCalls, fmi2OK,
-                {"fmi2Instantiate gave a ", type == fmi2CoSimulation ? "co-simulation" : "model-exchange",
+                {call, " gave a ", type == fmi2CoSimulation ? "co-simulation" : "model-exchange",
                  " instance; the instance is instantiated"});
       outbox = instantiated->logger.take();
     } else {
-      log_parts(logger, LogCategory::kStatusError, fmi2Error, {"fmi2Instantiate: ", refusal});
+      log_parts(logger, LogCategory::kStatusError, fmi2Error, {call, ": ", refusal});
       outbox = logger.take();
       ModelLock lock;  // the instance's remains go under the lock
       component.reset();
@@ -232,6 +250,35 @@ Component* instantiate(fmi2String name, fmi2Type type, fmi2String guid,
   }
   outbox.send();
   return instantiated;
+}
+
+}  // namespace
+
+Component* instantiate(fmi2String name, fmi2Type type, fmi2String guid,
+                       const fmi2CallbackFunctions* callbacks, fmi2Boolean logging_on) {
+  if (!callbacks || !callbacks->logger) return nullptr;  // no one to tell
+  std::unique_ptr<Component> component;
+  try {
+    component = std::make_unique<Component>(
+        Component{Logger(callbacks, name ? name : "", logging_on != fmi2False), nullptr, {}, Face::kFmi2});
+  } catch (const std::bad_alloc&) {
+    return nullptr;
+  }
+  return instantiate_with(std::move(component), "fmi2Instantiate", name, type, guid);
+}
+
+Component* instantiate3(fmi3String name, fmi2Type type, fmi3String token, fmi3InstanceEnvironment environment,
+                        fmi3LogMessageCallback log_message, fmi3Boolean logging_on) {
+  std::unique_ptr<Component> component;
+  try {
+    component = std::make_unique<Component>(
+        Component{Logger(log_message, environment, name ? name : "", logging_on), nullptr, {}, Face::kFmi3});
+  } catch (const std::bad_alloc&) {
+    return nullptr;
+  }
+  return instantiate_with(std::move(component),
+                          type == fmi2CoSimulation ? "fmi3InstantiateCoSimulation" : "fmi3InstantiateModelExchange",
+                          name, type, token);
 }
 
 void free_component(fmi2Component c) {
@@ -249,7 +296,8 @@ void free_component(fmi2Component c) {
     if (component->logger.enabled(LogCategory::kCalls)) {
       const std::string held = std::to_string(states);
       log_parts(component->logger, LogCategory::kCalls, fmi2OK,
-                {"fmi2FreeInstance freed the instance, with the ", held,
+                {component->face == Face::kFmi3 ? "fmi3FreeInstance" : "fmi2FreeInstance",
+                 " freed the instance, with the ", held,
                  " FMU states of it that the importer had not freed"});
     }
     outbox = component->logger.take();
@@ -261,7 +309,7 @@ void free_component(fmi2Component c) {
 fmi2Status run_entry(fmi2Component c, Call call, Body& body) {
   Component* component = static_cast<Component*>(c);
   if (!is_live(component)) return fmi2Error;  // no logger to tell
-  const CallRule& rule = rule_of(call);
+  const CallRule& rule = rule_of(call, component->face);
   fmi2Status status;
   Outbox outbox;
   {
@@ -269,7 +317,7 @@ fmi2Status run_entry(fmi2Component c, Call call, Body& body) {
     status = run_body(*component, rule, body);
     if (component->logger.enabled(LogCategory::kCalls))
       log_parts(component->logger, LogCategory::kCalls, fmi2OK,
-                {rule.name, " gave ", status_name(status), "; the instance is ",
+                {rule.name, " gave ", status_name(status, component->face), "; the instance is ",
                  mode_name(component->instance->mode())});
     outbox = component->logger.take();
   }

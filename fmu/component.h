@@ -13,6 +13,7 @@
 
 #include "fmu/call_rules.h"
 #include "fmu/fmi2_api.h"
+#include "fmu/fmi3_api.h"
 #include "fmu/instance.h"
 #include "fmu/log_categories.h"
 
@@ -26,6 +27,7 @@ struct Outbox {
     std::string text;  // escaped: the importer's logger formats it
   };
   fmi2CallbackLogger logger = nullptr;
+  fmi3LogMessageCallback logger3 = nullptr;  // the 3.0 face's, in place of `logger`
   fmi2ComponentEnvironment environment = nullptr;
   std::string instance_name;
   std::vector<Message> messages;
@@ -39,6 +41,10 @@ class Logger {
   // refusal is news an importer needs, debugging or not; the debugging
   // categories follow `logging_on`.
   Logger(const fmi2CallbackFunctions* callbacks, std::string instance_name, bool logging_on);
+  // The 3.0 face's: the callback has no instance name, and the message is
+  // not a format (only '#' is escaped).
+  Logger(fmi3LogMessageCallback log_message, fmi3InstanceEnvironment environment, std::string instance_name,
+         bool logging_on);
 
   bool enabled(LogCategory category) const { return (enabled_ & log_bit(category)) != 0; }
   // Keeps the message when its category is on (and drops it when it is off
@@ -54,6 +60,7 @@ class Logger {
 
  private:
   fmi2CallbackLogger logger_ = nullptr;
+  fmi3LogMessageCallback logger3_ = nullptr;
   fmi2ComponentEnvironment environment_ = nullptr;
   std::string name_;
   unsigned enabled_ = 0;
@@ -71,11 +78,16 @@ struct Component {
   // The FMU states this instance handed out and the importer has not freed:
   // they die with the instance.
   std::map<const void*, std::unique_ptr<StateCopy>> states;
+  Face face = Face::kFmi2;
 };
 
 // Makes a component (null after logging why when it refuses).
 Component* instantiate(fmi2String name, fmi2Type type, fmi2String guid,
                        const fmi2CallbackFunctions* callbacks, fmi2Boolean logging_on);
+// The same for the 3.0 face: an instance of `type` (model exchange or
+// co-simulation) named `name`, for the instantiation token `token`.
+Component* instantiate3(fmi3String name, fmi2Type type, fmi3String token, fmi3InstanceEnvironment environment,
+                        fmi3LogMessageCallback log_message, fmi3Boolean logging_on);
 // Frees the component with the states it still holds; a pointer that is not
 // a live component is left alone.
 void free_component(fmi2Component c);

@@ -80,9 +80,11 @@ fmi2Status fmi2SerializeFMUstate(fmi2Component c, fmi2FMUstate state, fmi2Byte s
                                  size_t size) {
   return run_entry(c, Call::kSerializeFMUstate, [&](Component& x) {
     const std::string& bytes = copy_of(x, state).bytes;
+    const char* size_call =
+        x.face == fmu::Face::kFmi3 ? "fmi3SerializedFMUStateSize" : "fmi2SerializedFMUstateSize";
     if (!serializedState || size < bytes.size())
       throw fmu::Refusal("the buffer of " + std::to_string(size) + " bytes cannot hold the state's " +
-                         std::to_string(bytes.size()) + " (see fmi2SerializedFMUstateSize)");
+                         std::to_string(bytes.size()) + " (see " + size_call + ")");
     std::memcpy(serializedState, bytes.data(), bytes.size());
   });
 }

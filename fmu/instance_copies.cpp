@@ -46,18 +46,22 @@ std::string loader_error(const char* what) {
 
 // The copy `library` as an InstanceCopy; null (and closed) when one of the
 // 44 functions is missing.
-std::unique_ptr<InstanceCopy> resolved(void* library, long link_map, std::string* error) {
+std::unique_ptr<InstanceCopy> resolved(void* library, long link_map, LibraryFace face, std::string* error) {
   auto copy = std::make_unique<InstanceCopy>();
   copy->library = library;
   copy->link_map = link_map;
   bool whole = true;
-  for_each_function(copy->api, [&](const char* name, auto& slot) {
+  auto resolve = [&](const char* name, auto& slot) {
     slot = reinterpret_cast<std::remove_reference_t<decltype(slot)>>(dlsym(library, name));
     if (slot == nullptr && whole) {
       *error = std::string("the instance library has no ") + name;
       whole = false;
     }
-  });
+  };
+  if (face == LibraryFace::kFmi3)
+    for_each_function(copy->api3, resolve);
+  else
+    for_each_function(copy->api, resolve);
   if (!whole) {
     dlclose(library);
     return nullptr;
@@ -78,7 +82,7 @@ InstanceCopy* add(Copies& c, std::unique_ptr<InstanceCopy> copy) {
 // The optional part of that room (glibc.rtld.optional_static_tls) is not
 // taken: a library loaded later that needs static TLS (the Python module's
 // host, with its initial-exec sin/cos memo) still finds it.
-InstanceCopy* new_own_copy(Copies& c, const std::string& path, std::string* why) {
+InstanceCopy* new_own_copy(Copies& c, const std::string& path, LibraryFace face, std::string* why) {
   void* library = dlmopen(LM_ID_NEWLM, path.c_str(), RTLD_NOW | RTLD_LOCAL);
   if (library == nullptr) {
     *why = loader_error("no namespace of its own");
@@ -86,13 +90,13 @@ InstanceCopy* new_own_copy(Copies& c, const std::string& path, std::string* why)
   }
   Lmid_t link_map = 0;
   dlinfo(library, RTLD_DI_LMID, &link_map);
-  std::unique_ptr<InstanceCopy> copy = resolved(library, link_map, why);
+  std::unique_ptr<InstanceCopy> copy = resolved(library, link_map, face, why);
   if (!copy) return nullptr;
   return add(c, std::move(copy));
 }
 
 // The process's own copy (loaded on first need).
-InstanceCopy* base_copy(Copies& c, const std::string& path, std::string* why) {
+InstanceCopy* base_copy(Copies& c, const std::string& path, LibraryFace face, std::string* why) {
   for (const auto& copy : c.all)
     if (copy->link_map == LM_ID_BASE) return copy.get();
   void* library = dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL);
@@ -100,7 +104,7 @@ InstanceCopy* base_copy(Copies& c, const std::string& path, std::string* why) {
     *why = loader_error("cannot load the instance library");
     return nullptr;
   }
-  std::unique_ptr<InstanceCopy> copy = resolved(library, LM_ID_BASE, why);
+  std::unique_ptr<InstanceCopy> copy = resolved(library, LM_ID_BASE, face, why);
   return copy ? add(c, std::move(copy)) : nullptr;
 }
 
@@ -142,7 +146,7 @@ bool isolation_from_environment(Isolation* mode, std::string* error) {
   return true;
 }
 
-TakenCopy take_copy(const std::string& path, Isolation mode) {
+TakenCopy take_copy(const std::string& path, Isolation mode, LibraryFace face) {
   Copies& c = copies();
   std::lock_guard<std::mutex> lock(c.lock);
   TakenCopy taken;
@@ -154,7 +158,7 @@ TakenCopy take_copy(const std::string& path, Isolation mode) {
   };
   if (mode == Isolation::kShared) {
     std::string why;
-    InstanceCopy* copy = base_copy(c, path, &why);
+    InstanceCopy* copy = base_copy(c, path, face, &why);
     if (!copy) return {nullptr, why};
     return take(copy, "shares " + where(*copy) + " (the shared mode)");
   }
@@ -162,12 +166,12 @@ TakenCopy take_copy(const std::string& path, Isolation mode) {
     if (copy->users == 0 && copy->link_map != LM_ID_BASE)
       return take(copy.get(), "has " + where(*copy) + " to itself");
   if (c.no_more_own.empty()) {
-    if (InstanceCopy* copy = new_own_copy(c, path, &c.no_more_own))
+    if (InstanceCopy* copy = new_own_copy(c, path, face, &c.no_more_own))
       return take(copy, "has " + where(*copy) + " to itself");
   }
   InstanceCopy* shared = least_used(c);
   std::string why;
-  if (!shared) shared = base_copy(c, path, &why);
+  if (!shared) shared = base_copy(c, path, face, &why);
   if (!shared) return {nullptr, c.no_more_own + "; " + why};
   return take(shared, "shares " + where(*shared) + " with " + std::to_string(shared->users) +
                           " other instance(s): " + c.no_more_own);

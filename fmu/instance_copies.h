@@ -32,7 +32,8 @@ bool isolation_from_environment(Isolation* mode, std::string* error);
 
 struct InstanceCopy {
   void* library = nullptr;
-  InstanceLibraryApi api;
+  InstanceLibraryApi api;    // a copy of the 2.0 instance library's
+  InstanceLibraryApi3 api3;  // a copy of the 3.0 one's
   long link_map = 0;   // its namespace; 0 is the importer's own
   unsigned users = 0;  // instances living in it
 };
@@ -42,8 +43,9 @@ struct TakenCopy {
   std::string how;               // what the instance got, for its log
 };
 
-// A copy for one new instance of the library at `path`.
-TakenCopy take_copy(const std::string& path, Isolation mode);
+// A copy for one new instance of the library at `path`, which has the
+// functions of `face`. A loader loads copies of one library only.
+TakenCopy take_copy(const std::string& path, Isolation mode, LibraryFace face = LibraryFace::kFmi2);
 void give_back(InstanceCopy* copy);
 
 }  // namespace fmu

@@ -4,10 +4,17 @@
 #pragma once
 
 #include "fmu/fmi2_api.h"
+#include "fmu/fmi3_api.h"
+#include "fmu/fmi3_functions.h"
 
 namespace fmu {
 
 constexpr const char* kInstanceLibraryFile = "varnholt_fmi2_instance.so";
+// The 3.0 FMU's: the 3.0 face over the same instance core.
+constexpr const char* kInstance3LibraryFile = "varnholt_fmi3_instance.so";
+
+// Which of the two a loader loads copies of.
+enum class LibraryFace { kFmi2, kFmi3 };
 
 struct InstanceLibraryApi {
   decltype(&::fmi2GetTypesPlatform) fmi2GetTypesPlatform = nullptr;
@@ -103,6 +110,20 @@ void for_each_function(InstanceLibraryApi& api, Visit&& visit) {
   visit("fmi2GetIntegerStatus", api.fmi2GetIntegerStatus);
   visit("fmi2GetBooleanStatus", api.fmi2GetBooleanStatus);
   visit("fmi2GetStringStatus", api.fmi2GetStringStatus);
+}
+
+// The 75 fmi3* functions of the 3.0 instance library.
+struct InstanceLibraryApi3 {
+#define VARNHOLT_FMI3_SLOT(name) decltype(&::name) name = nullptr;
+  VARNHOLT_FMI3_FUNCTIONS(VARNHOLT_FMI3_SLOT)
+#undef VARNHOLT_FMI3_SLOT
+};
+
+template <class Visit>
+void for_each_function(InstanceLibraryApi3& api, Visit&& visit) {
+#define VARNHOLT_FMI3_VISIT(name) visit(#name, api.name);
+  VARNHOLT_FMI3_FUNCTIONS(VARNHOLT_FMI3_VISIT)
+#undef VARNHOLT_FMI3_VISIT
 }
 
 }  // namespace fmu

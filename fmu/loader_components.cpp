@@ -32,6 +32,16 @@ std::string escaped(const std::string& text) {
   return out;
 }
 
+// A 3.0 message is no format: only '#' is doubled.
+std::string escaped3(const std::string& text) {
+  std::string out;
+  for (char ch : text) {
+    out.push_back(ch);
+    if (ch == '#') out.push_back(ch);
+  }
+  return out;
+}
+
 void log(const fmi2CallbackFunctions* callbacks, fmi2String name, fmi2Status status, const char* category,
          const std::string& message) {
   callbacks->logger(callbacks->componentEnvironment, name, status, category,
@@ -66,6 +76,46 @@ fmi2Component instantiate_in_copy(fmi2String name, fmi2Type type, fmi2String gui
   std::unique_lock<std::shared_mutex> lock(g_components_lock);
   g_components.insert(component);
   return component;
+}
+
+fmi3Instance instantiate_in_copy3(const char* call, fmi3InstanceEnvironment environment,
+                                  fmi3LogMessageCallback log_message, fmi3Boolean logging_on,
+                                  const std::function<fmi3Instance(const InstanceLibraryApi3&)>& instantiate) {
+  auto log3 = [&](fmi3Status status, const char* category, const std::string& message) {
+    if (log_message) log_message(environment, status, category, escaped3(std::string(call) + ": " + message).c_str());
+  };
+  Isolation mode;
+  std::string problem;
+  if (!isolation_from_environment(&mode, &problem)) {
+    log3(fmi3Error, kErrorCategory, problem);
+    return nullptr;
+  }
+  const TakenCopy taken = take_copy(own_directory() + "/" + kInstance3LibraryFile, mode, LibraryFace::kFmi3);
+  if (!taken.copy) {
+    log3(fmi3Error, kErrorCategory, taken.how);
+    return nullptr;
+  }
+  if (logging_on) log3(fmi3OK, kEventCategory, "the instance " + taken.how);
+  const fmi3Instance inner = instantiate(taken.copy->api3);
+  if (!inner) {  // it said why
+    give_back(taken.copy);
+    return nullptr;
+  }
+  auto* component = new LoaderComponent{taken.copy, inner};
+  std::unique_lock<std::shared_mutex> lock(g_components_lock);
+  g_components.insert(component);
+  return component;
+}
+
+void free_in_copy3(fmi3Instance c) {
+  auto* component = static_cast<LoaderComponent*>(c);
+  {
+    std::unique_lock<std::shared_mutex> lock(g_components_lock);
+    if (g_components.erase(component) == 0) return;
+  }
+  component->copy->api3.fmi3FreeInstance(component->inner);
+  give_back(component->copy);
+  delete component;
 }
 
 void free_in_copy(fmi2Component c) {

@@ -3,7 +3,10 @@
 // Every entry of an instance is that copy's entry, called with that component.
 #pragma once
 
+#include <functional>
+
 #include "fmu/fmi2_api.h"
+#include "fmu/fmi3_api.h"
 #include "fmu/instance_copies.h"
 
 namespace fmu {
@@ -30,6 +33,21 @@ fmi2Status forward(fmi2Component c, Fn InstanceLibraryApi::*fn, Args... args) {
   const LoaderComponent* x = live_component(c);
   if (x == nullptr) return fmi2Error;
   return (x->copy->api.*fn)(x->inner, args...);
+}
+
+// The 3.0 loader's: `instantiate` makes the instance in the copy taken for
+// it (null when the copy refused, having said why); `call` names the entry
+// in the messages.
+fmi3Instance instantiate_in_copy3(const char* call, fmi3InstanceEnvironment environment,
+                                  fmi3LogMessageCallback log_message, fmi3Boolean logging_on,
+                                  const std::function<fmi3Instance(const InstanceLibraryApi3&)>& instantiate);
+void free_in_copy3(fmi3Instance c);
+
+template <class Fn, class... Args>
+fmi3Status forward3(fmi3Instance c, Fn InstanceLibraryApi3::*fn, Args... args) {
+  const LoaderComponent* x = live_component(c);
+  if (x == nullptr) return fmi3Error;
+  return (x->copy->api3.*fn)(x->inner, args...);
 }
 
 }  // namespace fmu

@@ -1,10 +1,9 @@
 // Writing modelDescription.xml.
 #include "fmu/model_description.h"
 
-#include <charconv>
 #include <vector>
 
-#include "fmu/log_categories.h"
+#include "fmu/description_parts.h"
 #include "fmu/variables.h"
 
 namespace fmu {
@@ -12,43 +11,6 @@ namespace fmu {
 const char* const kModelIdentifier = "Varnholt";
 
 namespace {
-
-constexpr const char* kGenerationTool = "varnholt export-fmu " VARNHOLT_VERSION;
-// What an importer needs to know about the steps, said where every tool
-// shows it.
-constexpr const char* kModelDescriptionText =
-    "Three-joint arm following a reference point by resolved-rate control: forward kinematics, "
-    "the Jacobian's pseudo-inverse and the reference circle, as compiled blocks. "
-    "Co-simulation integrates with RK4 at the parameter h: a communication step takes whole steps "
-    "of h and, when tc + hc is not a grid time of h, one shortened step that ends on it, where the "
-    "grid of h starts anew. Steps that are whole multiples of h (and a last one to the stop time) "
-    "give the results of varnholt simulate at h bit for bit; any other step gives results as close "
-    "to them as RK4's error at h allows (within 5e-9 rad in q with the defaults), not bit for bit. "
-    "Without a stop time co-simulation runs at most 10000000 steps of h (to startTime + 9999999 h); "
-    "a stop time more steps away is refused. Model exchange has no such limit.";
-
-// Text as an attribute value: the five characters XML reserves, escaped.
-std::string attribute(const std::string& text) {
-  std::string out;
-  for (char ch : text) {
-    switch (ch) {
-      case '&': out += "&amp;"; break;
-      case '<': out += "&lt;"; break;
-      case '>': out += "&gt;"; break;
-      case '"': out += "&quot;"; break;
-      case '\'': out += "&apos;"; break;
-      default: out.push_back(ch);
-    }
-  }
-  return out;
-}
-
-// The shortest text that reads back to the same double.
-std::string real_text(double v) {
-  char text[32];
-  const auto result = std::to_chars(text, text + sizeof text, v);
-  return std::string(text, result.ptr);
-}
 
 const char* causality_name(Causality c) {
   switch (c) {
@@ -61,19 +23,6 @@ const char* causality_name(Causality c) {
 }
 
 const char* variability_name(Variability v) { return v == Variability::kFixed ? "fixed" : "continuous"; }
-
-void unit_definitions(std::string* x) {
-  *x += "  <UnitDefinitions>\n";
-  for (size_t i = 0; i < kUnitCount; ++i) {
-    const Unit& u = kUnits[i];
-    *x += "    <Unit name=\"" + std::string(u.name) + "\"><BaseUnit";
-    if (u.m) *x += " m=\"" + std::to_string(u.m) + "\"";
-    if (u.s) *x += " s=\"" + std::to_string(u.s) + "\"";
-    if (u.rad) *x += " rad=\"" + std::to_string(u.rad) + "\"";
-    *x += "/></Unit>\n";
-  }
-  *x += "  </UnitDefinitions>\n";
-}
 
 void scalar_variable(const Variable& v, unsigned ref, std::string* x) {
   *x += "    <ScalarVariable name=\"" + attribute(v.name) + "\" valueReference=\"" +
@@ -106,7 +55,7 @@ void unknowns(const char* element, const std::vector<size_t>& indices, std::stri
 std::string model_description_xml(const std::string& guid) {
   std::string x = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n";
   x += "<fmiModelDescription fmiVersion=\"2.0\" modelName=\"Varnholt\" guid=\"" + guid +
-       "\"\n    description=\"" + attribute(kModelDescriptionText) + "\"\n    generationTool=\"" +
+       "\"\n    description=\"" + attribute(kModelText) + "\"\n    generationTool=\"" +
        kGenerationTool + "\" version=\"" VARNHOLT_VERSION
        "\" variableNamingConvention=\"structured\" numberOfEventIndicators=\"0\">\n";
   // The FMU never calls the importer's allocateMemory and freeMemory (its
@@ -118,10 +67,7 @@ std::string model_description_xml(const std::string& guid) {
        "\" canHandleVariableCommunicationStepSize=\"true\" canNotUseMemoryManagementFunctions=\"true\" "
        "canGetAndSetFMUstate=\"true\" canSerializeFMUstate=\"true\"/>\n";
   unit_definitions(&x);
-  x += "  <LogCategories>\n";
-  for (const LogCategoryName& c : kLogCategories)
-    x += std::string("    <Category name=\"") + c.name + "\" description=\"" + attribute(c.description) + "\"/>\n";
-  x += "  </LogCategories>\n";
+  log_categories(&x);
   x += "  <DefaultExperiment startTime=\"" + real_text(kDefaultStartTime) + "\" stopTime=\"" +
        real_text(kDefaultStopTime) + "\" stepSize=\"" + real_text(kDefaultStepSize) + "\"/>\n";
 

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstddef>
+#include <string_view>
 
 namespace fmu {
 
@@ -20,6 +21,9 @@ struct Variable {
   const char* unit;        // null: none
   int derivative_of;       // value reference of the state it is the derivative of; -1: none
   const char* description;
+  // The first element of an array ("q[1]"): the array's own description,
+  // for the 3.0 face's description.
+  const char* array_description = nullptr;
 };
 
 struct Unit {
@@ -40,6 +44,16 @@ extern const size_t kUnitCount;
 
 // The variable of value reference `ref`, or null.
 const Variable* find_variable(unsigned ref);
+
+// The 3.0 face's variables are this table's runs: "q[1]".."q[3]" are the
+// elements of the Float64 array q, whose value reference is its first
+// element's; a variable without an index is a scalar of one element.
+struct ArrayVariable {
+  unsigned ref = 0;
+  unsigned count = 0;     // elements; 0: `ref` is no 3.0 variable's
+  std::string_view name;  // "q"
+};
+ArrayVariable array_variable(unsigned ref);
 
 // The defaults of the experiment the FMU describes.
 constexpr double kDefaultStartTime = 0.0;

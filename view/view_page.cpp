@@ -13,9 +13,22 @@ namespace view {
 namespace {
 
 // JSON text, numbers appended without a format string to parse each time.
+// Given a file, it goes there a chunk at a time as it is made: the page's
+// half a megabyte of data then never waits whole in memory, grown and copied
+// and its pages faulted in.
 class Json {
  public:
-  std::string text;
+  explicit Json(sim::AtomicFile* file = nullptr) : file_(file) {
+    if (file_) text.reserve(kChunk + kChunkSlack);
+  }
+  std::string text;  // what is not yet in the file
+
+  // Hands the rest to the file (throws its I/O error).
+  void flush() {
+    if (!file_) return;
+    file_->write(text.data(), text.size());
+    text.clear();
+  }
 
   // Every digit a double needs to read back the same (the shortest such).
   void exact(double v) { number(v, 0); }
@@ -64,7 +77,13 @@ class Json {
         precision ? std::to_chars(digits, digits + sizeof digits, v, std::chars_format::general, precision)
                   : std::to_chars(digits, digits + sizeof digits, v);
     text.append(digits, r.ptr);
+    if (text.size() >= kChunk) flush();
   }
+  // A chunk fills the file's writes; the slack takes the keys between two
+  // numbers without growing the text.
+  static constexpr std::size_t kChunk = 64 * 1024;
+  static constexpr std::size_t kChunkSlack = 1024;
+  sim::AtomicFile* file_;
   bool first_ = true;
 };
 
@@ -182,26 +201,32 @@ void write_charts(Json* json, const ViewPoints& points) {
   json->close(']');
 }
 
+void write_data(Json* json, const ViewPoints& points) {
+  json->open('{');
+  write_run(json, points);
+  write_summary(json, points);
+  write_frames(json, points.frames());
+  write_charts(json, points);
+  json->close('}');
+  json->flush();
+}
+
 }  // namespace
 
 std::string view_data_json(const ViewPoints& points) {
   Json json;
-  json.open('{');
-  write_run(&json, points);
-  write_summary(&json, points);
-  write_frames(&json, points.frames());
-  write_charts(&json, points);
-  json.close('}');
+  write_data(&json, points);
   return std::move(json.text);
 }
 
 std::unique_ptr<sim::AtomicFile> write_view_page(const std::string& path, const ViewPoints& points) {
   if (points.samples() == 0)
     throw sim::Error(sim::Error::kInput, "cannot write " + path + ": a view needs at least one sample");
-  const std::string data = view_data_json(points);
+  // The page's fixed text goes straight from where the program holds it.
   auto file = std::make_unique<sim::AtomicFile>(path);
   file->write(kPageBeforeData, kPageBeforeDataSize);
-  file->write(data.data(), data.size());
+  Json data(file.get());
+  write_data(&data, points);
   file->write(kPageAfterData, kPageAfterDataSize);
   file->finish();
   return file;

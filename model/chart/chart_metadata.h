@@ -6,12 +6,13 @@
 #include "model/chart/metadata/chart_metadata_values.h"
 #include "host/runtime/mx.h"
 #include "host/runtime/simblock.h"
+#include "model/shared/chart_description.h"
 
 struct ChartInstance;
 
-// Each chart's operations exist as functions of their own under the chart's
-// names below; each forwards to the one implementation with its chart's
-// metadata values (chart/cN/cN_metadata.cpp).
+// Each chart's operations exist as functions of their own, instantiated with
+// its metadata values (chart/cN/cN_metadata.cpp); each forwards to the one
+// implementation. A chart's description holds its simulation-state slots.
 template <const ChartMetadata& Chart>
 struct ChartMetadataOperations {
   // Simulation state (slots of the chart method table).
@@ -20,6 +21,8 @@ struct ChartMetadataOperations {
     chart_set_sim_state(Chart, block, value);
   }
   static mxArray* sim_state_info() { return chart_sim_state_info(Chart); }
+  static constexpr ChartSimStateOperations sim_state_operations = {get_sim_state, sim_state_info,
+                                                                   set_sim_state};
   // Inner operations: the raw state (a new N×1 cell array) and its restore,
   // which takes the raw state over and destroys it.
   static mxArray* raw_sim_state(ChartInstance* instance) {
@@ -36,34 +39,3 @@ struct ChartMetadataOperations {
   }
   static mxArray* resolved_functions() { return build_resolved_functions(*Chart.resolved_functions); }
 };
-
-using Chart1Metadata = ChartMetadataOperations<kChart1Metadata>;
-using Chart2Metadata = ChartMetadataOperations<kChart2Metadata>;
-using Chart3Metadata = ChartMetadataOperations<kChart3Metadata>;
-
-inline constexpr auto& c1_Varnholt_get_sim_state = Chart1Metadata::get_sim_state;
-inline constexpr auto& c1_Varnholt_set_sim_state = Chart1Metadata::set_sim_state;
-inline constexpr auto& c1_Varnholt_sim_state_info = Chart1Metadata::sim_state_info;
-inline constexpr auto& c1_Varnholt_raw_sim_state = Chart1Metadata::raw_sim_state;
-inline constexpr auto& c1_Varnholt_restore_raw_sim_state = Chart1Metadata::restore_raw_sim_state;
-inline constexpr auto& c1_Varnholt_check_sum = Chart1Metadata::check_sum;
-inline constexpr auto& c1_Varnholt_autoinheritance_info = Chart1Metadata::autoinheritance_info;
-inline constexpr auto& c1_Varnholt_resolved_functions = Chart1Metadata::resolved_functions;
-
-inline constexpr auto& c2_Varnholt_get_sim_state = Chart2Metadata::get_sim_state;
-inline constexpr auto& c2_Varnholt_set_sim_state = Chart2Metadata::set_sim_state;
-inline constexpr auto& c2_Varnholt_sim_state_info = Chart2Metadata::sim_state_info;
-inline constexpr auto& c2_Varnholt_raw_sim_state = Chart2Metadata::raw_sim_state;
-inline constexpr auto& c2_Varnholt_restore_raw_sim_state = Chart2Metadata::restore_raw_sim_state;
-inline constexpr auto& c2_Varnholt_check_sum = Chart2Metadata::check_sum;
-inline constexpr auto& c2_Varnholt_autoinheritance_info = Chart2Metadata::autoinheritance_info;
-inline constexpr auto& c2_Varnholt_resolved_functions = Chart2Metadata::resolved_functions;
-
-inline constexpr auto& c3_Varnholt_get_sim_state = Chart3Metadata::get_sim_state;
-inline constexpr auto& c3_Varnholt_set_sim_state = Chart3Metadata::set_sim_state;
-inline constexpr auto& c3_Varnholt_sim_state_info = Chart3Metadata::sim_state_info;
-inline constexpr auto& c3_Varnholt_raw_sim_state = Chart3Metadata::raw_sim_state;
-inline constexpr auto& c3_Varnholt_restore_raw_sim_state = Chart3Metadata::restore_raw_sim_state;
-inline constexpr auto& c3_Varnholt_check_sum = Chart3Metadata::check_sum;
-inline constexpr auto& c3_Varnholt_autoinheritance_info = Chart3Metadata::autoinheritance_info;
-inline constexpr auto& c3_Varnholt_resolved_functions = Chart3Metadata::resolved_functions;

@@ -14,7 +14,12 @@ unsigned Varnholt_dispatch_by_machine_name(SimBlock* block, const char* machine_
 // Each chart has a single specialization, so the text is not needed to choose.
 unsigned Varnholt_dispatch_by_chart(SimBlock* block, int chart_number,
                                     const char* /*specialization*/, int method, void* data) {
-  if (chart_number < 1 || chart_number > kChartCount) return 0;
-  kChartDescriptions[chart_number - 1]->entry.method_dispatcher(block, method, data);
+  return Varnholt_dispatch_by_chart(kChartDescriptions, block, chart_number, method, data);
+}
+
+unsigned Varnholt_dispatch_by_chart(ChartTable charts, SimBlock* block, int chart_number,
+                                    int method, void* data) {
+  if (chart_number < 1 || static_cast<std::size_t>(chart_number) > charts.size()) return 0;
+  charts[static_cast<std::size_t>(chart_number - 1)]->entry.method_dispatcher(block, method, data);
   return 1;
 }

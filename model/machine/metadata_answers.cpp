@@ -1,13 +1,14 @@
 // The machine's answers to the checksum, autoinheritance and resolved-function
 // commands: the model's own checksums, and the choice of chart by number (and
-// interface checksum) for the per-chart answers.
+// interface checksum) in the table of chart descriptions for the per-chart
+// answers.
 #include "model/machine/metadata_answers.h"
 
 #include <cmath>
 #include <cstdint>
 #include <cstring>
 
-#include "model/chart/chart_metadata.h"
+#include "model/chart/charts.h"
 #include "model/chart/metadata/chart_metadata_values.h"
 
 namespace {
@@ -41,26 +42,10 @@ constexpr ModelChecksum kModelChecksums[] = {
 // For a chart number the model does not have.
 constexpr uint32_t kNoChartChecksum[4] = {0u, 0u, 0u, 0u};
 
-struct ChartAnswers {
-  const ChartMetadata* metadata;  // its number and interface checksum
-  void (*check_sum)(mxArray* slot);
-  mxArray* (*autoinheritance_info)();
-  mxArray* (*resolved_functions)();
-};
-
-const ChartAnswers kCharts[] = {
-    {&kChart1Metadata, c1_Varnholt_check_sum, c1_Varnholt_autoinheritance_info,
-     c1_Varnholt_resolved_functions},
-    {&kChart2Metadata, c2_Varnholt_check_sum, c2_Varnholt_autoinheritance_info,
-     c2_Varnholt_resolved_functions},
-    {&kChart3Metadata, c3_Varnholt_check_sum, c3_Varnholt_autoinheritance_info,
-     c3_Varnholt_resolved_functions},
-};
-
 // The chart with this number, or null.
-const ChartAnswers* chart_numbered(long number) {
-  for (const ChartAnswers& chart : kCharts) {
-    if (chart.metadata->number == number) return &chart;
+const ChartDescription* chart_numbered(ChartTable charts, long number) {
+  for (const ChartDescription* chart : charts) {
+    if (chart->number == number) return chart;
   }
   return nullptr;
 }
@@ -91,6 +76,11 @@ mxArray* empty_matrix() { return mxCreateDoubleMatrix_730(0, 0, mxREAL); }
 }  // namespace
 
 unsigned Varnholt_check_sum_answer(int /*nlhs*/, mxArray* plhs[], int nrhs, const mxArray* prhs[]) {
+  return Varnholt_check_sum_answer(kChartDescriptions, plhs, nrhs, prhs);
+}
+
+unsigned Varnholt_check_sum_answer(ChartTable charts, mxArray* plhs[], int nrhs,
+                                   const mxArray* prhs[]) {
   if (nrhs <= 1 || !mxIsChar(prhs[1])) {
     fill(plhs[0], kDefaultChecksum.words);
     return 1;
@@ -104,9 +94,9 @@ unsigned Varnholt_check_sum_answer(int /*nlhs*/, mxArray* plhs[], int nrhs, cons
     }
   }
   if (std::strcmp(kind, kChartKind) != 0 || nrhs != 3) return 0;
-  const ChartAnswers* chart = chart_numbered(chart_number_of(prhs[2]));
+  const ChartDescription* chart = chart_numbered(charts, chart_number_of(prhs[2]));
   if (chart != nullptr) {
-    chart->check_sum(plhs[0]);
+    write_chart_check_sum(plhs[0], chart->metadata->checksum);
   } else {
     fill(plhs[0], kNoChartChecksum);
   }
@@ -115,16 +105,21 @@ unsigned Varnholt_check_sum_answer(int /*nlhs*/, mxArray* plhs[], int nrhs, cons
 
 unsigned Varnholt_autoinheritance_answer(int /*nlhs*/, mxArray* plhs[], int nrhs,
                                          const mxArray* prhs[]) {
+  return Varnholt_autoinheritance_answer(kChartDescriptions, plhs, nrhs, prhs);
+}
+
+unsigned Varnholt_autoinheritance_answer(ChartTable charts, mxArray* plhs[], int nrhs,
+                                         const mxArray* prhs[]) {
   if (nrhs < 3 || !mxIsChar(prhs[0])) return 0;
   char command[kAutoinheritanceCommandBufferSize];
   copy_text(prhs[0], command, sizeof command);
   if (std::strcmp(command, kAutoinheritanceCommand) != 0) return 0;
   char checksum[kChecksumTextBufferSize];
   copy_text(prhs[2], checksum, sizeof checksum);
-  const ChartAnswers* chart = chart_numbered(chart_number_of(prhs[1]));
+  const ChartDescription* chart = chart_numbered(charts, chart_number_of(prhs[1]));
   if (chart != nullptr &&
       std::strcmp(checksum, chart->metadata->autoinheritance.interface_checksum) == 0) {
-    plhs[0] = chart->autoinheritance_info();
+    plhs[0] = build_autoinheritance_info(chart->metadata->autoinheritance);
   } else {
     plhs[0] = empty_matrix();
   }
@@ -133,17 +128,22 @@ unsigned Varnholt_autoinheritance_answer(int /*nlhs*/, mxArray* plhs[], int nrhs
 
 unsigned Varnholt_resolved_functions_answer(int /*nlhs*/, mxArray* plhs[], int nrhs,
                                             const mxArray* prhs[]) {
+  return Varnholt_resolved_functions_answer(kChartDescriptions, plhs, nrhs, prhs);
+}
+
+unsigned Varnholt_resolved_functions_answer(ChartTable charts, mxArray* plhs[], int nrhs,
+                                            const mxArray* prhs[]) {
   if (nrhs < 2 || !mxIsChar(prhs[0])) return 0;
   char command[kResolvedFunctionsCommandBufferSize];
   copy_text(prhs[0], command, sizeof command);
   if (std::strcmp(command, kResolvedFunctionsCommand) != 0) return 0;
-  const ChartAnswers* chart = chart_numbered(chart_number_of(prhs[1]));
+  const ChartDescription* chart = chart_numbered(charts, chart_number_of(prhs[1]));
   if (chart == nullptr) {
     plhs[0] = empty_matrix();
     return 1;
   }
   // The host is handed a copy; the array the chart built is not kept.
-  mxArray* built = chart->resolved_functions();
+  mxArray* built = build_resolved_functions(*chart->metadata->resolved_functions);
   plhs[0] = mxDuplicateArray(built);
   mxDestroyArray(built);
   return 1;

@@ -6,12 +6,14 @@
 
 #include <array>
 #include <cstdint>
+#include <span>
 
 #include "host/runtime/sfrt.h"
 #include "host/runtime/simblock.h"
 #include "model/shared/chart_method_table.h"
 
 struct ChartInstance;
+struct ChartMetadata;  // the chart's metadata values (chart/metadata/chart_metadata_values.h)
 
 // The shapes of the values a chart hands to the debugger. Every value is made
 // of doubles; a matrix is stored column by column.
@@ -95,13 +97,13 @@ struct ChartEntryPoints {
 };
 
 struct ChartDescription {
-  int number;  // 1..3: the chart's file number and its number in the optimization queries
+  int number;  // from the chart's facts (chart/cN/cN_facts.h)
   const char* method_dispatcher_name;  // named in the dispatcher's own error message
   const char* activity_flag_name;      // "is_active_cN_Varnholt"
   const char* specialization;          // 22 characters, for the optimization queries
   int object_number;                   // object of the chart notifications
-  int input_count;                     // data inputs, as the port marking expects them
-  int output_count;                    // data outputs, likewise
+  int input_count;                     // data input ports, as the port marking expects them
+  int output_count;                    // data output ports, likewise
   uint32_t checksum[4];                // the block's checksum words after set work widths
   int script_end_position;             // end of "eML_blk_kernel" in the script
   const ChartDataItem* data;           // in data-number order
@@ -109,6 +111,13 @@ struct ChartDescription {
   const ChartMarshallers* marshallers;
   ScriptScope script;                  // the body's script variables
   ChartInstanceMethod step;            // the block body
+  // Its checksum, autoinheritance, simulation-state and resolved-function
+  // values, which the machine's metadata answers read.
+  const ChartMetadata* metadata;
   ChartSimStateOperations sim_state;
   ChartEntryPoints entry;
 };
+
+// A table of charts, by chart number from 1: the model's own (chart/charts.h),
+// or a test's with a made-up chart added.
+using ChartTable = std::span<const ChartDescription* const>;

@@ -1,12 +1,36 @@
-// The charts by name and their input counts.
+// The charts by name and their input counts, from the table of chart facts.
 #include "sim/engine/chart_shapes.h"
 
+#include <array>
+
+#include "model/chart/chart_table.h"
 #include "sim/engine/quoted_text.h"
 
 namespace sim {
 
 namespace {
-constexpr ChartShape kCharts[] = {{"c1", 1, 3, 3}, {"c2", 2, 6, 3}, {"c3", 3, 1, 3}};
+
+constexpr ChartShape shape_of(const ChartFacts& chart) {
+  return {chart.name, chart.number, total_width(chart.input_widths, chart.input_count),
+          total_width(chart.output_widths, chart.output_count)};
+}
+
+constexpr auto kCharts = [] {
+  std::array<ChartShape, kChartFactCount> shapes{};
+  for (int k = 0; k < kChartFactCount; ++k) shapes[k] = shape_of(*kChartFacts[k]);
+  return shapes;
+}();
+
+// "c1, c2 or c3"
+std::string chart_names() {
+  std::string names;
+  for (int k = 0; k < kChartFactCount; ++k) {
+    if (k > 0) names += k + 1 == kChartFactCount ? " or " : ", ";
+    names += kCharts[k].name;
+  }
+  return names;
+}
+
 }  // namespace
 
 const ChartShape* find_chart(const std::string& name) {
@@ -16,7 +40,7 @@ const ChartShape* find_chart(const std::string& name) {
 }
 
 std::string unknown_chart(const std::string& name) {
-  return "unknown chart " + quoted(name) + " (c1, c2 or c3)";
+  return "unknown chart " + quoted(name) + " (" + chart_names() + ")";
 }
 
 std::string expected_count(const ChartShape& chart) {

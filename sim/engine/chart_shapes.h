@@ -17,7 +17,7 @@ struct ChartShape {
 
 // Null when `name` is no chart's.
 const ChartShape* find_chart(const std::string& name);
-// "unknown chart 'NAME' (c1, c2 or c3)"
+// "unknown chart 'NAME' (c1, c2 or c3)": every chart's name
 std::string unknown_chart(const std::string& name);
 // "c1 takes 3 inputs"
 std::string expected_count(const ChartShape& chart);

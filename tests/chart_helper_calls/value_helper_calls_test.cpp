@@ -157,9 +157,9 @@ struct SimStateCase {
 // under its item's name.
 const SimStateCase kSimStateCases[] = {
     {1,
-     c1_Varnholt_raw_sim_state,
-     c1_Varnholt_restore_raw_sim_state,
-     c1_Varnholt_sim_state_info,
+     ChartMetadataOperations<kChart1Metadata>::raw_sim_state,
+     ChartMetadataOperations<kChart1Metadata>::restore_raw_sim_state,
+     ChartMetadataOperations<kChart1Metadata>::sim_state_info,
      {{"create", "y", scalar(kDouble)},
       {"create", "y", scalar(kDouble)},
       {"create", "y", scalar(kDouble)},
@@ -170,17 +170,17 @@ const SimStateCase kSimStateCases[] = {
       {"import", "is_active_c1_Varnholt", imported_scalar(kUint8)}},
      4},
     {2,
-     c2_Varnholt_raw_sim_state,
-     c2_Varnholt_restore_raw_sim_state,
-     c2_Varnholt_sim_state_info,
+     ChartMetadataOperations<kChart2Metadata>::raw_sim_state,
+     ChartMetadataOperations<kChart2Metadata>::restore_raw_sim_state,
+     ChartMetadataOperations<kChart2Metadata>::sim_state_info,
      {{"create", "y", column(kDouble, 3)}, {"create", "y", scalar(kUint8)}},
      {{"import", "y", imported_column(kDouble, 3)},
       {"import", "is_active_c2_Varnholt", imported_scalar(kUint8)}},
      2},
     {3,
-     c3_Varnholt_raw_sim_state,
-     c3_Varnholt_restore_raw_sim_state,
-     c3_Varnholt_sim_state_info,
+     ChartMetadataOperations<kChart3Metadata>::raw_sim_state,
+     ChartMetadataOperations<kChart3Metadata>::restore_raw_sim_state,
+     ChartMetadataOperations<kChart3Metadata>::sim_state_info,
      {{"create", "y", scalar(kDouble)},
       {"create", "y", scalar(kDouble)},
       {"create", "y", scalar(kDouble)},
@@ -272,7 +272,7 @@ TEST_F(ValueHelperCallsTest, MarshallersCreateAsYAndImportUnderTheGivenName) {
 // rows by columns, and the answer is an N×1 array.
 TEST_F(ValueHelperCallsTest, ResolvedFunctionValuesAreNamedAfterTheirArray) {
   mxArray* table = nullptr;
-  run([&] { table = c1_Varnholt_resolved_functions(); });
+  run([&] { table = ChartMetadataOperations<kChart1Metadata>::resolved_functions(); });
   ASSERT_FALSE(recorded().empty());
   EXPECT_EQ(recorded()[0], (HelperCall{"create_struct_array", "nameCaptureInfo", {5, 1}}));
   // Row 1: an empty context, "sin", "double", the resolved file, four stamps.

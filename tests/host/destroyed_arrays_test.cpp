@@ -90,8 +90,10 @@ TEST_F(DestroyedArraysTest, ACallOnADestroyedArrayEndsTheProcess) {
     SCOPED_TRACE(c.call);
     mxArray* record = speed_record();
     mxDestroyArray(record);
-    EXPECT_DEATH(c.use(record),
-                 std::string(c.call) + ": use of a destroyed array|heap-use-after-free");
+    // Without the sanitizer only the host's own message: GoogleTest's regular
+    // expressions on Windows have no '|'.
+    const std::string strict = std::string(c.call) + ": use of a destroyed array";
+    EXPECT_DEATH(c.use(record), kAddressSanitizer ? strict + "|heap-use-after-free" : strict);
   }
 }
 

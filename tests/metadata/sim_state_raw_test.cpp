@@ -24,21 +24,21 @@ struct ChartOps {
 
 const ChartOps kCharts[] = {
     {1,
-     c1_Varnholt_raw_sim_state,
-     c1_Varnholt_restore_raw_sim_state,
-     c1_Varnholt_sim_state_info,
+     ChartMetadataOperations<kChart1Metadata>::raw_sim_state,
+     ChartMetadataOperations<kChart1Metadata>::restore_raw_sim_state,
+     ChartMetadataOperations<kChart1Metadata>::sim_state_info,
      {{"x", 1}, {"y", 2}, {"z", 3}},
      "is_active_c1_Varnholt"},
     {2,
-     c2_Varnholt_raw_sim_state,
-     c2_Varnholt_restore_raw_sim_state,
-     c2_Varnholt_sim_state_info,
+     ChartMetadataOperations<kChart2Metadata>::raw_sim_state,
+     ChartMetadataOperations<kChart2Metadata>::restore_raw_sim_state,
+     ChartMetadataOperations<kChart2Metadata>::sim_state_info,
      {{"y", 1}},
      "is_active_c2_Varnholt"},
     {3,
-     c3_Varnholt_raw_sim_state,
-     c3_Varnholt_restore_raw_sim_state,
-     c3_Varnholt_sim_state_info,
+     ChartMetadataOperations<kChart3Metadata>::raw_sim_state,
+     ChartMetadataOperations<kChart3Metadata>::restore_raw_sim_state,
+     ChartMetadataOperations<kChart3Metadata>::sim_state_info,
      {{"x", 1}, {"y", 2}, {"z", 3}},
      "is_active_c3_Varnholt"},
 };
@@ -82,7 +82,7 @@ TEST_F(SimStateRawTest, ChartOneSavesItsOutputsAndFlagInCellOrder) {
   f.block->outputs[1] = {1.2};
   f.block->outputs[2] = {0.3};
   f.block->outputs[3] = {-0.5};
-  ArrayPtr raw(c1_Varnholt_raw_sim_state(&f.instance));
+  ArrayPtr raw(ChartMetadataOperations<kChart1Metadata>::raw_sim_state(&f.instance));
   ASSERT_TRUE(mxIsCell(raw.get()));
   EXPECT_EQ(dims_of(raw.get()), (std::vector<mwSize>{4, 1}));
   const double expected[] = {1.2, 0.3, -0.5};
@@ -102,7 +102,7 @@ TEST_F(SimStateRawTest, ChartTwoSavesYAsOneColumn) {
   Fixture f(2);
   f.block->outputs[1] = {0.25, -1.5, 3.0};
   f.instance.is_active = 1;
-  ArrayPtr raw(c2_Varnholt_raw_sim_state(&f.instance));
+  ArrayPtr raw(ChartMetadataOperations<kChart2Metadata>::raw_sim_state(&f.instance));
   ASSERT_TRUE(mxIsCell(raw.get()));
   EXPECT_EQ(dims_of(raw.get()), (std::vector<mwSize>{2, 1}));
   const mxArray* y = mxGetCell_700(raw.get(), 0);
@@ -167,10 +167,10 @@ TEST_F(SimStateRawTest, ACellThatDoesNotFitStopsTheRestoreThere) {
     const std::vector<uint8_t> old_bytes = state_bytes(target);
     long before = host::live_arrays();
     std::string error = run([&] {
-      mxArray* raw = c1_Varnholt_raw_sim_state(&saved.instance);
+      mxArray* raw = ChartMetadataOperations<kChart1Metadata>::raw_sim_state(&saved.instance);
       mxDestroyArray(mxGetCell_700(raw, static_cast<mwIndex>(c.cell)));  // its slot empties
       mxSetCell_700(raw, static_cast<mwIndex>(c.cell), c.make());
-      c1_Varnholt_restore_raw_sim_state(&target.instance, raw);
+      ChartMetadataOperations<kChart1Metadata>::restore_raw_sim_state(&target.instance, raw);
     });
     EXPECT_NE(error.find(c.named), std::string::npos) << c.what << ": " << error;
     EXPECT_EQ(host::live_arrays(), before) << c.what << ": arrays left alive";
@@ -192,10 +192,10 @@ TEST_F(SimStateRawTest, ChartTwoRefusesAYOfAnotherLength) {
     Fixture saved(2), target(2);
     target.block->outputs[1] = {7, 8, 9};
     std::string error = run([&] {
-      mxArray* raw = c2_Varnholt_raw_sim_state(&saved.instance);
+      mxArray* raw = ChartMetadataOperations<kChart2Metadata>::raw_sim_state(&saved.instance);
       mxDestroyArray(mxGetCell_700(raw, 0));  // its slot empties
       mxSetCell_700(raw, 0, mxCreateDoubleMatrix_730(length, 1, mxREAL));
-      c2_Varnholt_restore_raw_sim_state(&target.instance, raw);
+      ChartMetadataOperations<kChart2Metadata>::restore_raw_sim_state(&target.instance, raw);
     });
     EXPECT_NE(error.find("'y'"), std::string::npos) << length << ": " << error;
     EXPECT_EQ(target.block->outputs[1], (std::vector<double>{7, 8, 9})) << length;
@@ -215,7 +215,7 @@ TEST_F(SimStateRawTest, ARawStateOfAnotherShapeChangesNothing) {
     target.block->outputs[1] = {-1};
     const std::vector<uint8_t> old_bytes = state_bytes(target);
     long before = host::live_arrays();
-    std::string error = run([&] { c1_Varnholt_restore_raw_sim_state(&target.instance, make()); });
+    std::string error = run([&] { ChartMetadataOperations<kChart1Metadata>::restore_raw_sim_state(&target.instance, make()); });
     EXPECT_NE(error.find("a cell array of 4 cells is expected"), std::string::npos)
         << what << ": " << error;
     EXPECT_EQ(host::live_arrays(), before) << what;
@@ -227,12 +227,12 @@ TEST_F(SimStateRawTest, APortTooNarrowForItsItemIsRefusedWithoutTouchingIt) {
   Fixture f(2);
   f.block->outputs[1] = {5, 6};  // y needs three elements
   EXPECT_NE(
-      run([&] { mxDestroyArray(c2_Varnholt_raw_sim_state(&f.instance)); }).find("'y' needs 3"),
+      run([&] { mxDestroyArray(ChartMetadataOperations<kChart2Metadata>::raw_sim_state(&f.instance)); }).find("'y' needs 3"),
       std::string::npos);
   Fixture full(2);
   long before = host::live_arrays();
   std::string error = run([&] {
-    c2_Varnholt_restore_raw_sim_state(&f.instance, c2_Varnholt_raw_sim_state(&full.instance));
+    ChartMetadataOperations<kChart2Metadata>::restore_raw_sim_state(&f.instance, ChartMetadataOperations<kChart2Metadata>::raw_sim_state(&full.instance));
   });
   EXPECT_NE(error.find("Output port 1"), std::string::npos) << error;
   EXPECT_EQ(host::live_arrays(), before);

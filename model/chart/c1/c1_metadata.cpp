@@ -29,7 +29,6 @@ const ResolvedFunctionTable kResolvedFunctions = {kRows, 5};
 }  // namespace
 
 const ChartMetadata kChart1Metadata = {
-    .number = 1,
     .checksum = {{3421154072u, 238307556u, 542146552u, 3359796010u}},
     .autoinheritance = {"Mh9XJCXlJ7egoxlpbLzT4G", kInputs, 1, kOutputs, 3},
     .sim_state = {kSavedOutputs, 3, "is_active_c1_Varnholt", kDescription},

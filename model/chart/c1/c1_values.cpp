@@ -4,6 +4,7 @@
 
 #include "model/blocks/blocks.h"
 #include "model/blocks/script_scope.h"
+#include "model/chart/c1/c1_facts.h"
 #include "model/chart/chart_marshallers.h"
 #include "model/chart/chart_metadata.h"
 #include "model/chart/chart_template.h"
@@ -44,13 +45,13 @@ constexpr auto kScopeRows = scope_rows(kScriptVariables, kMarshallers);
 }  // namespace
 
 const ChartDescription kChart1Description = {
-    .number = 1,
+    .number = kChart1Facts.number,
     .method_dispatcher_name = "c1_Varnholt_method_dispatcher",
     .activity_flag_name = "is_active_c1_Varnholt",
     .specialization = "oPoEDEq0Djlaq2hOHw73ZC",
     .object_number = 0,
-    .input_count = 1,
-    .output_count = 3,
+    .input_count = kChart1Facts.input_count,
+    .output_count = kChart1Facts.output_count,
     .checksum = {2851985725u, 95041796u, 2507091398u, 1529883478u},
     .script_end_position = 369,
     .data = kData,
@@ -58,7 +59,7 @@ const ChartDescription kChart1Description = {
     .marshallers = &kMarshallers,
     .script = {kScriptNames, kScriptVariables, kScopeRows.data(), kChart1ScriptVariableCount},
     .step = c1_Varnholt_step,
-    .sim_state = {c1_Varnholt_get_sim_state, c1_Varnholt_sim_state_info,
-                  c1_Varnholt_set_sim_state},
+    .metadata = &kChart1Metadata,
+    .sim_state = ChartMetadataOperations<kChart1Metadata>::sim_state_operations,
     .entry = ChartTemplate<kChart1Description>::entry_points,
 };

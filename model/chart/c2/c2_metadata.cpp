@@ -17,7 +17,6 @@ constexpr const char* kDescription =
 }  // namespace
 
 const ChartMetadata kChart2Metadata = {
-    .number = 2,
     .checksum = {{2036389032u, 308140503u, 2700870419u, 1504666121u}},
     .autoinheritance = {"kxvSXqfA7NvGRuPcpCFCTG", kInputs, 1, kOutputs, 1},
     .sim_state = {kSavedOutputs, 1, "is_active_c2_Varnholt", kDescription},

@@ -4,6 +4,7 @@
 
 #include "model/blocks/blocks.h"
 #include "model/blocks/script_scope.h"
+#include "model/chart/c2/c2_facts.h"
 #include "model/chart/chart_marshallers.h"
 #include "model/chart/chart_metadata.h"
 #include "model/chart/chart_template.h"
@@ -48,13 +49,13 @@ constexpr auto kScopeRows = scope_rows(kScriptVariables, kMarshallers);
 }  // namespace
 
 const ChartDescription kChart2Description = {
-    .number = 2,
+    .number = kChart2Facts.number,
     .method_dispatcher_name = "c2_Varnholt_method_dispatcher",
     .activity_flag_name = "is_active_c2_Varnholt",
     .specialization = "m2oFztppKEcx6jIUmBFzyG",
     .object_number = 1,
-    .input_count = 1,
-    .output_count = 1,
+    .input_count = kChart2Facts.input_count,
+    .output_count = kChart2Facts.output_count,
     .checksum = {2508016178u, 3384783137u, 1588121764u, 3989471479u},
     .script_end_position = 769,
     .data = kData,
@@ -62,7 +63,7 @@ const ChartDescription kChart2Description = {
     .marshallers = &kMarshallers,
     .script = {kScriptNames, kScriptVariables, kScopeRows.data(), kChart2ScriptVariableCount},
     .step = c2_Varnholt_step,
-    .sim_state = {c2_Varnholt_get_sim_state, c2_Varnholt_sim_state_info,
-                  c2_Varnholt_set_sim_state},
+    .metadata = &kChart2Metadata,
+    .sim_state = ChartMetadataOperations<kChart2Metadata>::sim_state_operations,
     .entry = ChartTemplate<kChart2Description>::entry_points,
 };

@@ -30,7 +30,6 @@ const ResolvedFunctionTable kResolvedFunctions = {kRows, 5};
 }  // namespace
 
 const ChartMetadata kChart3Metadata = {
-    .number = 3,
     .checksum = {{1895222264u, 650581479u, 172970836u, 1266807117u}},
     .autoinheritance = {"lpkTdgy4L5xwNO4CbXUJqF", kInputs, 1, kOutputs, 3},
     .sim_state = {kSavedOutputs, 3, "is_active_c3_Varnholt", kDescription},

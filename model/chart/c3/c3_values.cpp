@@ -4,6 +4,7 @@
 
 #include "model/blocks/blocks.h"
 #include "model/blocks/script_scope.h"
+#include "model/chart/c3/c3_facts.h"
 #include "model/chart/chart_marshallers.h"
 #include "model/chart/chart_metadata.h"
 #include "model/chart/chart_template.h"
@@ -41,13 +42,13 @@ constexpr auto kScopeRows = scope_rows(kScriptVariables, kMarshallers);
 }  // namespace
 
 const ChartDescription kChart3Description = {
-    .number = 3,
+    .number = kChart3Facts.number,
     .method_dispatcher_name = "c3_Varnholt_method_dispatcher",
     .activity_flag_name = "is_active_c3_Varnholt",
     .specialization = "I2hYW4aSjdfbUGU2uoIEaC",
     .object_number = 2,
-    .input_count = 1,
-    .output_count = 3,
+    .input_count = kChart3Facts.input_count,
+    .output_count = kChart3Facts.output_count,
     .checksum = {46556286u, 2613476811u, 3454707653u, 3963576268u},
     .script_end_position = 79,
     .data = kData,
@@ -55,7 +56,7 @@ const ChartDescription kChart3Description = {
     .marshallers = &kMarshallers,
     .script = {kScriptNames, kScriptVariables, kScopeRows.data(), kChart3ScriptVariableCount},
     .step = c3_Varnholt_step,
-    .sim_state = {c3_Varnholt_get_sim_state, c3_Varnholt_sim_state_info,
-                  c3_Varnholt_set_sim_state},
+    .metadata = &kChart3Metadata,
+    .sim_state = ChartMetadataOperations<kChart3Metadata>::sim_state_operations,
     .entry = ChartTemplate<kChart3Description>::entry_points,
 };

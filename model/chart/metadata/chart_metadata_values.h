@@ -1,6 +1,7 @@
 // The per-chart metadata values: everything in which the three charts'
 // checksum, autoinheritance, simulation-state and resolved-function answers
-// differ, one table per chart (chart/cN/cN_metadata.cpp).
+// differ, one table per chart (chart/cN/cN_metadata.cpp), reached through the
+// chart's description (chart/charts.h).
 #pragma once
 
 #include "model/chart/metadata/autoinheritance.h"
@@ -9,7 +10,6 @@
 #include "model/chart/metadata/sim_state.h"
 
 struct ChartMetadata {
-  int number;  // 1..3
   ChartChecksum checksum;
   AutoinheritanceLayout autoinheritance;
   SimStateLayout sim_state;
