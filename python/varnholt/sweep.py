@@ -474,6 +474,25 @@ def parse_arguments(argv):
     return grid, options
 
 
+def _quiet_dask_logs():
+    """The command says in its own words what went wrong (a lost scheduler, a
+    failed write): Dask's own log of it, tracebacks and all, stays quiet.
+
+    Importing distributed gives some of its loggers and tornado's levels of
+    their own (distributed.client WARNING, tornado.application ERROR), so
+    quieting the parent alone leaves a lost scheduler's reconnect errors and
+    tornado's callback tracebacks on stderr: every logger of the two trees is
+    set, after the import that makes them.
+    """
+    import logging
+
+    import distributed  # noqa: F401  (configures its loggers on import)
+
+    for name in ("distributed", "tornado", *logging.root.manager.loggerDict):
+        if name.split(".")[0] in ("distributed", "tornado"):
+            logging.getLogger(name).setLevel(logging.CRITICAL)
+
+
 def _check_scheduler_address(address):
     """A scheduler's address of a protocol this Dask speaks (HOST:PORT is tcp://)."""
     from distributed.comm.registry import get_backend
@@ -519,11 +538,7 @@ def main(argv=None):
         print(f"{command}: {refused}", file=sys.stderr)
         return EXIT_USAGE
 
-    # The command says in its own words what went wrong (a lost scheduler, a
-    # failed write): Dask's own log of it, tracebacks and all, stays quiet.
-    import logging
-
-    logging.getLogger("distributed").setLevel(logging.CRITICAL)
+    _quiet_dask_logs()
     out = options["out"]
     results_path = os.path.join(out, "results.csv")
     traces = os.path.join(out, "traces") if options["keep_traces"] else None

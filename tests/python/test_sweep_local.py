@@ -229,3 +229,20 @@ def test_ctrl_c_of_a_sweep_writes_the_points_done_and_says_so(tmp_path):
     assert set(r["status"] for r in rows) == {"ok"}
     assert f"varnholt sweep: interrupted: {len(rows)} of 400 points were done; {out}/results.csv holds those" in rest
     assert "Traceback" not in rest
+
+
+def test_dasks_own_logs_of_a_lost_scheduler_stay_off_the_commands_stderr():
+    # A scheduler lost mid-sweep makes distributed.client log its reconnect
+    # failures and tornado.application the tracebacks of callbacks that find
+    # the comm closed; both loggers carry levels of their own, set on import.
+    ran = subprocess.run([sys.executable, "-c", """if True:
+        import logging
+        from varnholt import sweep
+        sweep._quiet_dask_logs()
+        for name in ("distributed.client", "tornado.application", "distributed.batched"):
+            try:
+                raise ConnectionError("Comm already closed")
+            except ConnectionError:
+                logging.getLogger(name).exception("lost")
+        """], capture_output=True, text=True, timeout=60)
+    assert ran.returncode == 0 and ran.stderr == "", ran.stderr
