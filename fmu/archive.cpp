@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "fmu/archive_check.h"
+#include "fmu/fmu_platforms.h"
 #include "fmu/guid.h"
 #include "fmu/model_description.h"
 #include "fmu/zip_library.h"
@@ -27,28 +28,12 @@ namespace fmu {
 
 namespace {
 
-constexpr const char* kModelLibraryFile = "Varnholt_sfun.mexa64";
-constexpr const char* kFmuLibraryFile = "Varnholt.so";
-// Varnholt.so (the loader) first; then what it loads, a copy per instance:
-// the instance library, the FMU's host and the model library.
-constexpr const char* kBinaryFiles[] = {kFmuLibraryFile, "varnholt_fmi2_instance.so", "libvarnholt_host.so",
-                                        kModelLibraryFile};
-// The 3.0 FMU's: its loader, the 3.0 instance library and the same two.
-constexpr const char* kBinaryFiles3[] = {kFmuLibraryFile, "varnholt_fmi3_instance.so", "libvarnholt_host.so",
-                                         kModelLibraryFile};
-
-struct Layout {
-  const char* entry;  // the binaries' folder in the archive
-  const char* const* files;
-  std::size_t count;
-  const char* staging;  // under the host library's folder
-};
-
-Layout layout_of(FmiVersion version) {
-  if (version == FmiVersion::k3)
-    return {"binaries/x86_64-linux/", kBinaryFiles3, std::size(kBinaryFiles3), VARNHOLT_FMU3_STAGING_UNDER_HOST};
-  return {"binaries/linux64/", kBinaryFiles, std::size(kBinaryFiles), VARNHOLT_FMU_STAGING_UNDER_HOST};
+// This platform's staging folders, under the host library's.
+const char* staging_of(FmiVersion version) {
+  return version == FmiVersion::k3 ? VARNHOLT_FMU3_STAGING_UNDER_HOST : VARNHOLT_FMU_STAGING_UNDER_HOST;
 }
+const FmuPlatform& own_platform() { return fmu_platforms().front(); }
+std::string loader_file(FmiVersion version) { return platform_files(own_platform(), version).front(); }
 constexpr zip_uint32_t kExecutableMode = 0100755;
 
 [[noreturn]] void io_failure(const std::string& what) { throw sim::Error(sim::Error::kIo, what); }
@@ -57,7 +42,7 @@ constexpr zip_uint32_t kExecutableMode = 0100755;
 std::string guid_of_staged_library(const std::string& dir) {
   host::ModelLibrary library;
   std::string problem;
-  const std::string path = dir + "/" + kModelLibraryFile;
+  const std::string path = dir + "/" + own_platform().model_file;
   if (!library.open(path, &problem)) io_failure("cannot load the model library " + path + ": " + problem);
   return fmu_guid(sim::query_model_identity(library.entry()));
 }
@@ -128,32 +113,95 @@ void write_out(zip_source_t* buffer, sim::AtomicFile* file) {
 std::string fmu_binaries_dir(FmiVersion version) {
   // The FMU's host has the file name of the program's: the four lie in a
   // folder of their own under the host library's, built and installed alike.
-  const std::string dir = host::host_library_directory() + "/" + layout_of(version).staging;
+  const std::string dir = host::host_library_directory() + "/" + staging_of(version);
   std::error_code ec;
-  if (std::filesystem::is_regular_file(dir + "/" + kFmuLibraryFile, ec)) return dir;
-  io_failure(std::string("cannot find the FMU's binaries: no ") + kFmuLibraryFile + " in " + dir +
+  if (std::filesystem::is_regular_file(dir + "/" + loader_file(version), ec)) return dir;
+  io_failure("cannot find the FMU's binaries: no " + loader_file(version) + " in " + dir +
              " (where the build stages them and cmake --install puts them, under the host library's folder)");
 }
 
+std::vector<PlatformBinaries> fmu_platform_binaries(FmiVersion version, const std::vector<std::string>& asked) {
+  const std::string own = fmu_binaries_dir(version);
+  // The other platforms' folders lie beside this one's, under their FMI names.
+  const std::string beside = std::filesystem::path(own).parent_path().string();
+  auto staged = [&](const FmuPlatform& p) {
+    const std::string dir = &p == &own_platform() ? own : beside + "/" + platform_folder(p, version);
+    std::error_code ec;
+    return std::filesystem::is_regular_file(dir + "/" + platform_files(p, version).front(), ec) ? dir : "";
+  };
+  const char* fmi = version == FmiVersion::k3 ? "FMI 3.0" : "FMI 2.0";
+  std::vector<PlatformBinaries> out;
+  if (asked.empty()) {
+    for (const FmuPlatform& p : fmu_platforms())
+      if (!platform_folder(p, version).empty())
+        if (const std::string dir = staged(p); !dir.empty()) out.push_back({p.name, dir});
+    return out;
+  }
+  for (const std::string& name : asked) {
+    const FmuPlatform* platform = nullptr;
+    for (const FmuPlatform& p : fmu_platforms())
+      if (name == p.name) platform = &p;
+    if (!platform) {
+      std::string known;
+      for (const FmuPlatform& p : fmu_platforms()) known += std::string(known.empty() ? "" : ", ") + p.name;
+      throw sim::Error(sim::Error::kInput, "no platform '" + name + "' (the platforms are " + known + ")");
+    }
+    if (platform_folder(*platform, version).empty())
+      throw sim::Error(sim::Error::kInput, std::string(fmi) + " has no binaries folder for " + name);
+    for (const PlatformBinaries& b : out)
+      if (b.platform == name) throw sim::Error(sim::Error::kInput, "the platform " + name + " is named twice");
+    const std::string dir = staged(*platform);
+    if (dir.empty())
+      io_failure("no " + name + " binaries: no " + platform_files(*platform, version).front() + " in " + beside +
+                 "/" + platform_folder(*platform, version) +
+                 " (a cross-build for the platform, configured with -DVARNHOLT_FMU_PACKING_BUILD= this build's "
+                 "folder, puts them there)");
+    out.push_back({name, dir});
+  }
+  return out;
+}
+
 ExportedFmu export_fmu(const std::string& path, const std::string& dir, FmiVersion version) {
-  const Layout layout = layout_of(version);
+  return export_fmu(path, std::vector<PlatformBinaries>{{own_platform().name, dir}}, version);
+}
+
+ExportedFmu export_fmu(const std::string& path, const std::vector<PlatformBinaries>& platforms, FmiVersion version) {
   std::string problem;
   if (!sim::can_replace(path, &problem)) io_failure("cannot write " + path + ": " + problem);
+  if (platforms.empty()) io_failure("cannot write " + path + ": no platform's binaries to pack");
   // Mapped once: the bytes packed are the bytes compared after the write.
-  sim::platform::MappedFile binaries[std::size(kBinaryFiles)];
-  for (std::size_t i = 0; i < layout.count; ++i) {
-    const std::string file = dir + "/" + layout.files[i];
-    if (!binaries[i].open(file))
-      io_failure("cannot read " + file + ": " + sim::platform::error_text(errno) +
-                 " (build the FMU's binaries first)");
-  }
+  struct Packed {
+    std::string entry;
+    sim::platform::MappedFile file;
+  };
+  std::vector<std::unique_ptr<Packed>> binaries;
+  std::string own_dir;
   ExportedFmu result;
-  result.guid = guid_of_staged_library(dir);
+  for (const PlatformBinaries& b : platforms) {
+    const FmuPlatform* platform = nullptr;
+    for (const FmuPlatform& p : fmu_platforms())
+      if (b.platform == p.name) platform = &p;
+    if (!platform || platform_folder(*platform, version).empty())
+      io_failure("cannot pack " + b.platform + " binaries into this FMU");
+    if (platform == &own_platform()) own_dir = b.dir;
+    for (const std::string& name : platform_files(*platform, version)) {
+      auto packed = std::make_unique<Packed>();
+      const std::string file = b.dir + "/" + name;
+      if (!packed->file.open(file))
+        io_failure("cannot read " + file + ": " + sim::platform::error_text(errno) +
+                   " (build the FMU's binaries first)");
+      packed->entry = "binaries/" + platform_folder(*platform, version) + "/" + name;
+      binaries.push_back(std::move(packed));
+    }
+    result.platforms.push_back(b.platform);
+  }
+  // The description is the model library's of this platform, which the
+  // program can load: staged here even when only other platforms are packed.
+  result.guid = guid_of_staged_library(own_dir.empty() ? fmu_binaries_dir(version) : own_dir);
   const std::string description =
       version == FmiVersion::k3 ? model_description3_xml(result.guid) : model_description_xml(result.guid);
   std::vector<ArchiveEntry> entries{{"modelDescription.xml", description.data(), description.size(), false}};
-  for (std::size_t i = 0; i < layout.count; ++i)
-    entries.push_back({std::string(layout.entry) + layout.files[i], binaries[i].data(), binaries[i].size(), true});
+  for (const auto& b : binaries) entries.push_back({b->entry, b->file.data(), b->file.size(), true});
 
   // A killed export's temporary is removed by the next.
   sim::remove_stale_temporaries_of(path);

@@ -16,7 +16,7 @@ namespace fmu {
 
 namespace {
 
-constexpr const char* kModelLibraryFile = "Varnholt_sfun.mexa64";
+constexpr const char* kModelLibraryFile = VARNHOLT_MODEL_LIBRARY_FILE;  // .mexa64, .mexw64
 
 // The model library and the host serve one caller at a time: the body of
 // every entry runs under the lock of the host this copy of the FMU's code is

@@ -4,7 +4,9 @@
 // in; an instance that has a copy to itself runs in parallel with every other,
 // and instances that share a copy take turns on its host's engine lock.
 //
-// A copy of its own is loaded with dlmopen into a new link-map namespace. Such
+// On Linux a copy of its own is loaded with dlmopen into a new link-map
+// namespace; on Windows it is a copy of the files in a folder of its own, its
+// host under a name of its own (instance_copies_windows.cpp). Such
 // copies are made as instances need them and kept for the life of the process
 // (a namespace's libstdc++ can never be unloaded, so neither can the
 // namespace): a later instance takes an idle one. Past the limit (glibc's
@@ -29,12 +31,14 @@ enum class Isolation {
 // C library). A sanitizer build shares always (its runtime cannot be loaded a
 // second time). False, with why, for any other value.
 bool isolation_from_environment(Isolation* mode, std::string* error);
+// The mode when the variable is unset, for this platform and build.
+Isolation default_isolation();
 
 struct InstanceCopy {
   void* library = nullptr;
   InstanceLibraryApi api;    // a copy of the 2.0 instance library's
   InstanceLibraryApi3 api3;  // a copy of the 3.0 one's
-  long link_map = 0;   // its namespace; 0 is the importer's own
+  long link_map = 0;   // its namespace (Windows: its number); 0 is the importer's own
   unsigned users = 0;  // instances living in it
 };
 

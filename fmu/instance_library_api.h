@@ -9,9 +9,14 @@
 
 namespace fmu {
 
-constexpr const char* kInstanceLibraryFile = "varnholt_fmi2_instance.so";
+#ifdef _WIN32
+constexpr const char* kInstanceLibraryFile = "varnholt_fmi2_instance.dll";
 // The 3.0 FMU's: the 3.0 face over the same instance core.
+constexpr const char* kInstance3LibraryFile = "varnholt_fmi3_instance.dll";
+#else
+constexpr const char* kInstanceLibraryFile = "varnholt_fmi2_instance.so";
 constexpr const char* kInstance3LibraryFile = "varnholt_fmi3_instance.so";
+#endif
 
 // Which of the two a loader loads copies of.
 enum class LibraryFace { kFmi2, kFmi3 };

@@ -16,7 +16,6 @@ namespace fmu {
 
 namespace {
 
-constexpr const char* kIsolationVariable = "VARNHOLT_FMU_ISOLATION";
 // A sanitizer build's runtime must be the process's first library, once: a
 // copy in a namespace of its own would bring a second one, which ends the
 // process. There, instances share the process's copy, asked or not.
@@ -131,20 +130,7 @@ bool under_valgrind() {
 
 }  // namespace
 
-bool isolation_from_environment(Isolation* mode, std::string* error) {
-  const char* value = std::getenv(kIsolationVariable);
-  if (value == nullptr || *value == '\0') {
-    *mode = under_valgrind() ? Isolation::kShared : kDefaultIsolation;
-  } else if (std::strcmp(value, "namespace") == 0) {
-    *mode = Isolation::kNamespace;
-  } else if (std::strcmp(value, "shared") == 0) {
-    *mode = Isolation::kShared;
-  } else {
-    *error = std::string(kIsolationVariable) + " is \"" + value + "\": it is \"namespace\" or \"shared\"";
-    return false;
-  }
-  return true;
-}
+Isolation default_isolation() { return under_valgrind() ? Isolation::kShared : kDefaultIsolation; }
 
 TakenCopy take_copy(const std::string& path, Isolation mode, LibraryFace face) {
   Copies& c = copies();
