@@ -11,6 +11,7 @@
 #include <sstream>
 
 #include "tests/fmu/importer.h"
+#include "tests/support/programs.h"
 
 namespace {
 
@@ -26,10 +27,13 @@ const fmutest::LoadedFmu& fmu() {
 TEST(Description, TheArchiveHoldsTheDescriptionAndTheBinariesAndXmllintAcceptsIt) {
   fmutest::UnpackedFmu unpacked(VARNHOLT_FMU_PATH);
   ASSERT_EQ(unpacked.error(), "");
-  const std::vector<std::string> expected = {"modelDescription.xml", "binaries/linux64/Varnholt.so",
-                                             "binaries/linux64/varnholt_fmi2_instance.so",
-                                             "binaries/linux64/libvarnholt_host.so",
-                                             "binaries/linux64/Varnholt_sfun.mexa64"};
+  // Linux's four, and Windows' four when a cross-build handed them over.
+  const std::vector<std::string> linux_only = {"modelDescription.xml", "binaries/linux64/Varnholt.so",
+                                               "binaries/linux64/varnholt_fmi2_instance.so",
+                                               "binaries/linux64/libvarnholt_host.so",
+                                               "binaries/linux64/Varnholt_sfun.mexa64"};
+  const std::vector<std::string> expected = fmutest::our_entries(2, unpacked.entries);
+  EXPECT_EQ(std::vector<std::string>(expected.begin(), expected.begin() + 5), linux_only);
   EXPECT_EQ(unpacked.entries, expected);
   const testsupport::ProgramRun lint =
       testsupport::run_argv({"xmllint", "--noout", unpacked.dir() + "/modelDescription.xml"});

@@ -9,6 +9,7 @@
 #include <fstream>
 
 #include "tests/fmu/importer.h"
+#include "tests/support/programs.h"
 
 namespace {
 

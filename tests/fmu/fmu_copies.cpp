@@ -1,8 +1,6 @@
 // Unpacked copies of the FMU and their runs in threads.
 #include "tests/fmu/fmu_copies.h"
 
-#include <dlfcn.h>
-
 #include <cmath>
 #include <cstdarg>
 #include <cstdio>
@@ -13,12 +11,6 @@ namespace fmutest {
 namespace {
 
 constexpr double kCommunicationStep = 0.01;
-
-template <class F>
-void resolve(void* library, const char* name, F* slot, std::string* error) {
-  *slot = reinterpret_cast<F>(dlsym(library, name));
-  if (!*slot && error->empty()) *error = std::string("no ") + name;
-}
 
 void logger(fmi2ComponentEnvironment env, fmi2String, fmi2Status, fmi2String category, fmi2String message,
             ...) {
@@ -38,21 +30,13 @@ FmuCopy::FmuCopy(const std::string& fmu) : unpacked_(fmu) {
     error_ = unpacked_.error();
     return;
   }
-  const std::string path = unpacked_.dir() + "/binaries/linux64/Varnholt.so";
-  void* library = dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL);  // kept: instances may outlive the copy's test
-  if (!library) {
-    error_ = std::string("dlopen: ") + dlerror();
+  if (!library_.open(fmu_library_path(unpacked_.dir(), 2, "Varnholt"))) {
+    error_ = library_.error();
     return;
   }
-  resolve(library, "fmi2Instantiate", &api_.fmi2Instantiate, &error_);
-  resolve(library, "fmi2FreeInstance", &api_.fmi2FreeInstance, &error_);
-  resolve(library, "fmi2SetupExperiment", &api_.fmi2SetupExperiment, &error_);
-  resolve(library, "fmi2EnterInitializationMode", &api_.fmi2EnterInitializationMode, &error_);
-  resolve(library, "fmi2ExitInitializationMode", &api_.fmi2ExitInitializationMode, &error_);
-  resolve(library, "fmi2SetReal", &api_.fmi2SetReal, &error_);
-  resolve(library, "fmi2GetReal", &api_.fmi2GetReal, &error_);
-  resolve(library, "fmi2DoStep", &api_.fmi2DoStep, &error_);
-  resolve(library, "fmi2Terminate", &api_.fmi2Terminate, &error_);
+  std::vector<std::string> missing;
+  FMUTEST_RESOLVE_ALL(FMUTEST2_FUNCTIONS, library_, api_, missing);
+  if (!missing.empty()) error_ = "no " + missing.front();
 }
 
 void StartLine::arrive_and_wait() {

@@ -22,6 +22,7 @@ class FmuCopy {
 
  private:
   UnpackedFmu unpacked_;
+  FmuLibrary library_;  // never unloaded: instances may outlive the copy's test
   Api api_;
   std::string error_;
 };

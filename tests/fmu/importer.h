@@ -1,9 +1,10 @@
 // An FMI 2.0 importer of our own, doing what a simulation tool does with an
 // FMU it did not build: unpack the archive, read modelDescription.xml, load
 // the binary and resolve all 44 functions, and drive instances through them.
-// It links none of our libraries: only libzip, libxml2 and the loader. The
-// declarations of the FMI types come from fmu/fmi2_api.h (types only; every
-// function is reached through dlsym).
+// It links none of our libraries: only libzip, libxml2 and the loader (its
+// core, importer_core.h, is shared with the 3.0 importer and cross-builds for
+// Windows). The declarations of the FMI types come from fmu/fmi2_api.h
+// (types only; every function is reached through the loader by name).
 #pragma once
 
 #include <map>
@@ -11,7 +12,7 @@
 #include <vector>
 
 #include "fmu/fmi2_api.h"
-#include "tests/support/programs.h"
+#include "tests/fmu/importer_core.h"
 
 namespace fmutest {
 
@@ -43,75 +44,51 @@ struct Description {
   unsigned vr(const std::string& name) const { return variable(name).value_reference; }
 };
 
-// Parses the text (libxml2); an empty `error` when it went well.
+// Parses the text (read_xml); an empty `error` when it went well.
 Description parse_description(const std::string& xml, std::string* error);
 
 // --- the archive ------------------------------------------------------------
 
-// Unpacks `fmu` into a fresh directory (removed with the object).
+// Unpacks `fmu` into a fresh directory (removed with the object), with
+// libzip; a folder is taken as an FMU unpacked already (left as it is), the
+// only kind an importer without libzip (the Windows cross-build) takes.
 class UnpackedFmu {
  public:
   explicit UnpackedFmu(const std::string& fmu);
-  const std::string& dir() const { return dir_.path(); }
+  ~UnpackedFmu();
+  UnpackedFmu(const UnpackedFmu&) = delete;
+  UnpackedFmu& operator=(const UnpackedFmu&) = delete;
+  const std::string& dir() const { return dir_; }
   const std::string& error() const { return error_; }
   std::vector<std::string> entries;  // names in the archive
 
  private:
-  testsupport::ScratchDir dir_;
+  std::string dir_;
+  bool remove_ = false;  // a directory of its own, removed with it
   std::string error_;
 };
 
 // --- the binary -------------------------------------------------------------
 
-// The 44 functions, resolved by name.
+// The 44 functions: the 25 common ones, the 10 of model exchange, the 9 of
+// co-simulation.
+#define FMUTEST2_FUNCTIONS(X)                                                                                   \
+  X(fmi2GetTypesPlatform) X(fmi2GetVersion) X(fmi2SetDebugLogging) X(fmi2Instantiate) X(fmi2FreeInstance)      \
+  X(fmi2SetupExperiment) X(fmi2EnterInitializationMode) X(fmi2ExitInitializationMode) X(fmi2Terminate)         \
+  X(fmi2Reset) X(fmi2GetReal) X(fmi2GetInteger) X(fmi2GetBoolean) X(fmi2GetString) X(fmi2SetReal)              \
+  X(fmi2SetInteger) X(fmi2SetBoolean) X(fmi2SetString) X(fmi2GetFMUstate) X(fmi2SetFMUstate)                   \
+  X(fmi2FreeFMUstate) X(fmi2SerializedFMUstateSize) X(fmi2SerializeFMUstate) X(fmi2DeSerializeFMUstate)        \
+  X(fmi2GetDirectionalDerivative)                                                                               \
+  X(fmi2EnterEventMode) X(fmi2NewDiscreteStates) X(fmi2EnterContinuousTimeMode) X(fmi2CompletedIntegratorStep) \
+  X(fmi2SetTime) X(fmi2SetContinuousStates) X(fmi2GetDerivatives) X(fmi2GetEventIndicators)                    \
+  X(fmi2GetContinuousStates) X(fmi2GetNominalsOfContinuousStates)                                               \
+  X(fmi2SetRealInputDerivatives) X(fmi2GetRealOutputDerivatives) X(fmi2DoStep) X(fmi2CancelStep)               \
+  X(fmi2GetStatus) X(fmi2GetRealStatus) X(fmi2GetIntegerStatus) X(fmi2GetBooleanStatus) X(fmi2GetStringStatus)
+
 struct Api {
-  // the 25 common functions
-  decltype(&::fmi2GetTypesPlatform) fmi2GetTypesPlatform = nullptr;
-  decltype(&::fmi2GetVersion) fmi2GetVersion = nullptr;
-  decltype(&::fmi2SetDebugLogging) fmi2SetDebugLogging = nullptr;
-  decltype(&::fmi2Instantiate) fmi2Instantiate = nullptr;
-  decltype(&::fmi2FreeInstance) fmi2FreeInstance = nullptr;
-  decltype(&::fmi2SetupExperiment) fmi2SetupExperiment = nullptr;
-  decltype(&::fmi2EnterInitializationMode) fmi2EnterInitializationMode = nullptr;
-  decltype(&::fmi2ExitInitializationMode) fmi2ExitInitializationMode = nullptr;
-  decltype(&::fmi2Terminate) fmi2Terminate = nullptr;
-  decltype(&::fmi2Reset) fmi2Reset = nullptr;
-  decltype(&::fmi2GetReal) fmi2GetReal = nullptr;
-  decltype(&::fmi2GetInteger) fmi2GetInteger = nullptr;
-  decltype(&::fmi2GetBoolean) fmi2GetBoolean = nullptr;
-  decltype(&::fmi2GetString) fmi2GetString = nullptr;
-  decltype(&::fmi2SetReal) fmi2SetReal = nullptr;
-  decltype(&::fmi2SetInteger) fmi2SetInteger = nullptr;
-  decltype(&::fmi2SetBoolean) fmi2SetBoolean = nullptr;
-  decltype(&::fmi2SetString) fmi2SetString = nullptr;
-  decltype(&::fmi2GetFMUstate) fmi2GetFMUstate = nullptr;
-  decltype(&::fmi2SetFMUstate) fmi2SetFMUstate = nullptr;
-  decltype(&::fmi2FreeFMUstate) fmi2FreeFMUstate = nullptr;
-  decltype(&::fmi2SerializedFMUstateSize) fmi2SerializedFMUstateSize = nullptr;
-  decltype(&::fmi2SerializeFMUstate) fmi2SerializeFMUstate = nullptr;
-  decltype(&::fmi2DeSerializeFMUstate) fmi2DeSerializeFMUstate = nullptr;
-  decltype(&::fmi2GetDirectionalDerivative) fmi2GetDirectionalDerivative = nullptr;
-  // the 10 of model exchange
-  decltype(&::fmi2EnterEventMode) fmi2EnterEventMode = nullptr;
-  decltype(&::fmi2NewDiscreteStates) fmi2NewDiscreteStates = nullptr;
-  decltype(&::fmi2EnterContinuousTimeMode) fmi2EnterContinuousTimeMode = nullptr;
-  decltype(&::fmi2CompletedIntegratorStep) fmi2CompletedIntegratorStep = nullptr;
-  decltype(&::fmi2SetTime) fmi2SetTime = nullptr;
-  decltype(&::fmi2SetContinuousStates) fmi2SetContinuousStates = nullptr;
-  decltype(&::fmi2GetDerivatives) fmi2GetDerivatives = nullptr;
-  decltype(&::fmi2GetEventIndicators) fmi2GetEventIndicators = nullptr;
-  decltype(&::fmi2GetContinuousStates) fmi2GetContinuousStates = nullptr;
-  decltype(&::fmi2GetNominalsOfContinuousStates) fmi2GetNominalsOfContinuousStates = nullptr;
-  // the 9 of co-simulation
-  decltype(&::fmi2SetRealInputDerivatives) fmi2SetRealInputDerivatives = nullptr;
-  decltype(&::fmi2GetRealOutputDerivatives) fmi2GetRealOutputDerivatives = nullptr;
-  decltype(&::fmi2DoStep) fmi2DoStep = nullptr;
-  decltype(&::fmi2CancelStep) fmi2CancelStep = nullptr;
-  decltype(&::fmi2GetStatus) fmi2GetStatus = nullptr;
-  decltype(&::fmi2GetRealStatus) fmi2GetRealStatus = nullptr;
-  decltype(&::fmi2GetIntegerStatus) fmi2GetIntegerStatus = nullptr;
-  decltype(&::fmi2GetBooleanStatus) fmi2GetBooleanStatus = nullptr;
-  decltype(&::fmi2GetStringStatus) fmi2GetStringStatus = nullptr;
+#define FMUTEST2_SLOT(name) decltype(&::name) name = nullptr;
+  FMUTEST2_FUNCTIONS(FMUTEST2_SLOT)
+#undef FMUTEST2_SLOT
 };
 
 // The FMU unpacked, described and loaded (once per process: the loader keeps
@@ -120,7 +97,7 @@ struct LoadedFmu {
   std::string dir, library_path, xml;
   Description description;
   Api api;
-  std::vector<std::string> missing;  // functions dlsym did not find
+  std::vector<std::string> missing;  // functions the loader did not find
   std::string error;                 // what failed, empty when all went well
 };
 const LoadedFmu& loaded_fmu();
@@ -137,7 +114,8 @@ struct LogEntry {
 // One instance with a logger that keeps every message.
 class Instance {
  public:
-  Instance(fmi2Type type, const std::string& name = "importer", const char* guid = nullptr);
+  Instance(fmi2Type type, const std::string& name = "importer", const char* guid = nullptr,
+           bool logging_on = false);
   ~Instance();
   Instance(const Instance&) = delete;
   Instance& operator=(const Instance&) = delete;

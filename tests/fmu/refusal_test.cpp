@@ -14,6 +14,7 @@
 
 #include "tests/fmu/importer.h"
 #include "tests/fmu/me_rk4.h"
+#include "tests/support/programs.h"
 
 namespace {
 

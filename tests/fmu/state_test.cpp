@@ -17,6 +17,7 @@
 #include "tests/fmu/importer.h"
 #include "tests/fmu/me_rk4.h"
 #include "tests/fmu/simulator_trace.h"
+#include "tests/support/programs.h"
 
 namespace {
 

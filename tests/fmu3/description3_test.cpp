@@ -17,11 +17,14 @@ using fmutest3::loaded_fmu;
 TEST(Fmu3Description, TheArchiveHoldsTheDescriptionAndTheBinariesAndEveryFunctionResolves) {
   const fmutest3::LoadedFmu& fmu = loaded_fmu();
   ASSERT_EQ(fmu.error, "");
-  EXPECT_EQ(fmu.unpacked->entries,
+  // Linux's four first; the other platforms' that cross-builds handed over.
+  const std::vector<std::string> expected = fmutest::our_entries(3, fmu.unpacked->entries);
+  EXPECT_EQ(std::vector<std::string>(expected.begin(), expected.begin() + 5),
             (std::vector<std::string>{"modelDescription.xml", "binaries/x86_64-linux/Varnholt.so",
                                       "binaries/x86_64-linux/varnholt_fmi3_instance.so",
                                       "binaries/x86_64-linux/libvarnholt_host.so",
                                       "binaries/x86_64-linux/Varnholt_sfun.mexa64"}));
+  EXPECT_EQ(fmu.unpacked->entries, expected);
   EXPECT_TRUE(fmu.missing.empty()) << fmu.missing.front();
   EXPECT_EQ(fmu.resolved, 75u);
   EXPECT_STREQ(fmu.api.fmi3GetVersion(), "3.0");

@@ -1,114 +1,94 @@
 // The 3.0 test importer: unpacking, reading the description, loading, instances.
 #include "tests/fmu3/importer3.h"
 
-#include <dlfcn.h>
 #include <gtest/gtest.h>
-#include <libxml/parser.h>
-#include <libxml/tree.h>
 
-#include <cstring>
+#include "tests/fmu/importer_core.h"
 
 namespace fmutest3 {
 
 namespace {
 
-std::map<std::string, std::string> attributes(xmlNode* node) {
-  std::map<std::string, std::string> out;
-  for (xmlAttr* a = node->properties; a; a = a->next) {
-    xmlChar* v = xmlNodeGetContent(reinterpret_cast<xmlNode*>(a));
-    out[reinterpret_cast<const char*>(a->name)] = v ? reinterpret_cast<const char*>(v) : "";
-    xmlFree(v);
-  }
-  return out;
-}
+using fmutest::XmlElement;
 
-bool named(xmlNode* node, const char* name) {
-  return node->type == XML_ELEMENT_NODE && std::strcmp(reinterpret_cast<const char*>(node->name), name) == 0;
-}
-
-Variable variable_of(xmlNode* node) {
-  auto a = attributes(node);
+Variable variable_of(const XmlElement& node) {
   Variable v;
-  v.element = reinterpret_cast<const char*>(node->name);
-  v.name = a["name"];
-  v.causality = a["causality"];
-  v.variability = a["variability"];
-  v.initial = a["initial"];
-  v.unit = a["unit"];
-  v.start = a["start"];
-  v.value_reference = static_cast<unsigned>(std::stoul(a["valueReference"]));
-  if (a.count("derivative")) {
+  v.element = node.name;
+  v.name = node.attribute("name");
+  v.causality = node.attribute("causality");
+  v.variability = node.attribute("variability");
+  v.initial = node.attribute("initial");
+  v.unit = node.attribute("unit");
+  v.start = node.attribute("start");
+  v.value_reference = static_cast<unsigned>(std::stoul(node.attribute("valueReference")));
+  if (node.attributes.count("derivative")) {
     v.has_derivative = true;
-    v.derivative = static_cast<unsigned>(std::stoul(a["derivative"]));
+    v.derivative = static_cast<unsigned>(std::stoul(node.attribute("derivative")));
   }
-  for (xmlNode* d = node->children; d; d = d->next)
-    if (named(d, "Dimension")) v.dimension = static_cast<unsigned>(std::stoul(attributes(d)["start"]));
+  for (const XmlElement& d : node.children)
+    if (d.name == "Dimension") v.dimension = static_cast<unsigned>(std::stoul(d.attribute("start")));
   return v;
 }
 
 Description parse(const std::string& xml, std::string* error) {
   Description d;
-  xmlDoc* doc = xmlReadMemory(xml.data(), static_cast<int>(xml.size()), "modelDescription.xml", nullptr,
-                              XML_PARSE_NONET);
-  if (!doc) {
-    *error = "modelDescription.xml is not well-formed XML";
+  XmlElement root;
+  if (!fmutest::read_xml(xml, &root, error)) {
+    *error = "modelDescription.xml: " + *error;
     return d;
   }
-  xmlNode* root = xmlDocGetRootElement(doc);
-  d.root = attributes(root);
-  for (xmlNode* n = root->children; n; n = n->next) {
-    if (named(n, "CoSimulation")) d.co_simulation = attributes(n);
-    if (named(n, "ModelExchange")) d.model_exchange = attributes(n);
-    if (named(n, "UnitDefinitions"))
-      for (xmlNode* u = n->children; u; u = u->next)
-        if (named(u, "Unit")) d.units.push_back(attributes(u)["name"]);
-    if (named(n, "LogCategories"))
-      for (xmlNode* c = n->children; c; c = c->next)
-        if (named(c, "Category")) d.log_categories.push_back(attributes(c)["name"]);
-    if (named(n, "ModelVariables"))
-      for (xmlNode* v = n->children; v; v = v->next)
-        if (v->type == XML_ELEMENT_NODE) d.variables.push_back(variable_of(v));
-    if (named(n, "ModelStructure"))
-      for (xmlNode* u = n->children; u; u = u->next) {
-        if (u->type != XML_ELEMENT_NODE) continue;
-        const unsigned ref = static_cast<unsigned>(std::stoul(attributes(u)["valueReference"]));
-        if (named(u, "Output")) d.outputs.push_back(ref);
-        if (named(u, "ContinuousStateDerivative")) d.derivatives.push_back(ref);
-        if (named(u, "InitialUnknown")) d.initial_unknowns.push_back(ref);
+  d.root = root.attributes;
+  for (const XmlElement& n : root.children) {
+    if (n.name == "CoSimulation") d.co_simulation = n.attributes;
+    if (n.name == "ModelExchange") d.model_exchange = n.attributes;
+    if (n.name == "UnitDefinitions")
+      for (const XmlElement& u : n.children)
+        if (u.name == "Unit") d.units.push_back(u.attribute("name"));
+    if (n.name == "LogCategories")
+      for (const XmlElement& c : n.children)
+        if (c.name == "Category") d.log_categories.push_back(c.attribute("name"));
+    if (n.name == "ModelVariables")
+      for (const XmlElement& v : n.children) d.variables.push_back(variable_of(v));
+    if (n.name == "ModelStructure")
+      for (const XmlElement& u : n.children) {
+        const unsigned ref = static_cast<unsigned>(std::stoul(u.attribute("valueReference")));
+        if (u.name == "Output") d.outputs.push_back(ref);
+        if (u.name == "ContinuousStateDerivative") d.derivatives.push_back(ref);
+        if (u.name == "InitialUnknown") d.initial_unknowns.push_back(ref);
       }
   }
-  xmlFreeDoc(doc);
   return d;
 }
 
+std::string g_fmu_path = VARNHOLT_FMU3_PATH;
+
 LoadedFmu* load() {
   auto* fmu = new LoadedFmu;
-  fmu->unpacked = std::make_unique<fmutest::UnpackedFmu>(VARNHOLT_FMU3_PATH);
+  fmu->unpacked = std::make_unique<fmutest::UnpackedFmu>(g_fmu_path);
   if (!fmu->unpacked->error().empty()) {
     fmu->error = fmu->unpacked->error();
     return fmu;
   }
   const std::string dir = fmu->unpacked->dir();
-  fmu->xml = testsupport::read_file(dir + "/modelDescription.xml");
+  fmu->xml = fmutest::file_text(dir + "/modelDescription.xml");
   fmu->description = parse(fmu->xml, &fmu->error);
-  fmu->library_path = dir + "/binaries/x86_64-linux/Varnholt.so";
-  void* library = dlopen(fmu->library_path.c_str(), RTLD_NOW | RTLD_LOCAL);
-  if (!library) {
-    fmu->error = std::string("dlopen: ") + dlerror();
+  fmu->library_path = fmutest::fmu_library_path(dir, 3, "Varnholt");
+  static fmutest::FmuLibrary library;
+  if (!library.open(fmu->library_path)) {
+    fmu->error = library.error();
     return fmu;
   }
-#define FMUTEST3_RESOLVE(name)                                                        \
-  fmu->api.name = reinterpret_cast<decltype(fmu->api.name)>(dlsym(library, #name));  \
-  if (fmu->api.name)                                                                  \
-    ++fmu->resolved;                                                                  \
-  else                                                                                \
-    fmu->missing.push_back(#name);
-  FMUTEST3_FUNCTIONS(FMUTEST3_RESOLVE)
-#undef FMUTEST3_RESOLVE
+  FMUTEST_RESOLVE_ALL(FMUTEST3_FUNCTIONS, library, fmu->api, fmu->missing);
+#define FMUTEST3_COUNT(name) +1
+  constexpr size_t kListed = 0 FMUTEST3_FUNCTIONS(FMUTEST3_COUNT);
+#undef FMUTEST3_COUNT
+  fmu->resolved = kListed - fmu->missing.size();
   return fmu;
 }
 
 }  // namespace
+
+void use_fmu(const std::string& path) { g_fmu_path = path; }
 
 const Variable& Description::variable(const std::string& name) const {
   for (const Variable& v : variables)

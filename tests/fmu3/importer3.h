@@ -1,7 +1,9 @@
 // An FMI 3.0 importer of our own: unpacks Varnholt-fmi3.fmu, reads its
-// description (libxml2), loads binaries/x86_64-linux/Varnholt.so with dlopen
-// and resolves every function of the 3.0 interface by name. It links none of
-// our libraries; fmu/fmi3_api.h gives the types only.
+// description, loads its library for the platform it runs on
+// (binaries/x86_64-linux/Varnholt.so, x86_64-windows/Varnholt.dll, ...) and
+// resolves every function of the 3.0 interface by name, with the 2.0
+// importer's core (tests/fmu/importer_core.h). It links none of our
+// libraries; fmu/fmi3_api.h gives the types only.
 #pragma once
 
 #include <map>
@@ -64,10 +66,13 @@ struct LoadedFmu {
   std::string library_path, xml, error;
   Description description;
   Api api;
-  std::vector<std::string> missing;  // functions dlsym did not find
+  std::vector<std::string> missing;  // functions the loader did not find
   size_t resolved = 0;
 };
 const LoadedFmu& loaded_fmu();
+// Another FMU than the build's (an archive, or a folder it is unpacked in),
+// for a program's first loaded_fmu().
+void use_fmu(const std::string& path);
 
 struct LogEntry {
   fmi3Status status;
