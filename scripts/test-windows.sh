@@ -9,18 +9,24 @@ cd "$(dirname "$0")/.."
 # and the Windows cross compiler and Wine.
 bash scripts/install-deps.sh --windows
 
-# The Linux program, whose results the Windows program's must equal (the
-# Linux build's own, built here if the Linux tests have not built it).
+# The Linux program, whose results the Windows program's must equal, and
+# the Linux importer, whose FMU rows the Windows importer's must equal (the
+# Linux build's own, built here if the Linux tests have not built them).
 linux_build=build
-if [ ! -x "$linux_build/varnholt" ]; then
+if [ ! -x "$linux_build/varnholt" ] || [ ! -x "$linux_build/tests/fmu/fmu_cycle" ]; then
   cmake -S . -B "$linux_build" >/dev/null
-  cmake --build "$linux_build" -j"$(nproc)" --target varnholt
+  cmake --build "$linux_build" -j"$(nproc)" --target varnholt fmu_cycle varnholt_fmu2_staged varnholt_fmu3_staged
 fi
 
+# The Windows build hands its FMU binaries to the Linux build, whose
+# export-fmu packs them beside Linux's; the Linux build's own FMUs are
+# packed anew with them.
 build=${VARNHOLT_WINDOWS_BUILD_DIR:-build-windows}
 cmake -S . -B "$build" -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-w64-x86_64.cmake \
-      -DVARNHOLT_BENCH=OFF -DVARNHOLT_LINUX_PROGRAM="$PWD/$linux_build/varnholt" >/dev/null
+      -DVARNHOLT_BENCH=OFF -DVARNHOLT_LINUX_PROGRAM="$PWD/$linux_build/varnholt" \
+      -DVARNHOLT_FMU_PACKING_BUILD="$PWD/$linux_build" >/dev/null
 cmake --build "$build" -j"$(nproc)"
+cmake --build "$linux_build" -j"$(nproc)" --target varnholt_fmu varnholt_fmu3
 
 # A Wine prefix of the build's own; no display, no messages from Wine itself,
 # no offer to fetch Mono or Gecko, no desktop menu entries.
