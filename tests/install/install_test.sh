@@ -22,6 +22,19 @@ libraries=(Varnholt.so varnholt_fmi2_instance.so libvarnholt_host.so Varnholt_sf
 for file in "$bindir/varnholt" "$libdir/libvarnholt_host.so" "$libdir/Varnholt_sfun.mexa64" "${libraries[@]/#/$fmudir/}"; do
   [ -f "$work/first/$file" ] || fail "$file is not installed"
 done
+# A build with debug information installs its binaries without it: each
+# names its .debug file, kept in a .debug folder beside it (where gdb looks).
+if [ "${VARNHOLT_BUILD_TYPE:-}" != Debug ]; then
+  for file in "$bindir/varnholt" "$libdir/libvarnholt_host.so" "$fmudir/Varnholt.so"; do
+    name=$(basename "$file")
+    debug=$work/first/$(dirname "$file")/.debug/$name.debug
+    [ -s "$debug" ] || fail "$file has no $(dirname "$file")/.debug/$name.debug beside it"
+    sections=$(objdump -h "$work/first/$file")
+    ! grep -q " \.debug_info " <<<"$sections" || fail "$file is installed with its debug information"
+    grep -q " \.gnu_debuglink " <<<"$sections" || fail "$file does not name its .debug file"
+    grep -q " \.debug_info " <<<"$(objdump -h "$debug")" || fail "$debug holds no debug information"
+  done
+fi
 mv "$work/first" "$work/moved"
 prefix=$work/moved
 program=$prefix/$bindir/varnholt
@@ -60,7 +73,12 @@ with zipfile.ZipFile(sys.argv[1]) as fmu:
     print("\n".join(fmu.namelist()))
     fmu.extractall(sys.argv[2])
 ' "$work/Arm.fmu" "$work/unpacked" >"$work/entries" || fail "the exported FMU is not a whole archive"
+# (and the Windows binaries, where a cross-build handed them to the build)
 expected=$(printf '%s\n' modelDescription.xml "${libraries[@]/#/binaries/linux64/}")
+if [ -f "$prefix/$libdir/fmu/binaries/win64/Varnholt.dll" ]; then
+  windows=(Varnholt.dll varnholt_fmi2_instance.dll libvarnholt_host.dll Varnholt_sfun.mexw64)
+  expected=$(printf '%s\n' "$expected" "${windows[@]/#/binaries/win64/}")
+fi
 [ "$(cat "$work/entries")" = "$expected" ] || fail "the FMU's entries are $(cat "$work/entries"), not $expected"
 for library in "${libraries[@]}"; do
   cmp -s "$work/unpacked/binaries/linux64/$library" "$prefix/$fmudir/$library" ||

@@ -1,12 +1,14 @@
 #!/usr/bin/env bash
 # The ZIP package as a Windows user gets it: cpack makes it, it holds the
 # program, the host DLL, the model library and the README and nothing else,
-# and the program unpacked elsewhere runs from there under Wine, finding its
-# DLL and the model library beside itself, refuses what the build lacks and
-# reports a standard output that fails.
-#   package_test.sh CPACK_CONFIG WINE SCRATCH_DIR
+# without their debug information (in the -debug.zip beside it, one .debug
+# file each, which each binary names), and the program unpacked elsewhere
+# runs from there under Wine, finding its DLL and the model library beside
+# itself, refuses what the build lacks and reports a standard output that
+# fails.
+#   package_test.sh CPACK_CONFIG WINE SCRATCH_DIR OBJDUMP
 set -euo pipefail
-config=$1 wine=$2 scratch=$3
+config=$1 wine=$2 scratch=$3 objdump=$4
 rm -rf "$scratch"
 mkdir -p "$scratch/unpacked"
 cpack --config "$config" -B "$scratch" >"$scratch/cpack.log"
@@ -20,7 +22,16 @@ if [ "$listed" != "$expected" ]; then
   echo "expected:          $expected"
   exit 1
 fi
-(cd "$scratch/unpacked" && cmake -E tar xf "$zip")
+(cd "$scratch/unpacked" && cmake -E tar xf "$zip" && cmake -E tar xf "$scratch/$folder-debug.zip")
+for binary in varnholt.exe libvarnholt_host.dll Varnholt_sfun.mexw64; do
+  sections=$("$objdump" -h "$scratch/unpacked/$folder/$binary")
+  if grep -q " \.debug_info " <<<"$sections" || ! grep -q " \.gnu_debuglink " <<<"$sections"; then
+    echo "$binary is packed with its debug information, or names no .debug file"
+    exit 1
+  fi
+  grep -q " \.debug_info " <<<"$("$objdump" -h "$scratch/unpacked/$folder-debug/$binary.debug")" ||
+    { echo "$folder-debug.zip has no debug information of $binary"; exit 1; }
+done
 cd "$scratch/unpacked/$folder"
 unset VARNHOLT_MODEL_LIBRARY
 
