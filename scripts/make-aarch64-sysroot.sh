@@ -13,8 +13,10 @@ mkdir -p "$1"
 dir=$(cd "$1" && pwd)  # apt takes its folders as absolute paths
 
 # What the ARM64 build has a library for: MAT files (libmatio) and the
-# debugger's line editing (readline). It has no FMU (FMI 2.0 names no folder
-# for ARM64 Linux), so neither libzip nor the FMU tests' libxml2 and SUNDIALS.
+# debugger's line editing (readline). It packs no FMU: its FMI 3.0 binaries
+# are packed by the x86-64 Linux build (FMI 2.0 names no folder for ARM64
+# Linux), and its FMU importer reads unpacked FMUs with a reader of its own,
+# so neither libzip nor the FMU tests' libxml2 and SUNDIALS.
 # Headers, pkg-config files and link names only (libmatio's pkg-config file
 # names HDF5 and zlib): their dependencies (the arm64 compilers of HDF5...) are
 # not needed to build against them.

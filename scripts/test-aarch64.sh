@@ -10,20 +10,25 @@ cd "$(dirname "$0")/.."
 
 bash scripts/install-deps.sh --aarch64
 
-# The Linux program, whose results the ARM64 program's must equal (the Linux
-# build's own, built here if the Linux tests have not built it).
+# The Linux program, whose results the ARM64 program's must equal, and the
+# Linux importer, whose FMU rows the ARM64 importer's must equal (the Linux
+# build's own, built here if the Linux tests have not built them).
 linux_build=build
-if [ ! -x "$linux_build/varnholt" ]; then
+if [ ! -x "$linux_build/varnholt" ] || [ ! -x "$linux_build/tests/fmu/fmu_cycle" ]; then
   cmake -S . -B "$linux_build" >/dev/null
-  cmake --build "$linux_build" -j"$(nproc)" --target varnholt
+  cmake --build "$linux_build" -j"$(nproc)" --target varnholt fmu_cycle varnholt_fmu2_staged varnholt_fmu3_staged
 fi
 
+# The ARM64 build hands its FMI 3.0 binaries to the Linux build, whose
+# export-fmu packs them into binaries/aarch64-linux/ of the 3.0 FMU; the
+# Linux build's own FMUs are packed anew with them.
 build=${VARNHOLT_AARCH64_BUILD_DIR:-build-aarch64}
 bash scripts/make-aarch64-sysroot.sh "$build/sysroot"
 cmake -S . -B "$build" -DCMAKE_TOOLCHAIN_FILE=cmake/aarch64-linux-gnu.cmake \
       -DVARNHOLT_AARCH64_SYSROOT="$PWD/$build/sysroot" -DVARNHOLT_BENCH=OFF \
-      -DVARNHOLT_LINUX_PROGRAM="$PWD/$linux_build/varnholt" >/dev/null
+      -DVARNHOLT_LINUX_PROGRAM="$PWD/$linux_build/varnholt" -DVARNHOLT_FMU_PACKING_BUILD="$PWD/$linux_build" >/dev/null
 cmake --build "$build" -j"$(nproc)"
+cmake --build "$linux_build" -j"$(nproc)" --target varnholt_fmu varnholt_fmu3
 
 ctest --test-dir "$build" --output-on-failure -j"$(nproc)"
 echo "The ARM64 program under qemu against the x86-64 Linux program:"
