@@ -22,7 +22,8 @@ class Image {
   // The offset of the first import descriptor; false with why.
   bool find_imports(std::size_t* first, std::string* error) {
     std::uint32_t pe = 0;
-    if (!u32(0x3c, &pe) || bytes_.compare(0, 2, "MZ") != 0 || bytes_.compare(pe, 4, std::string("PE\0\0", 4)) != 0)
+    if (!u32(0x3c, &pe) || bytes_.compare(0, 2, "MZ") != 0 || pe > bytes_.size() ||
+        bytes_.compare(pe, 4, std::string("PE\0\0", 4)) != 0)
       return fail("not a PE image", error);
     std::uint16_t sections = 0, optional_size = 0, magic = 0;
     const std::size_t optional = pe + 24;
