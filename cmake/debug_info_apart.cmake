@@ -24,6 +24,11 @@ foreach(file ${CMAKE_INSTALL_MANIFEST_FILES})
   if(IS_SYMLINK "${file}" OR NOT EXISTS "${file}")
     continue()
   endif()
+  # Another platform's FMU binaries come from its cross-build without their
+  # debug information already (cmake/hand_over_binaries.cmake).
+  if(file MATCHES "/binaries/(win64|x86_64-windows|aarch64-linux)/")
+    continue()
+  endif()
   if(VARNHOLT_DEBUG_INFO_DIR)
     set(debug_dir "${VARNHOLT_DEBUG_INFO_DIR}")
   else()
