@@ -45,7 +45,7 @@ for fmi in "${versions[@]}"; do
     { fail "FMI $fmi: export-fmu did not pack $platform"; cat "$scratch/export$fmi.txt"; continue; }
   dir=$scratch/fmi$fmi
   mkdir -p "$dir"
-  (cd "$dir" && unzip -q "$fmu")
+  (cd "$dir" && cmake -E tar xf "$fmu")
   for interface in cs me; do
     linux "$interface" 628 --fmi "$fmi" --fmu "$dir" >"$scratch/$fmi-$interface.linux"
     cross "$interface" 628 --fmi "$fmi" --fmu "$(path "$dir")" >"$scratch/$fmi-$interface.cross"
