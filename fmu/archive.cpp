@@ -154,8 +154,9 @@ std::vector<PlatformBinaries> fmu_platform_binaries(FmiVersion version, const st
     if (dir.empty())
       io_failure("no " + name + " binaries: no " + platform_files(*platform, version).front() + " in " + beside +
                  "/" + platform_folder(*platform, version) +
-                 " (a cross-build for the platform, configured with -DVARNHOLT_FMU_PACKING_BUILD= this build's "
-                 "folder, puts them there)");
+                 " (the cross-build for " + name + " puts them there, configured with "
+                 "-DVARNHOLT_FMU_PACKING_BUILD=THIS_BUILD, as scripts/test-windows.sh and "
+                 "scripts/test-aarch64.sh do)");
     out.push_back({name, dir});
   }
   return out;

@@ -40,6 +40,18 @@ TEST(ExportFmu, WritesTheFmuTheBuildMakes) {
   EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir.path()), {}), 1);
 }
 
+TEST(ExportFmu, PacksThePlatformsItIsToldAndSaysWhich) {
+  testsupport::ScratchDir dir;
+  const testsupport::ProgramRun run = export_fmu({"--platforms", "x86_64-linux", "--out", dir / "Linux.fmu"});
+  ASSERT_EQ(run.exit_code, 0) << run.err;
+  EXPECT_NE(run.out.find("\nplatforms: x86_64-linux\n"), std::string::npos) << run.out;
+  fmutest::UnpackedFmu unpacked(dir / "Linux.fmu");
+  ASSERT_EQ(unpacked.error(), "");
+  std::vector<std::string> linux_only{"modelDescription.xml"};
+  for (const std::string& entry : fmutest::our_binaries_entries(2, "linux64")) linux_only.push_back(entry);
+  EXPECT_EQ(unpacked.entries, linux_only);
+}
+
 TEST(ExportFmu, RefusesBadArgumentsAndLeavesNothingWhenItCannotWrite) {
   testsupport::ScratchDir dir;
   const std::string a_dir = dir / "a-dir";
@@ -54,6 +66,14 @@ TEST(ExportFmu, RefusesBadArgumentsAndLeavesNothingWhenItCannotWrite) {
       {{"--out", dir / "missing/Arm.fmu"}, 1,
        "cannot write " + (dir / "missing/Arm.fmu") + ": the directory " + (dir / "missing") + " does not exist"},
       {{"--out", a_dir}, 2, "--out: " + a_dir + " is not a regular file (a directory)"},
+      {{"--out", dir / "P.fmu", "--platforms"}, 2, "--platforms needs a list of platforms"},
+      {{"--out", dir / "P.fmu", "--platforms", "mac"}, 2,
+       "no platform 'mac' (the platforms are x86_64-linux, x86_64-windows, aarch64-linux)"},
+      {{"--out", dir / "P.fmu", "--platforms", "x86_64-linux,"}, 2, "no platform ''"},
+      {{"--out", dir / "P.fmu", "--platforms", "x86_64-linux,x86_64-linux"}, 2,
+       "the platform x86_64-linux is named twice"},
+      {{"--out", dir / "P.fmu", "--fmi", "2", "--platforms", "aarch64-linux"}, 2,
+       "FMI 2.0 has no binaries folder for aarch64-linux"},
   };
   for (const auto& c : cases) {
     const testsupport::ProgramRun run = export_fmu(c.args);

@@ -88,6 +88,17 @@ guid=$(sed -n 's/.*(GUID \(.*\))$/\1/p' "$work/export.log")
 [ -n "$guid" ] && grep -qF "guid=\"$guid\"" "$work/unpacked/modelDescription.xml" ||
   fail "the FMU's description does not carry the GUID export-fmu reported: $(cat "$work/export.log")"
 
+# A platform asked for whose binaries the prefix has not is refused, and
+# nothing is written.
+rm -rf "$prefix/$libdir/fmu/binaries/win64"
+if env -u VARNHOLT_MODEL_LIBRARY "$program" export-fmu --platforms x86_64-linux,x86_64-windows \
+     --out "$work/Both.fmu" >"$work/both.log" 2>&1; then
+  fail "export-fmu packed x86_64-windows without its binaries"
+fi
+grep -q "no x86_64-windows binaries: no Varnholt.dll in $prefix/.*fmu/binaries/win64" "$work/both.log" ||
+  fail "the refusal does not name the missing binaries: $(cat "$work/both.log")"
+[ ! -e "$work/Both.fmu" ] || fail "a refused export wrote $work/Both.fmu"
+
 # Without the prefix's Varnholt.so the export is refused, naming the prefix,
 # rather than served from the build tree.
 mv "$prefix/$fmudir/Varnholt.so" "$work/Varnholt.so"
