@@ -305,8 +305,15 @@ def sweep(grid, client=None, keep_traces=None, progress=True, chunk=None):
             pending[future.key] = (first, group, future)
             return future
 
-        running = as_completed([submit(first, group)
-                                for first, group in tasks(todo, chunk, _worker_count(client))])
+        # The tasks go to the scheduler in one message: one submit a task
+        # costs the client a millisecond or so each, and the workers wait
+        # for the first of theirs while the rest are still being sent.
+        grouped = tasks(todo, chunk, _worker_count(client))
+        futures = client.map(run_points, [first for first, _ in grouped], [group for _, group in grouped],
+                             [keep_traces] * len(grouped), pure=False)
+        for (first, group), future in zip(grouped, futures):
+            pending[future.key] = (first, group, future)
+        running = as_completed(futures)
         for future in _as_they_finish(running, client):
             first, group, _ = pending.pop(future.key)
             try:
