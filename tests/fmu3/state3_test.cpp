@@ -1,0 +1,88 @@
+// A state of the 3.0 FMU saved at t = 3 and restored into a fresh instance in
+// another process (fmu3_cycle) goes on as the run made in one go, to the last
+// bit, for both interfaces: the serialized bytes carry everything.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <fstream>
+
+#include "tests/fmu/importer.h"
+#include "tests/fmu/simulator_trace.h"
+#include "tests/fmu3/fmu3_test_support.h"
+
+namespace {
+
+using fmutest::Row;
+using fmutest3::Instance;
+using fmutest3::Interface;
+
+constexpr double kStop = 4.0;
+constexpr long kSplit = 300;  // communication points of 0.01 s: t = 3
+constexpr long kMore = 50;    // the other process's
+
+// The rows at communication points 1 .. to (0.01 s apart) from the start:
+// the FMU's own steps in co-simulation, the importer's RK4 at 1e-3 in model
+// exchange.
+std::vector<Row> run(Instance* fmu, Interface type, long to) {
+  std::vector<Row> rows;
+  if (type == Interface::kCoSimulation) {
+    for (long k = 0; k < to; ++k) {
+      fmi3Boolean event, terminate, early;
+      double last;
+      EXPECT_EQ(fmu->api().fmi3DoStep(fmu->c(), k * 0.01, 0.01, true, &event, &terminate, &early, &last), fmi3OK)
+          << fmu->log_text();
+      rows.push_back(fmutest3::trace_row(fmu));
+    }
+    return rows;
+  }
+  EXPECT_EQ(fmutest3::enter_continuous_time(fmu), fmi3OK) << fmu->log_text();
+  fmutest3::MeRk4 rk4(fmu);
+  for (long n = 0; n < 10 * to; ++n) {
+    EXPECT_EQ(rk4.step(1e-3, static_cast<double>(n + 1) * 1e-3), fmi3OK) << fmu->log_text();
+    if ((n + 1) % 10 == 0) rows.push_back(rk4.row());
+  }
+  return rows;
+}
+
+std::vector<Row> csv_rows(const std::string& text) {
+  std::vector<Row> rows;
+  for (const std::string& line : testsupport::lines_of(text)) {
+    Row row;
+    for (size_t at = 0; at <= line.size();) {
+      size_t comma = line.find(',', at);
+      if (comma == std::string::npos) comma = line.size();
+      row.push_back(std::strtod(line.substr(at, comma - at).c_str(), nullptr));
+      at = comma + 1;
+    }
+    rows.push_back(row);
+  }
+  return rows;
+}
+
+TEST(Fmu3State, RestoredInAnotherProcessTheRunContinuesBitForBit) {
+  for (Interface type : {Interface::kCoSimulation, Interface::kModelExchange}) {
+    const bool cs = type == Interface::kCoSimulation;
+    const std::string what = cs ? "co-simulation" : "model exchange";
+    Instance whole(type);
+    ASSERT_EQ(whole.start({}, kStop), fmi3OK) << whole.log_text();
+    const std::vector<Row> all = run(&whole, type, kSplit + kMore);
+    Instance first(type);
+    ASSERT_EQ(first.start({}, kStop), fmi3OK) << first.log_text();
+    run(&first, type, kSplit);
+    testsupport::ScratchDir dir;
+    std::ofstream(dir / "state", std::ios::binary) << first.serialized_state();
+
+    const testsupport::ProgramRun other = testsupport::run_argv(
+        {VARNHOLT_FMU3_CYCLE_PATH, cs ? "cs" : "me", std::to_string(kMore), "--restore", dir / "state"});
+    ASSERT_EQ(other.exit_code, 0) << what << "\n" << other.err;
+    EXPECT_EQ(other.err, "") << what << ": nothing is printed beside the rows";
+    const std::vector<Row> rows = csv_rows(other.out);
+    // Its first row is the restored point itself, t = 3: the row at 3 here.
+    ASSERT_EQ(rows.size(), static_cast<size_t>(kMore + 1)) << what;
+    EXPECT_EQ(rows[0][0], 3.0) << what;
+    for (size_t i = 0; i < rows.size(); ++i)
+      ASSERT_EQ(fmutest::bit_difference(rows[i], all[kSplit - 1 + i]), "") << what << ", row " << i;
+  }
+}
+
+}  // namespace
