@@ -11,6 +11,7 @@
 #include <cstddef>
 #include <tuple>
 
+// clang-format off
 #define VARNHOLT_FMI2_FUNCTIONS(OWN, FORWARDED)                                                    \
   OWN(fmi2GetTypesPlatform) OWN(fmi2GetVersion) FORWARDED(fmi2SetDebugLogging, 4)                  \
   OWN(fmi2Instantiate) OWN(fmi2FreeInstance) FORWARDED(fmi2SetupExperiment, 6)                     \
@@ -65,6 +66,7 @@
   FORWARDED(fmi3GetNumberOfContinuousStates, 2) FORWARDED(fmi3EnterStepMode, 1)                    \
   FORWARDED(fmi3GetOutputDerivatives, 6) FORWARDED(fmi3DoStep, 8)                                  \
   FORWARDED(fmi3ActivateModelPartition, 3)
+// clang-format on
 
 namespace fmu {
 
