@@ -6,6 +6,7 @@
 #include <cstdlib>
 #include <fstream>
 
+#include "tests/fmu/cycle_rows.h"
 #include "tests/fmu/importer.h"
 #include "tests/fmu/simulator_trace.h"
 #include "tests/fmu3/fmu3_test_support.h"
@@ -44,21 +45,6 @@ std::vector<Row> run(Instance* fmu, Interface type, long to) {
   return rows;
 }
 
-std::vector<Row> csv_rows(const std::string& text) {
-  std::vector<Row> rows;
-  for (const std::string& line : testsupport::lines_of(text)) {
-    Row row;
-    for (size_t at = 0; at <= line.size();) {
-      size_t comma = line.find(',', at);
-      if (comma == std::string::npos) comma = line.size();
-      row.push_back(std::strtod(line.substr(at, comma - at).c_str(), nullptr));
-      at = comma + 1;
-    }
-    rows.push_back(row);
-  }
-  return rows;
-}
-
 TEST(Fmu3State, RestoredInAnotherProcessTheRunContinuesBitForBit) {
   for (Interface type : {Interface::kCoSimulation, Interface::kModelExchange}) {
     const bool cs = type == Interface::kCoSimulation;
@@ -76,7 +62,7 @@ TEST(Fmu3State, RestoredInAnotherProcessTheRunContinuesBitForBit) {
         {VARNHOLT_FMU3_CYCLE_PATH, cs ? "cs" : "me", std::to_string(kMore), "--restore", dir / "state"});
     ASSERT_EQ(other.exit_code, 0) << what << "\n" << other.err;
     EXPECT_EQ(other.err, "") << what << ": nothing is printed beside the rows";
-    const std::vector<Row> rows = csv_rows(other.out);
+    const std::vector<Row> rows = fmutest::csv_rows(testsupport::lines_of(other.out));
     // Its first row is the restored point itself, t = 3: the row at 3 here.
     ASSERT_EQ(rows.size(), static_cast<size_t>(kMore + 1)) << what;
     EXPECT_EQ(rows[0][0], 3.0) << what;
