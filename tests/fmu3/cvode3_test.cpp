@@ -2,15 +2,12 @@
 // BDF) over the 3.0 calls: it stays within a bound that CVODE's own
 // tolerances and step count give of the simulator's trace, and an importer
 // that does not hand the FMU CVODE's trial times falls outside it.
-#include <cvode/cvode.h>
 #include <gtest/gtest.h>
-#include <nvector/nvector_serial.h>
-#include <sunlinsol/sunlinsol_dense.h>
-#include <sunmatrix/sunmatrix_dense.h>
 
 #include <cmath>
 #include <cstdio>
 
+#include "tests/fmu/cvode_driver.h"
 #include "tests/fmu/simulator_trace.h"
 #include "tests/fmu3/fmu3_test_support.h"
 
@@ -61,18 +58,10 @@ void integrate(double rtol, double atol, bool hands_over_time, CvodeRun* out) {
   ASSERT_EQ(fmutest3::enter_continuous_time(&fmu), fmi3OK) << fmu.log_text();
   RightHandSide rhs{&fmu, hands_over_time};
 
-  SUNContext context;
-  ASSERT_EQ(SUNContext_Create(nullptr, &context), 0);
-  N_Vector y = N_VNew_Serial(3, context);
-  ASSERT_EQ(fmu.api().fmi3GetContinuousStates(fmu.c(), N_VGetArrayPointer(y), 3), fmi3OK);
-  void* cvode = CVodeCreate(CV_BDF, context);
-  SUNMatrix jacobian = SUNDenseMatrix(3, 3, context);
-  SUNLinearSolver solver = SUNLinSol_Dense(y, jacobian, context);
-  ASSERT_EQ(CVodeInit(cvode, derivatives, 0.0, y), CV_SUCCESS);
-  ASSERT_EQ(CVodeSetUserData(cvode, &rhs), CV_SUCCESS);
-  ASSERT_EQ(CVodeSStolerances(cvode, rtol, atol), CV_SUCCESS);
-  ASSERT_EQ(CVodeSetLinearSolver(cvode, solver, jacobian), CV_SUCCESS);
-  ASSERT_EQ(CVodeSetMaxNumSteps(cvode, 100000), CV_SUCCESS);
+  double initial[3];
+  ASSERT_EQ(fmu.api().fmi3GetContinuousStates(fmu.c(), initial, 3), fmi3OK);
+  fmutest::CvodeDriver cvode(initial, 3, derivatives, &rhs, rtol, atol);
+  ASSERT_TRUE(cvode.ok());
 
   const fmi3ValueReference gain_ref = fmutest3::loaded_fmu().description.variable("K").value_reference;
   double gain = 0;
@@ -81,11 +70,11 @@ void integrate(double rtol, double atol, bool hands_over_time, CvodeRun* out) {
   double largest_q = 0;
   for (int k = 1; k <= points; ++k) {
     double t = 0;
-    ASSERT_EQ(CVode(cvode, k * 0.01, y, &t, CV_NORMAL), CV_SUCCESS) << fmu.log_text();
+    ASSERT_EQ(cvode.advance(k * 0.01, &t), CV_SUCCESS) << fmu.log_text();
     if (hands_over_time) {
       ASSERT_EQ(fmu.api().fmi3SetTime(fmu.c(), t), fmi3OK);
     }
-    ASSERT_EQ(fmu.api().fmi3SetContinuousStates(fmu.c(), N_VGetArrayPointer(y), 3), fmi3OK);
+    ASSERT_EQ(fmu.api().fmi3SetContinuousStates(fmu.c(), cvode.states(), 3), fmi3OK);
     fmi3Boolean enter_event = true, terminate = true;
     ASSERT_EQ(fmu.api().fmi3CompletedIntegratorStep(fmu.c(), true, &enter_event, &terminate), fmi3OK);
     EXPECT_FALSE(enter_event);
@@ -100,20 +89,14 @@ void integrate(double rtol, double atol, bool hands_over_time, CvodeRun* out) {
       }
     }
   }
-  CVodeGetNumSteps(cvode, &out->steps);
-  CVodeGetNumRhsEvals(cvode, &out->evaluations);
+  out->steps = cvode.steps();
+  out->evaluations = cvode.evaluations();
   const double duration = points * 0.01;
   out->bound = std::sqrt(3.0) * (rtol * largest_q + atol) * (1 + static_cast<double>(out->steps) / (duration * gain));
   std::printf("CVODE (BDF, rtol %g, atol %g%s): %ld steps, %ld evaluations; worst |q - q_simulator| %.3g rad "
               "(t = %.2f s); bound %.3g rad\n",
               rtol, atol, hands_over_time ? "" : ", no fmi3SetTime", out->steps, out->evaluations, out->worst_q,
               out->worst_at, out->bound);
-
-  CVodeFree(&cvode);
-  SUNLinSolFree(solver);
-  SUNMatDestroy(jacobian);
-  N_VDestroy(y);
-  SUNContext_Free(&context);
   EXPECT_TRUE(fmu.log().empty()) << fmu.log_text();
 }
 
