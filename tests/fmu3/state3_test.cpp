@@ -21,13 +21,12 @@ constexpr double kStop = 4.0;
 constexpr long kSplit = 300;  // communication points of 0.01 s: t = 3
 constexpr long kMore = 50;    // the other process's
 
-// The rows at communication points 1 .. to (0.01 s apart) from the start:
-// the FMU's own steps in co-simulation, the importer's RK4 at 1e-3 in model
-// exchange.
-std::vector<Row> run(Instance* fmu, Interface type, long to) {
+// The rows at communication points from + 1 .. to (0.01 s apart): the FMU's
+// own steps in co-simulation, the importer's RK4 at 1e-3 in model exchange.
+std::vector<Row> run(Instance* fmu, Interface type, long from, long to) {
   std::vector<Row> rows;
   if (type == Interface::kCoSimulation) {
-    for (long k = 0; k < to; ++k) {
+    for (long k = from; k < to; ++k) {
       fmi3Boolean event, terminate, early;
       double last;
       EXPECT_EQ(fmu->api().fmi3DoStep(fmu->c(), k * 0.01, 0.01, true, &event, &terminate, &early, &last), fmi3OK)
@@ -36,9 +35,8 @@ std::vector<Row> run(Instance* fmu, Interface type, long to) {
     }
     return rows;
   }
-  EXPECT_EQ(fmutest3::enter_continuous_time(fmu), fmi3OK) << fmu->log_text();
-  fmutest3::MeRk4 rk4(fmu);
-  for (long n = 0; n < 10 * to; ++n) {
+  fmutest3::MeRk4 rk4(fmu, static_cast<double>(10 * from) * 1e-3);
+  for (long n = 10 * from; n < 10 * to; ++n) {
     EXPECT_EQ(rk4.step(1e-3, static_cast<double>(n + 1) * 1e-3), fmi3OK) << fmu->log_text();
     if ((n + 1) % 10 == 0) rows.push_back(rk4.row());
   }
@@ -49,14 +47,17 @@ TEST(Fmu3State, RestoredInAnotherProcessTheRunContinuesBitForBit) {
   for (Interface type : {Interface::kCoSimulation, Interface::kModelExchange}) {
     const bool cs = type == Interface::kCoSimulation;
     const std::string what = cs ? "co-simulation" : "model exchange";
-    Instance whole(type);
-    ASSERT_EQ(whole.start({}, kStop), fmi3OK) << whole.log_text();
-    const std::vector<Row> all = run(&whole, type, kSplit + kMore);
+    // One run to t = 3.5 that saves its state at t = 3 on the way (taking a
+    // state changes nothing in the instance).
     Instance first(type);
     ASSERT_EQ(first.start({}, kStop), fmi3OK) << first.log_text();
-    run(&first, type, kSplit);
+    if (!cs) {
+      ASSERT_EQ(fmutest3::enter_continuous_time(&first), fmi3OK) << first.log_text();
+    }
+    const std::vector<Row> to_split = run(&first, type, 0, kSplit);
     testsupport::ScratchDir dir;
     std::ofstream(dir / "state", std::ios::binary) << first.serialized_state();
+    const std::vector<Row> after_split = run(&first, type, kSplit, kSplit + kMore);
 
     const testsupport::ProgramRun other = testsupport::run_argv(
         {VARNHOLT_FMU3_CYCLE_PATH, cs ? "cs" : "me", std::to_string(kMore), "--restore", dir / "state"});
@@ -66,8 +67,9 @@ TEST(Fmu3State, RestoredInAnotherProcessTheRunContinuesBitForBit) {
     // Its first row is the restored point itself, t = 3: the row at 3 here.
     ASSERT_EQ(rows.size(), static_cast<size_t>(kMore + 1)) << what;
     EXPECT_EQ(rows[0][0], 3.0) << what;
-    for (size_t i = 0; i < rows.size(); ++i)
-      ASSERT_EQ(fmutest::bit_difference(rows[i], all[kSplit - 1 + i]), "") << what << ", row " << i;
+    ASSERT_EQ(fmutest::bit_difference(rows[0], to_split.back()), "") << what;
+    for (size_t i = 1; i < rows.size(); ++i)
+      ASSERT_EQ(fmutest::bit_difference(rows[i], after_split[i - 1]), "") << what << ", row " << i;
   }
 }
 
