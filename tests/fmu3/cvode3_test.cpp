@@ -91,8 +91,8 @@ void integrate(double rtol, double atol, bool hands_over_time, CvodeRun* out) {
   }
   out->steps = cvode.steps();
   out->evaluations = cvode.evaluations();
-  const double duration = points * 0.01;
-  out->bound = std::sqrt(3.0) * (rtol * largest_q + atol) * (1 + static_cast<double>(out->steps) / (duration * gain));
+  const double duration = points * 0.01, steps_per_time_constant = out->steps / (duration * gain);
+  out->bound = std::sqrt(3.0) * (rtol * largest_q + atol) * (1 + steps_per_time_constant);
   std::printf("CVODE (BDF, rtol %g, atol %g%s): %ld steps, %ld evaluations; worst |q - q_simulator| %.3g rad "
               "(t = %.2f s); bound %.3g rad\n",
               rtol, atol, hands_over_time ? "" : ", no fmi3SetTime", out->steps, out->evaluations, out->worst_q,
