@@ -18,9 +18,9 @@
 #include <cstring>
 #include <fstream>
 #include <optional>
-#include <sstream>
 #include <string>
 
+#include "tests/fmu/cycle_rows.h"
 #include "tests/fmu/importer.h"
 #include "tests/fmu/me_rk4.h"
 
@@ -28,11 +28,6 @@ namespace {
 
 constexpr double kCommunicationStep = 0.01;
 constexpr long kInternalSteps = 10;  // of 1e-3 s per communication step
-
-void print_row(const std::vector<double>& row) {
-  for (size_t i = 0; i < row.size(); ++i) std::printf(i ? ",%.17g" : "%.17g", row[i]);
-  std::printf("\n");
-}
 
 int failed(const fmutest::Instance& fmu, const char* what) {
   std::fprintf(stderr, "fmu_cycle: %s failed\n%s", what, fmu.log_text().c_str());
@@ -61,28 +56,20 @@ int states_left_to_their_instances(long cycles) {
 
 int main(int argc, char** argv) {
   if (argc == 3 && std::strcmp(argv[1], "states") == 0) return states_left_to_their_instances(std::atol(argv[2]));
-  if (argc < 3 || (std::strcmp(argv[1], "cs") != 0 && std::strcmp(argv[1], "me") != 0)) {
+  fmutest::CycleArguments args;
+  if (!fmutest::parse_cycle_arguments(argc, argv, &args)) {
     std::fprintf(stderr,
                  "usage: fmu_cycle cs|me STEPS [--save FILE] [--restore FILE] [--fmu FILE]\n"
                  "       fmu_cycle states CYCLES\n");
     return 2;
   }
-  const bool cs = std::strcmp(argv[1], "cs") == 0;
-  const long steps = std::atol(argv[2]);
-  std::string save, restore;
-  for (int i = 3; i + 1 < argc; i += 2) {
-    if (std::strcmp(argv[i], "--save") == 0) save = argv[i + 1];
-    if (std::strcmp(argv[i], "--restore") == 0) restore = argv[i + 1];
-    if (std::strcmp(argv[i], "--fmu") == 0) fmutest::use_fmu(argv[i + 1]);
-  }
+  const bool cs = args.co_simulation;
+  if (!args.fmu.empty()) fmutest::use_fmu(args.fmu);
 
   fmutest::Instance fmu(cs ? fmi2CoSimulation : fmi2ModelExchange, "cycle");
   if (!fmu.c()) return failed(fmu, "fmi2Instantiate");
-  if (!restore.empty()) {
-    std::ifstream in(restore, std::ios::binary);
-    std::stringstream bytes;
-    bytes << in.rdbuf();
-    if (fmu.restore(bytes.str()) != fmi2OK) return failed(fmu, "restoring the state");
+  if (!args.restore.empty()) {
+    if (fmu.restore(testsupport::read_file(args.restore)) != fmi2OK) return failed(fmu, "restoring the state");
   } else {
     if (fmu.start() != fmi2OK) return failed(fmu, "initialization");
     if (!cs && fmutest::enter_continuous_time(&fmu) != fmi2OK) return failed(fmu, "event mode");
@@ -94,21 +81,21 @@ int main(int argc, char** argv) {
   const long first = std::lround(t / 1e-3);
   std::optional<fmutest::MeRk4> rk4;
   if (!cs) rk4.emplace(&fmu, t);
-  print_row(cs ? fmutest::trace_row(&fmu) : rk4->row());
-  for (long k = 0; k < steps; ++k) {
+  fmutest::print_csv_row(cs ? fmutest::trace_row(&fmu) : rk4->row());
+  for (long k = 0; k < args.steps; ++k) {
     const long n = first + k * kInternalSteps;
     if (cs) {
       if (fmu.api().fmi2DoStep(fmu.c(), n * 1e-3, kCommunicationStep, fmi2True) != fmi2OK)
         return failed(fmu, "fmi2DoStep");
-      print_row(fmutest::trace_row(&fmu));
+      fmutest::print_csv_row(fmutest::trace_row(&fmu));
     } else {
       for (long i = 1; i <= kInternalSteps; ++i)
         if (rk4->step(1e-3, (n + i) * 1e-3) != fmi2OK) return failed(fmu, "an RK4 step");
-      print_row(rk4->row());
+      fmutest::print_csv_row(rk4->row());
     }
   }
-  if (!save.empty()) {
-    std::ofstream out(save, std::ios::binary);
+  if (!args.save.empty()) {
+    std::ofstream out(args.save, std::ios::binary);
     out << fmu.serialized_state();
     if (!out) return failed(fmu, "saving the state");
   }
