@@ -258,29 +258,20 @@ Outputs write_outputs(const SimulateOptions& o, const RunRecord& record, sim::Cs
   std::unique_ptr<sim::MatWriter> state;
   if (record.snapshot) state = sim::prepare_state(o.save_state, *record.snapshot);
 
-  // The directory tells of this run only: an earlier run's plot beside
-  // this run's trace would show another run.
-  std::error_code ec;
-  std::string stale_plot, stale_mat;
-  if (!plot && std::filesystem::is_regular_file(sim::platform::path_from_utf8(outputs.plot_path), ec)) {
-    stale_plot = outputs.plot_path;
+  sim::OutputSet set;
+  set.add(&csv->file());
+  set.add(mat.get());
+  set.add(plot.get());
+  set.add(view.page.get());
+  set.add(state ? &state->file() : nullptr);
+  if (!plot && set.retire(outputs.plot_path))
     outputs.plot_note = (outputs.plot_note.empty() ? "no plot (--no-plot)" : outputs.plot_note) +
                         "; the older " + outputs.plot_path + " was removed";
-  }
   const std::string mat_place = (out / kMatName).string();
-  if (!o.mat && std::filesystem::is_regular_file(mat_place, ec)) {
-    stale_mat = mat_place;
+  if (!o.mat && set.retire(mat_place))
     outputs.mat_note = "none (--no-mat); the older " + mat_place + " was removed";
-  }
-  std::vector<sim::AtomicFile*> files{&csv->file()};
-  if (mat) files.push_back(mat.get());
-  if (plot) files.push_back(plot.get());
-  if (view.page) files.push_back(view.page.get());
-  if (state) files.push_back(&state->file());
-  sim::commit_together(files);
-  if (!stale_plot.empty()) std::filesystem::remove(sim::platform::path_from_utf8(stale_plot), ec);
-  if (!stale_mat.empty()) std::filesystem::remove(sim::platform::path_from_utf8(stale_mat), ec);
-  remove_stale_view(view);
+  if (!view.stale.empty()) set.retire(view.stale);
+  set.commit();
   outputs.view_note = view.note;
   outputs.state_saved = state != nullptr;
   return outputs;
