@@ -131,22 +131,22 @@ int read_settings(const SimulateOptions& o, host::MexFunction entry, RunStart* s
 // of runs that were killed.
 
 // kExitOk with the lock taken, or the exit code after the message.
-int take_output_directory(const SimulateOptions& o, sim::platform::DirectoryLock* lock) {
+int take_output_directory(const SimulateOptions& o, platform::DirectoryLock* lock) {
   sim::make_directories(o.out_dir);
   switch (lock->acquire(o.out_dir, o.wait, sim::stop_requested)) {
-    case sim::platform::DirectoryLock::kLocked: break;
-    case sim::platform::DirectoryLock::kBusy:
+    case platform::DirectoryLock::kLocked: break;
+    case platform::DirectoryLock::kBusy:
       return failure("another run is writing into " + o.out_dir + " (it holds the directory's lock); "
                      "give --wait to wait for it");
-    case sim::platform::DirectoryLock::kInterrupted:
+    case platform::DirectoryLock::kInterrupted:
       return failure("interrupted while waiting for the other run writing into " + o.out_dir);
-    case sim::platform::DirectoryLock::kFailed:
-      return failure("cannot lock " + o.out_dir + " for the run: " + sim::platform::error_text(errno));
+    case platform::DirectoryLock::kFailed:
+      return failure("cannot lock " + o.out_dir + " for the run: " + platform::error_text(errno));
   }
   std::vector<std::string> names = run_output_names();
   names.push_back(sim::kPlotDataName);
   names.push_back(sim::kTraceSpoolName);
-  sim::platform::remove_stale_temporaries(o.out_dir, names);
+  platform::remove_stale_temporaries(o.out_dir, names);
   if (!o.save_state.empty()) sim::remove_stale_temporaries_of(o.save_state);
   return kExitOk;
 }
@@ -214,7 +214,7 @@ struct Outputs {
 // came first; any failure leaves every file of the set unrenamed and removed.
 Outputs write_outputs(const SimulateOptions& o, const RunRecord& record, sim::CsvTraceWriter* csv,
                       sim::PlotJob* plot_job) {
-  const std::filesystem::path out = sim::platform::path_from_utf8(o.out_dir);
+  const std::filesystem::path out = platform::path_from_utf8(o.out_dir);
   Outputs outputs;
   outputs.csv_path = (out / kCsvName).string();
   outputs.mat_path = (out / kMatName).string();
@@ -359,12 +359,12 @@ int simulate(const SimulateOptions& o, host::MexFunction entry) {
   simulation.set_up();
   if (start.saved) sim::restore_blocks(&simulation, *start.saved);
 
-  sim::platform::DirectoryLock lock;
+  platform::DirectoryLock lock;
   if (const int refused = take_output_directory(o, &lock); refused != kExitOk) return refused;
-  sim::CsvTraceWriter csv((sim::platform::path_from_utf8(o.out_dir) / kCsvName).string());
+  sim::CsvTraceWriter csv((platform::path_from_utf8(o.out_dir) / kCsvName).string());
   // gnuplot starts now, so that its start-up overlaps the run.
   std::unique_ptr<sim::PlotJob> plot;
-  if (o.plot) plot = std::make_unique<sim::PlotJob>((sim::platform::path_from_utf8(o.out_dir) / kPlotName).string());
+  if (o.plot) plot = std::make_unique<sim::PlotJob>((platform::path_from_utf8(o.out_dir) / kPlotName).string());
   // Only the saved state needs the MAT-file library (trace.mat is written
   // without it). Without a plot it loads while the blocks run; with one,
   // after the run while gnuplot draws: loaded during the run it would take a
@@ -376,7 +376,7 @@ int simulate(const SimulateOptions& o, host::MexFunction entry) {
   RunRecord record(start, o.view);
   if (writes_mat(o) || plot)
     record.trace = std::make_unique<sim::TraceSpool>(
-        o.out_dir, (sim::platform::path_from_utf8(o.out_dir) / (writes_mat(o) ? kMatName : kPlotName)).string());
+        o.out_dir, (platform::path_from_utf8(o.out_dir) / (writes_mat(o) ? kMatName : kPlotName)).string());
   run_recording(&simulation, start, !o.save_state.empty(), &csv, &record);
 
   Outputs outputs;
@@ -416,7 +416,7 @@ int run_simulate(const std::vector<std::string>& args) {
   // that comes before the run starts stops it at its first sample, one that
   // comes after it lets the files be finished.
   sim::clear_stop_request();
-  const sim::platform::StopSignals stop_on_signals(sim::request_stop);
+  const platform::StopSignals stop_on_signals(sim::request_stop);
   try {
     return simulate(o, library.entry());
   } catch (const sim::Error& e) {
