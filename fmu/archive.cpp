@@ -140,11 +140,11 @@ ExportedFmu export_fmu(const std::string& path, const std::string& dir, FmiVersi
   std::string problem;
   if (!sim::can_replace(path, &problem)) io_failure("cannot write " + path + ": " + problem);
   // Mapped once: the bytes packed are the bytes compared after the write.
-  sim::platform::MappedFile binaries[std::size(kBinaryFiles)];
+  platform::MappedFile binaries[std::size(kBinaryFiles)];
   for (std::size_t i = 0; i < layout.count; ++i) {
     const std::string file = dir + "/" + layout.files[i];
     if (!binaries[i].open(file))
-      io_failure("cannot read " + file + ": " + sim::platform::error_text(errno) +
+      io_failure("cannot read " + file + ": " + platform::error_text(errno) +
                  " (build the FMU's binaries first)");
   }
   ExportedFmu result;

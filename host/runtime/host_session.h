@@ -88,14 +88,14 @@ struct BlockSpec {
   int chart = 1;
   std::string path;        // default "Varnholt/Chart<N>"
   double handle = 0;       // default: a fresh number
-  std::vector<int> input_widths;   // default: the chart's own port widths
-  std::vector<int> output_widths;  // port 0 included (width 1)
+  std::vector<int> input_widths;   // one port per entry; none by default
+  std::vector<int> output_widths;  // port 0 included (width 1, no data item)
   double sample_time = -1.0;
 };
 
-// Creates a block record for the block_spec; port widths default to the chart's,
-// output port 0 (width 1, no data item) included: chart 1: in {3}, out
-// {1,1,1,1}; chart 2: in {6}, out {1,3}; chart 3: in {1}, out {1,1,1,1}.
+// Creates a block record for the block_spec, with the ports it gives: the host
+// knows no chart (the widths of a chart's block come from its facts, through
+// sim::chart_block_spec).
 // The block array carrying the record is the host's own: it is not counted by
 // live_arrays() and is released with the record. The record's handle is
 // registered until the record is destroyed.

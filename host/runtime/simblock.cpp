@@ -15,16 +15,6 @@ std::map<double, SimBlock*>& handles() {
 }
 long g_block_counter = 0;
 
-struct ChartPorts {
-  std::vector<int> inputs, outputs;  // outputs include port 0
-};
-// Port widths of the three charts; output port 0 belongs to no data item.
-const ChartPorts kChartPorts[] = {
-    {{3}, {1, 1, 1, 1}},  // chart 1: joint angles -> x, y, z
-    {{6}, {1, 3}},        // chart 2: joint angles and desired velocity -> joint rates
-    {{1}, {1, 1, 1, 1}},  // chart 3: t -> x, y, z
-};
-
 struct BuiltinType {
   const char* name;
   int number;
@@ -103,15 +93,8 @@ std::unique_ptr<SimBlock, void (*)(SimBlock*)> make_block(const BlockSpec& block
   b->path = block_spec.path.empty() ? "Varnholt/Chart" + std::to_string(block_spec.chart) : block_spec.path;
   b->handle = block_spec.handle != 0 ? block_spec.handle : 1000.0 + static_cast<double>(g_block_counter);
   b->sample_time = block_spec.sample_time;
-  std::vector<int> inputs = block_spec.input_widths;
-  std::vector<int> outputs = block_spec.output_widths;
-  if (block_spec.chart >= 1 && block_spec.chart <= 3) {
-    const ChartPorts& ports = kChartPorts[block_spec.chart - 1];
-    if (inputs.empty()) inputs = ports.inputs;
-    if (outputs.empty()) outputs = ports.outputs;
-  }
-  for (int w : inputs) b->inputs.emplace_back(static_cast<std::size_t>(w < 0 ? 0 : w), 0.0);
-  for (int w : outputs) b->outputs.emplace_back(static_cast<std::size_t>(w < 0 ? 0 : w), 0.0);
+  for (int w : block_spec.input_widths) b->inputs.emplace_back(static_cast<std::size_t>(w < 0 ? 0 : w), 0.0);
+  for (int w : block_spec.output_widths) b->outputs.emplace_back(static_cast<std::size_t>(w < 0 ? 0 : w), 0.0);
   b->input_attributes.assign(b->inputs.size(), 0);
   b->input_expressionable.assign(b->inputs.size(), -1);
   b->output_reusable.assign(b->outputs.size(), -1);

@@ -17,6 +17,11 @@ enum SimMethodCode : int {
   kMethodOutputs = 104,
   kMethodDerivatives = 106,
   kMethodTerminate = 107,
+  // A run-time method whose name on the host we do not know, so its number
+  // is the only name it has (here, in the chart method table's slot and in
+  // the library's messages, "host method 108"). All we know is how the
+  // library answers it: trapped, refused before the block is started, then
+  // by the chart's optional instance slot, which no chart fills.
   kMethodHost108 = 108,
   kMethodSetWorkWidths = 111,
   kMethodStart = 117,

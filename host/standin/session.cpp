@@ -178,15 +178,15 @@ bool ModelLibrary::open(const std::string& path, std::string* error) {
     return false;
   }
   std::string why;
-  void* handle = internal::open_shared_library(path, &why);
+  void* handle = platform::open_shared_library(path, &why);
   if (handle == nullptr) {
     if (error != nullptr) *error = why;
     return false;
   }
-  void* entry = internal::find_library_symbol(handle, "mexFunction");
+  void* entry = platform::find_library_symbol(handle, "mexFunction");
   if (entry == nullptr) {
     if (error != nullptr) *error = path + " has no mexFunction";
-    internal::close_shared_library(handle);
+    platform::close_shared_library(handle);
     return false;
   }
   handle_ = handle;
@@ -198,7 +198,7 @@ bool ModelLibrary::open(const std::string& path, std::string* error) {
 bool ModelLibrary::close() {
   if (handle_ == nullptr) return true;
   if (mexIsLocked()) return false;
-  internal::close_shared_library(handle_);
+  platform::close_shared_library(handle_);
   handle_ = nullptr;
   entry_ = nullptr;
   return true;
