@@ -7,7 +7,7 @@
 #include <cstdio>
 #include <cstring>
 
-#include "host/runtime/host_internal.h"
+#include "host/standin/standin_internal.h"
 #include "host/runtime/host_session.h"
 #include "host/runtime/mex.h"
 #include "host/runtime/sfrt.h"

@@ -8,7 +8,7 @@
 #include <cstdio>
 #include <cstring>
 
-#include "host/runtime/mx_array_internal.h"
+#include "host/standin/mx_array_internal.h"
 #include "host/runtime/mex.h"
 #include "host/runtime/sfrt.h"
 

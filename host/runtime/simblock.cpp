@@ -5,7 +5,7 @@
 #include <map>
 
 #include "host/runtime/host_session.h"
-#include "host/runtime/mx_array_internal.h"
+#include "host/standin/mx_array_internal.h"
 
 namespace {
 

@@ -7,7 +7,7 @@
 #include <tuple>
 #include <utility>
 
-#include "host/runtime/host_internal.h"
+#include "host/standin/standin_internal.h"
 #include "host/runtime/host_session.h"
 
 namespace {

@@ -3,7 +3,7 @@
 #include <cstdio>
 #include <string>
 
-#include "host/runtime/host_internal.h"
+#include "host/standin/standin_internal.h"
 #include "host/runtime/host_session.h"
 
 namespace {

@@ -6,9 +6,9 @@
 #include <cstring>
 #include <unordered_set>
 
-#include "host/runtime/host_internal.h"
+#include "host/standin/standin_internal.h"
 #include "host/runtime/host_session.h"
-#include "host/runtime/mx_array_internal.h"
+#include "host/standin/mx_array_internal.h"
 
 namespace {
 

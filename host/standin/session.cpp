@@ -4,10 +4,10 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "host/runtime/host_internal.h"
+#include "host/standin/standin_internal.h"
 #include "host/runtime/host_session.h"
 #include "host/standin/library_location.h"
-#include "host/runtime/mx_array_internal.h"
+#include "host/standin/mx_array_internal.h"
 #include "platform/shared_library.h"
 
 namespace {
