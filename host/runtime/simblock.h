@@ -4,6 +4,8 @@
 // The model library sees it only through these functions.
 #pragma once
 
+#include "host/runtime/host_api.h"
+
 #include <cstdint>
 
 #include "host/runtime/mx.h"
@@ -46,6 +48,7 @@ enum SimBuiltinType : int {
   kTypeVectorOfVoidPointers = 11,
 };
 
+VARNHOLT_HOST_API_BEGIN
 extern "C" {
 
 // The block carried in the second result slot of a host run-time call (null
@@ -124,3 +127,4 @@ int ssRegisterDataTypeFxpFSlopeFixExpBias(SimBlock* b, int is_signed, int word_l
 bool ssWriteRTWNameValuePair(SimBlock* b, int kind, const char* name, const char* value);
 
 }  // extern "C"
+VARNHOLT_HOST_API_END

@@ -9,6 +9,7 @@
 
 #include "host/standin/standin_internal.h"
 #include "host/runtime/host_session.h"
+#include "host/standin/test_hooks.h"
 
 namespace {
 

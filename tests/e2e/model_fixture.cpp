@@ -1,6 +1,7 @@
 // The end-to-end fixture: loading the model library, the debugger recorder and
 // the host calls every test makes.
 #include "tests/e2e/model_fixture.h"
+#include "host/standin/test_hooks.h"
 
 namespace e2e {
 

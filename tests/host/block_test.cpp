@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "tests/host/host_test_support.h"
+#include "host/standin/test_hooks.h"
 
 namespace {
 

@@ -1,5 +1,6 @@
 // The metadata tests' fixture and value readers.
 #include "tests/metadata/metadata_test_support.h"
+#include "host/standin/test_hooks.h"
 
 #include <cstring>
 

@@ -9,6 +9,7 @@
 #include "model/chart/chart_metadata.h"
 #include "model/shared/chart_instance.h"
 #include "tests/metadata/metadata_test_support.h"
+#include "host/standin/test_hooks.h"
 
 namespace metadata_test {
 namespace {

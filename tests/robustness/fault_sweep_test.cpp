@@ -16,6 +16,7 @@
 
 #include "host/runtime/sfrt.h"
 #include "tests/robustness/robustness_support.h"
+#include "host/standin/test_hooks.h"
 
 namespace robustness {
 namespace {
