@@ -13,7 +13,7 @@
 ## @item Step
 ## the fixed step in seconds, > 0 (default @code{1e-3})
 ## @item Solver
-## @code{'rk4'} or @code{'euler'} (default @code{'rk4'})
+## @code{rk4} or @code{euler} (default @code{rk4})
 ## @item Gain
 ## the feedback gain K (default 20)
 ## @item Q0

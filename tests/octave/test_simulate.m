@@ -1,5 +1,5 @@
 ## varnholt_simulate gives the program's trace to the bit: the defaults, the
-## default call spelled out, Euler, another gain and start pose.
+## default call spelled out, Euler, another gain and start pose; and its help.
 function test_simulate (program, scratch)
   mkdir (scratch);
   runs = {
@@ -13,4 +13,9 @@ function test_simulate (program, scratch)
     same_trace (r, program_trace (program, fullfile (scratch, num2str (i)), runs{i, 3}), runs{i, 1});
   endfor
   assert (rows (r.t), 801);  # 2 s in 2.5 ms steps, both ends
+  ## help varnholt_simulate tells the settings.
+  text = evalc ("help varnholt_simulate");
+  for name = {"StopTime", "Step", "Solver", "Gain", "Q0", "SaveState", "Resume"}
+    assert (! isempty (strfind (text, name{1})), name{1});
+  endfor
 endfunction
