@@ -1,6 +1,7 @@
 // The host's per-block record and the operations the model library performs on it.
 //
-// One SimBlock per block instance, created and owned by the host (host_session.h).
+// One SimBlock per block instance (block_record.h), created and owned by the
+// host (engine_calls.h).
 // The model library sees it only through these functions.
 #pragma once
 
