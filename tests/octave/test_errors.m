@@ -1,5 +1,6 @@
 ## A block's error is raised with the library's identifier, or given with the
-## samples before it; a later run is clean. Refused settings name themselves.
+## samples before it; so is a failing MATLAB function's; a later run is
+## clean. Refused settings name themselves.
 function test_errors (program, scratch)
   mkdir (scratch);
   try
@@ -21,6 +22,22 @@ function test_errors (program, scratch)
   [r, e] = varnholt_simulate ("StopTime", 1);
   assert (isempty (e));
   same_trace (r, program_trace (program, fullfile (scratch, "after"), "--stop-time 1"), "after");
+
+  ## A MATLAB function the library calls fails: its identifier and text reach
+  ## the error as they were (no trap flag loses the one, no format eats the
+  ## other), and once it is back the library runs clean.
+  refusing = fullfile (fileparts (mfilename ("fullpath")), "refusing");
+  addpath (refusing);
+  try
+    varnholt_simulate ("StopTime", 0.1);
+    error ("a run with a refusing sfprivate went on");
+  catch err
+    rmpath (refusing);
+    assert (err.identifier, "Refusing:sfprivate");
+    assert (! isempty (strfind (err.message, "sfprivate get_sfun_block_specialization refused (100%s sure)")));
+  end_try_catch
+  same_trace (varnholt_simulate ("StopTime", 1), program_trace (program, fullfile (scratch, "after"), "--stop-time 1"),
+              "after the refusal");
 
   refusals = {
     {"Step", 0}, "Step must be greater than zero"
