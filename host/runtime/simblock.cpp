@@ -4,8 +4,10 @@
 #include <cstring>
 #include <map>
 
-#include "host/runtime/host_session.h"
-#include "host/runtime/mx_array_internal.h"
+#include "host/runtime/block_record.h"
+#include "host/runtime/engine_calls.h"
+#include "host/runtime/host_half.h"
+#include "host/runtime/mex.h"
 
 namespace {
 
@@ -56,8 +58,8 @@ void destroy_block(SimBlock* b) {
     mxFree(w.name);
     w.name = nullptr;
   }
-  delete b->block_array;  // the host's own arrays: not counted, no contents
-  for (mxArray* a : b->method_arguments) delete a;
+  host::half::release_host_array(b->block_array);  // the host's own arrays
+  for (mxArray* a : b->method_arguments) host::half::release_host_array(a);
   delete b;
 }
 
@@ -98,9 +100,9 @@ std::unique_ptr<SimBlock, void (*)(SimBlock*)> make_block(const BlockSpec& block
   b->input_attributes.assign(b->inputs.size(), 0);
   b->input_expressionable.assign(b->inputs.size(), -1);
   b->output_reusable.assign(b->outputs.size(), -1);
-  b->block_array = internal::new_block_array(b.get());
-  for (int i = 0; i < 3; ++i) b->method_arguments[i] = internal::new_host_double_array(0, 0);
-  b->method_arguments[3] = internal::new_host_double_array(1, 1);
+  b->block_array = half::new_block_array(b.get());
+  for (int i = 0; i < 3; ++i) b->method_arguments[i] = half::new_host_double_array(0, 0);
+  b->method_arguments[3] = half::new_host_double_array(1, 1);
   handles()[b->handle] = b.get();
   return b;
 }

@@ -1,8 +1,11 @@
 // The host's per-block record and the operations the model library performs on it.
 //
-// One SimBlock per block instance, created and owned by the host (host_session.h).
+// One SimBlock per block instance (block_record.h), created and owned by the
+// host (engine_calls.h).
 // The model library sees it only through these functions.
 #pragma once
+
+#include "host/runtime/host_api.h"
 
 #include <cstdint>
 
@@ -51,6 +54,7 @@ enum SimBuiltinType : int {
   kTypeVectorOfVoidPointers = 11,
 };
 
+VARNHOLT_HOST_API_BEGIN
 extern "C" {
 
 // The block carried in the second result slot of a host run-time call (null
@@ -129,3 +133,4 @@ int ssRegisterDataTypeFxpFSlopeFixExpBias(SimBlock* b, int is_signed, int word_l
 bool ssWriteRTWNameValuePair(SimBlock* b, int kind, const char* name, const char* value);
 
 }  // extern "C"
+VARNHOLT_HOST_API_END

@@ -10,6 +10,7 @@
 #include "model/chart/chart_marshallers.h"
 #include "model/chart/charts.h"
 #include "host/runtime/host_session.h"
+#include "host/standin/test_hooks.h"
 #include "model/machine/machine.h"
 #include "model/shared/chart_instance.h"
 #include "model/shared/machine_globals.h"

@@ -18,6 +18,7 @@
 #include "model/chart/chart_metadata.h"
 #include "model/chart/charts.h"
 #include "host/runtime/host_session.h"
+#include "host/standin/test_hooks.h"
 #include "model/shared/chart_instance.h"
 #include "tests/support/host_symbol.h"
 #include "sim/engine/chart_ports.h"

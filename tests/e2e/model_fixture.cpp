@@ -2,6 +2,7 @@
 // the host calls every test makes.
 #include "sim/engine/chart_ports.h"
 #include "tests/e2e/model_fixture.h"
+#include "host/standin/test_hooks.h"
 
 namespace e2e {
 

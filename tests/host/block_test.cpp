@@ -4,6 +4,7 @@
 
 #include "sim/engine/chart_ports.h"
 #include "tests/host/host_test_support.h"
+#include "host/standin/test_hooks.h"
 
 namespace {
 

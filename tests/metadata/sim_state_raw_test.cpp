@@ -10,6 +10,7 @@
 #include "model/shared/chart_instance.h"
 #include "sim/engine/chart_ports.h"
 #include "tests/metadata/metadata_test_support.h"
+#include "host/standin/test_hooks.h"
 
 namespace metadata_test {
 namespace {

@@ -17,6 +17,7 @@
 #include "host/runtime/sfrt.h"
 #include "sim/engine/chart_ports.h"
 #include "tests/robustness/robustness_support.h"
+#include "host/standin/test_hooks.h"
 
 namespace robustness {
 namespace {
