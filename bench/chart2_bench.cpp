@@ -21,6 +21,7 @@
 #include "host/runtime/mathutil.h"
 #include "bench/ratio_reporter.h"
 #include "model/linalg/linalg.h"
+#include "sim/engine/chart_ports.h"
 
 #if VARNHOLT_BENCH_EIGEN
 #include <Eigen/Dense>
@@ -206,8 +207,7 @@ class StartedBlock {
       return;
     }
     host::debugger::set_observer(nullptr);
-    host::BlockSpec block_spec;
-    block_spec.chart = chart;
+    host::BlockSpec block_spec = sim::chart_block_spec(chart);
     block_ = host::make_block(block_spec);
     for (int code : {kMethodSetWorkWidths, kMethodStart, kMethodInitializeConditions}) {
       if (!host::call_method(library_.entry(), block_.get(), code).ok) return;

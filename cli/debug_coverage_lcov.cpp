@@ -73,8 +73,8 @@ void write_whole(const std::string& path, const std::string& text) {
 bool write_lcov(const std::string& path, const std::map<int, std::map<int, long>>& counts,
                 std::string* error) {
   std::error_code ec;
-  using sim::platform::utf8_from_path;
-  const std::filesystem::path trace = std::filesystem::absolute(sim::platform::path_from_utf8(path), ec);
+  using platform::utf8_from_path;
+  const std::filesystem::path trace = std::filesystem::absolute(platform::path_from_utf8(path), ec);
   if (ec || path.empty() || trace.filename().empty()) {
     *error = "not a file name: '" + path + "'";
     return false;

@@ -89,11 +89,11 @@ class TerminalInput : public CommandInput {
 std::unique_ptr<CommandInput> open_command_input(const std::string& path, std::string* error) {
   if (!path.empty()) {
     std::error_code ec;
-    if (std::filesystem::is_directory(sim::platform::path_from_utf8(path), ec)) {
+    if (std::filesystem::is_directory(platform::path_from_utf8(path), ec)) {
       *error = "--commands: " + path + " is a directory, not a file of commands";
       return nullptr;
     }
-    std::FILE* f = sim::platform::open_file(path, "r");
+    std::FILE* f = platform::open_file(path, "r");
     if (f == nullptr) {
       *error = "cannot open " + path + ": " + std::strerror(errno);
       return nullptr;

@@ -15,6 +15,7 @@
 #include "cli/standard_output.h"
 #include "cli/tools_common.h"
 #include "host/runtime/host_session.h"
+#include "sim/engine/chart_ports.h"
 #include "sim/engine/chart_shapes.h"
 
 namespace {
@@ -61,7 +62,7 @@ int usage_error(const std::string& message) {
 class EvalBlock {
  public:
   EvalBlock(host::MexFunction entry, int chart)
-      : entry_(entry), record_(host::make_block(spec_for(chart))) {}
+      : entry_(entry), record_(host::make_block(sim::chart_block_spec(chart))) {}
   ~EvalBlock() { terminate(); }
 
   bool set_up(std::string* error) {
@@ -92,12 +93,6 @@ class EvalBlock {
   }
 
  private:
-  static host::BlockSpec spec_for(int chart) {
-    host::BlockSpec block;
-    block.chart = chart;
-    return block;
-  }
-
   bool call(int code, std::string* error) {
     SimBlock* b = record_.get();
     b->has_error_status = false;

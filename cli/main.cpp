@@ -69,7 +69,7 @@ int run_program(const std::vector<std::string>& args, std::string* program) {
 
 int main(int argc, char** argv) {
   tools::watch_standard_output();
-  sim::platform::fail_writes_beyond_file_size_limit();
+  platform::fail_writes_beyond_file_size_limit();
   std::string program = "varnholt";
   const int status = run_program(tools::program_arguments(argc, argv), &program);
   // The answer counts only once it has reached standard output.

@@ -17,7 +17,7 @@ std::vector<std::string> program_arguments(int argc, char** argv) {
   if (wide == nullptr) return std::vector<std::string>(argv + (argc > 0 ? 1 : 0), argv + argc);
   std::vector<std::string> args;
   // A path's conversion of UTF-16 text: the one UTF-8 conversion of file names.
-  for (int i = 1; i < count; ++i) args.push_back(sim::platform::utf8_from_path(std::wstring(wide[i])));
+  for (int i = 1; i < count; ++i) args.push_back(platform::utf8_from_path(std::wstring(wide[i])));
   LocalFree(wide);
   return args;
 }

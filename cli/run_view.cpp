@@ -51,8 +51,3 @@ RunView RunViewJob::finish() {
   }
   return view;
 }
-
-void remove_stale_view(const RunView& view) {
-  std::error_code ec;
-  if (!view.stale.empty()) std::filesystem::remove(view.stale, ec);
-}

@@ -17,7 +17,7 @@ std::unique_ptr<view::ViewPoints> run_view_points(bool wanted, const sim::RunSet
 struct RunView {
   std::unique_ptr<sim::AtomicFile> page;  // finished, for the set's rename; null: none
   std::string note;                       // where the view is, or why there is none
-  std::string stale;                      // an earlier run's view, to remove after the rename
+  std::string stale;                      // an earlier run's view, for the set to retire
 };
 
 // The page of a finished run, made on a thread of its own while the run's
@@ -49,6 +49,3 @@ class RunViewJob {
   std::exception_ptr failure_;
   std::thread writer_;
 };
-
-// Removes the stale view once the run's files are in place.
-void remove_stale_view(const RunView& view);

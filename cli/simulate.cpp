@@ -131,22 +131,22 @@ int read_settings(const SimulateOptions& o, host::MexFunction entry, RunStart* s
 // of runs that were killed.
 
 // kExitOk with the lock taken, or the exit code after the message.
-int take_output_directory(const SimulateOptions& o, sim::platform::DirectoryLock* lock) {
+int take_output_directory(const SimulateOptions& o, platform::DirectoryLock* lock) {
   sim::make_directories(o.out_dir);
   switch (lock->acquire(o.out_dir, o.wait, sim::stop_requested)) {
-    case sim::platform::DirectoryLock::kLocked: break;
-    case sim::platform::DirectoryLock::kBusy:
+    case platform::DirectoryLock::kLocked: break;
+    case platform::DirectoryLock::kBusy:
       return failure("another run is writing into " + o.out_dir + " (it holds the directory's lock); "
                      "give --wait to wait for it");
-    case sim::platform::DirectoryLock::kInterrupted:
+    case platform::DirectoryLock::kInterrupted:
       return failure("interrupted while waiting for the other run writing into " + o.out_dir);
-    case sim::platform::DirectoryLock::kFailed:
-      return failure("cannot lock " + o.out_dir + " for the run: " + sim::platform::error_text(errno));
+    case platform::DirectoryLock::kFailed:
+      return failure("cannot lock " + o.out_dir + " for the run: " + platform::error_text(errno));
   }
   std::vector<std::string> names = run_output_names();
   names.push_back(sim::kPlotDataName);
   names.push_back(sim::kTraceSpoolName);
-  sim::platform::remove_stale_temporaries(o.out_dir, names);
+  platform::remove_stale_temporaries(o.out_dir, names);
   if (!o.save_state.empty()) sim::remove_stale_temporaries_of(o.save_state);
   return kExitOk;
 }
@@ -214,7 +214,7 @@ struct Outputs {
 // came first; any failure leaves every file of the set unrenamed and removed.
 Outputs write_outputs(const SimulateOptions& o, const RunRecord& record, sim::CsvTraceWriter* csv,
                       sim::PlotJob* plot_job) {
-  const std::filesystem::path out = sim::platform::path_from_utf8(o.out_dir);
+  const std::filesystem::path out = platform::path_from_utf8(o.out_dir);
   Outputs outputs;
   outputs.csv_path = (out / kCsvName).string();
   outputs.mat_path = (out / kMatName).string();
@@ -258,29 +258,20 @@ Outputs write_outputs(const SimulateOptions& o, const RunRecord& record, sim::Cs
   std::unique_ptr<sim::MatWriter> state;
   if (record.snapshot) state = sim::prepare_state(o.save_state, *record.snapshot);
 
-  // The directory tells of this run only: an earlier run's plot beside
-  // this run's trace would show another run.
-  std::error_code ec;
-  std::string stale_plot, stale_mat;
-  if (!plot && std::filesystem::is_regular_file(sim::platform::path_from_utf8(outputs.plot_path), ec)) {
-    stale_plot = outputs.plot_path;
+  sim::OutputSet set;
+  set.add(&csv->file());
+  set.add(mat.get());
+  set.add(plot.get());
+  set.add(view.page.get());
+  set.add(state ? &state->file() : nullptr);
+  if (!plot && set.retire(outputs.plot_path))
     outputs.plot_note = (outputs.plot_note.empty() ? "no plot (--no-plot)" : outputs.plot_note) +
                         "; the older " + outputs.plot_path + " was removed";
-  }
   const std::string mat_place = (out / kMatName).string();
-  if (!o.mat && std::filesystem::is_regular_file(mat_place, ec)) {
-    stale_mat = mat_place;
+  if (!o.mat && set.retire(mat_place))
     outputs.mat_note = "none (--no-mat); the older " + mat_place + " was removed";
-  }
-  std::vector<sim::AtomicFile*> files{&csv->file()};
-  if (mat) files.push_back(mat.get());
-  if (plot) files.push_back(plot.get());
-  if (view.page) files.push_back(view.page.get());
-  if (state) files.push_back(&state->file());
-  sim::commit_together(files);
-  if (!stale_plot.empty()) std::filesystem::remove(sim::platform::path_from_utf8(stale_plot), ec);
-  if (!stale_mat.empty()) std::filesystem::remove(sim::platform::path_from_utf8(stale_mat), ec);
-  remove_stale_view(view);
+  if (!view.stale.empty()) set.retire(view.stale);
+  set.commit();
   outputs.view_note = view.note;
   outputs.state_saved = state != nullptr;
   return outputs;
@@ -368,12 +359,12 @@ int simulate(const SimulateOptions& o, host::MexFunction entry) {
   simulation.set_up();
   if (start.saved) sim::restore_blocks(&simulation, *start.saved);
 
-  sim::platform::DirectoryLock lock;
+  platform::DirectoryLock lock;
   if (const int refused = take_output_directory(o, &lock); refused != kExitOk) return refused;
-  sim::CsvTraceWriter csv((sim::platform::path_from_utf8(o.out_dir) / kCsvName).string());
+  sim::CsvTraceWriter csv((platform::path_from_utf8(o.out_dir) / kCsvName).string());
   // gnuplot starts now, so that its start-up overlaps the run.
   std::unique_ptr<sim::PlotJob> plot;
-  if (o.plot) plot = std::make_unique<sim::PlotJob>((sim::platform::path_from_utf8(o.out_dir) / kPlotName).string());
+  if (o.plot) plot = std::make_unique<sim::PlotJob>((platform::path_from_utf8(o.out_dir) / kPlotName).string());
   // Only the saved state needs the MAT-file library (trace.mat is written
   // without it). Without a plot it loads while the blocks run; with one,
   // after the run while gnuplot draws: loaded during the run it would take a
@@ -385,7 +376,7 @@ int simulate(const SimulateOptions& o, host::MexFunction entry) {
   RunRecord record(start, o.view);
   if (writes_mat(o) || plot)
     record.trace = std::make_unique<sim::TraceSpool>(
-        o.out_dir, (sim::platform::path_from_utf8(o.out_dir) / (writes_mat(o) ? kMatName : kPlotName)).string());
+        o.out_dir, (platform::path_from_utf8(o.out_dir) / (writes_mat(o) ? kMatName : kPlotName)).string());
   run_recording(&simulation, start, !o.save_state.empty(), &csv, &record);
 
   Outputs outputs;
@@ -425,7 +416,7 @@ int run_simulate(const std::vector<std::string>& args) {
   // that comes before the run starts stops it at its first sample, one that
   // comes after it lets the files be finished.
   sim::clear_stop_request();
-  const sim::platform::StopSignals stop_on_signals(sim::request_stop);
+  const platform::StopSignals stop_on_signals(sim::request_stop);
   try {
     return simulate(o, library.entry());
   } catch (const sim::Error& e) {

@@ -55,7 +55,7 @@ bool fail(std::string* error, const std::string& message) {
 
 bool file_name_given(const std::string& path) {
   if (path.empty()) return false;
-  const std::string name = sim::platform::utf8_from_path(sim::platform::path_from_utf8(path).filename());
+  const std::string name = platform::utf8_from_path(platform::path_from_utf8(path).filename());
   return !name.empty() && name != "." && name != "..";
 }
 
@@ -75,7 +75,7 @@ namespace {
 namespace fs = std::filesystem;
 
 // Every name given is UTF-8 (platform/path_text.h).
-fs::path path_of(const std::string& name) { return sim::platform::path_from_utf8(name); }
+fs::path path_of(const std::string& name) { return platform::path_from_utf8(name); }
 
 // The place a path names: its directory resolved (symbolic links, "..")
 // and its last part as given.
@@ -107,7 +107,7 @@ bool check_out_dir(const std::string& dir, std::string* why) {
   if (fs::is_symlink(link) && !fs::exists(fs::status(place, ec))) {
     const fs::path target = fs::read_symlink(place, ec);
     return fail(why, "--out: " + dir + " is a symbolic link to " +
-                         sim::quoted(sim::platform::utf8_from_path(target)) + ", which does not exist");
+                         sim::quoted(platform::utf8_from_path(target)) + ", which does not exist");
   }
   const fs::file_status status = fs::status(place, ec);
   if (fs::is_directory(status)) return true;

@@ -173,7 +173,7 @@ ExportedFmu export_fmu(const std::string& path, const std::vector<PlatformBinari
   // Mapped once: the bytes packed are the bytes compared after the write.
   struct Packed {
     std::string entry;
-    sim::platform::MappedFile file;
+    platform::MappedFile file;
   };
   std::vector<std::unique_ptr<Packed>> binaries;
   std::string own_dir;
@@ -189,7 +189,7 @@ ExportedFmu export_fmu(const std::string& path, const std::vector<PlatformBinari
       auto packed = std::make_unique<Packed>();
       const std::string file = b.dir + "/" + name;
       if (!packed->file.open(file))
-        io_failure("cannot read " + file + ": " + sim::platform::error_text(errno) +
+        io_failure("cannot read " + file + ": " + platform::error_text(errno) +
                    " (build the FMU's binaries first)");
       packed->entry = "binaries/" + platform_folder(*platform, version) + "/" + name;
       binaries.push_back(std::move(packed));

@@ -3,19 +3,14 @@
 
 #include <string>
 
+#include "fmu/call_rule_rows.h"
 #include "fmu/fmi3_call_rules.h"
 
 namespace fmu {
 
 namespace {
 
-constexpr unsigned bit(Mode m) { return 1u << static_cast<unsigned>(m); }
-constexpr unsigned I = bit(Mode::kInstantiated), N = bit(Mode::kInitialization),
-                   S = bit(Mode::kStepComplete), E = bit(Mode::kEventMode),
-                   C = bit(Mode::kContinuousTime), T = bit(Mode::kTerminated),
-                   X = bit(Mode::kError);
-constexpr unsigned kAll = I | N | S | E | C | T | X;
-constexpr int kBoth = -1, kMe = fmi2ModelExchange, kCs = fmi2CoSimulation;
+using namespace rule_rows;
 
 constexpr const char* kNoAsynchronousSteps =
     "the FMU steps synchronously (canRunAsynchronuously is false): no step is ever pending";
@@ -27,14 +22,14 @@ constexpr CallRule kRules[] = {
     {Call::kExitInitializationMode, "fmi2ExitInitializationMode", N, kBoth, nullptr},
     {Call::kTerminate, "fmi2Terminate", S | E | C, kBoth, nullptr},
     {Call::kReset, "fmi2Reset", kAll, kBoth, nullptr},
-    {Call::kGetReal, "fmi2GetReal", N | S | E | C | T | X, kBoth, nullptr},
-    {Call::kGetInteger, "fmi2GetInteger", N | S | E | C | T | X, kBoth, nullptr},
-    {Call::kGetBoolean, "fmi2GetBoolean", N | S | E | C | T | X, kBoth, nullptr},
-    {Call::kGetString, "fmi2GetString", N | S | E | C | T | X, kBoth, nullptr},
-    {Call::kSetReal, "fmi2SetReal", I | N | S | E | C, kBoth, nullptr},
-    {Call::kSetInteger, "fmi2SetInteger", I | N | S | E | C, kBoth, nullptr},
-    {Call::kSetBoolean, "fmi2SetBoolean", I | N | S | E | C, kBoth, nullptr},
-    {Call::kSetString, "fmi2SetString", I | N | S | E | C, kBoth, nullptr},
+    {Call::kGetReal, "fmi2GetReal", kGetModes, kBoth, nullptr},
+    {Call::kGetInteger, "fmi2GetInteger", kGetModes, kBoth, nullptr},
+    {Call::kGetBoolean, "fmi2GetBoolean", kGetModes, kBoth, nullptr},
+    {Call::kGetString, "fmi2GetString", kGetModes, kBoth, nullptr},
+    {Call::kSetReal, "fmi2SetReal", kSetModes, kBoth, nullptr},
+    {Call::kSetInteger, "fmi2SetInteger", kSetModes, kBoth, nullptr},
+    {Call::kSetBoolean, "fmi2SetBoolean", kSetModes, kBoth, nullptr},
+    {Call::kSetString, "fmi2SetString", kSetModes, kBoth, nullptr},
     // A state is taken while the blocks run (or before they are set up), and
     // restored in any mode: into a fresh instance above all. None of these
     // changes the instance when it fails: restoring builds the new engine
@@ -75,9 +70,7 @@ constexpr CallRule kRules[] = {
 
 const CallRule& rule_of(Call call, Face face) {
   if (face == Face::kFmi3) return fmi3_rule_of(call);
-  for (const CallRule& r : kRules)
-    if (r.call == call) return r;
-  return kRules[0];  // every Call has a row
+  return row_of(kRules, call);
 }
 
 std::string refusal_of(const CallRule& rule, const Instance& instance) {

@@ -4,6 +4,7 @@
 #include <charconv>
 
 #include "fmu/log_categories.h"
+#include "fmu/model_description.h"
 #include "fmu/variables.h"
 
 namespace fmu {
@@ -43,6 +44,20 @@ std::string real_text(double v) {
   return std::string(text, result.ptr);
 }
 
+namespace {
+
+const char* causality_name(Causality c) {
+  switch (c) {
+    case Causality::kParameter: return "parameter";
+    case Causality::kInput: return "input";
+    case Causality::kOutput: return "output";
+    case Causality::kIndependent: return "independent";
+  }
+  return "local";
+}
+
+const char* variability_name(Variability v) { return v == Variability::kFixed ? "fixed" : "continuous"; }
+
 void unit_definitions(std::string* x) {
   *x += "  <UnitDefinitions>\n";
   for (size_t i = 0; i < kUnitCount; ++i) {
@@ -61,6 +76,44 @@ void log_categories(std::string* x) {
   for (const LogCategoryName& c : kLogCategories)
     *x += std::string("    <Category name=\"") + c.name + "\" description=\"" + attribute(c.description) + "\"/>\n";
   *x += "  </LogCategories>\n";
+}
+
+}  // namespace
+
+void description_start(const DescriptionStart& start, std::string* x) {
+  *x += "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n";
+  *x += std::string("<fmiModelDescription fmiVersion=\"") + start.version + "\" modelName=\"Varnholt\" " +
+        start.token_attribute + "=\"" + start.token + "\"\n    description=\"" + attribute(start.description) +
+        "\"\n    generationTool=\"" + kGenerationTool + "\" version=\"" VARNHOLT_VERSION
+        "\" variableNamingConvention=\"structured\"" + start.more_root_attributes + ">\n";
+  *x += std::string("  <ModelExchange modelIdentifier=\"") + kModelIdentifier + "\" " + start.model_exchange + "/>\n";
+  *x += std::string("  <CoSimulation modelIdentifier=\"") + kModelIdentifier + "\" " + start.co_simulation + "/>\n";
+  unit_definitions(x);
+  log_categories(x);
+  *x += "  <DefaultExperiment startTime=\"" + real_text(kDefaultStartTime) + "\" stopTime=\"" +
+        real_text(kDefaultStopTime) + "\" stepSize=\"" + real_text(kDefaultStepSize) + "\"/>\n";
+}
+
+void variable_start(const char* element, std::string_view name, unsigned ref, const Variable& v,
+                    const char* description, std::string* x) {
+  *x += std::string("    <") + element + " name=\"" + attribute(std::string(name)) + "\" valueReference=\"" +
+        std::to_string(ref) + "\" causality=\"" + causality_name(v.causality) + "\" variability=\"" +
+        variability_name(v.variability) + "\"";
+  if (v.causality == Causality::kParameter) *x += " initial=\"exact\"";
+  if (v.causality == Causality::kOutput) *x += " initial=\"calculated\"";
+  *x += " description=\"" + attribute(description) + "\"";
+}
+
+std::string unit_attribute(const Variable& v) {
+  return v.type != Type::kBoolean && v.unit ? " unit=\"" + std::string(v.unit) + "\"" : "";
+}
+
+bool has_start(const Variable& v) {
+  return v.causality == Causality::kParameter || v.causality == Causality::kInput;
+}
+
+std::string start_text(const Variable& v) {
+  return v.type == Type::kBoolean ? (v.start != 0 ? "true" : "false") : real_text(v.start);
 }
 
 }  // namespace fmu

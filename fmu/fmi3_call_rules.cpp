@@ -3,18 +3,13 @@
 // capabilities 3.0 adds that the model has no use for.
 #include "fmu/fmi3_call_rules.h"
 
+#include "fmu/call_rule_rows.h"
+
 namespace fmu {
 
 namespace {
 
-constexpr unsigned bit(Mode m) { return 1u << static_cast<unsigned>(m); }
-constexpr unsigned I = bit(Mode::kInstantiated), N = bit(Mode::kInitialization),
-                   S = bit(Mode::kStepComplete), E = bit(Mode::kEventMode),
-                   C = bit(Mode::kContinuousTime), T = bit(Mode::kTerminated),
-                   X = bit(Mode::kError);
-constexpr unsigned kAll = I | N | S | E | C | T | X;
-constexpr unsigned kGetModes = N | S | E | C | T | X, kSetModes = I | N | S | E | C;
-constexpr int kBoth = -1, kMe = fmi2ModelExchange, kCs = fmi2CoSimulation;
+using namespace rule_rows;
 
 constexpr const char* kNoClocks = "the FMU has no clocks (its description lists no Clock variable)";
 constexpr const char* kNoConfiguration =
@@ -112,9 +107,7 @@ constexpr CallRule kRules[] = {
 }  // namespace
 
 const CallRule& fmi3_rule_of(Call call) {
-  for (const CallRule& r : kRules)
-    if (r.call == call) return r;
-  return kRules[0];  // every call of the 3.0 face has a row
+  return row_of(kRules, call);
 }
 
 }  // namespace fmu

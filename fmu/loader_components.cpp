@@ -21,31 +21,65 @@ constexpr const char* kErrorCategory = "logStatusError";
 std::shared_mutex g_components_lock;
 std::unordered_set<const LoaderComponent*> g_components;
 
-// The importer's logger formats its message: '%' stays '%', and '#' is
-// FMI's escape of value references, written "##".
-std::string escaped(const std::string& text) {
+// '#' is FMI's escape of value references, written "##"; a 2.0 importer's
+// logger formats its message besides (`format`), where '%' stays '%'.
+std::string escaped(const std::string& text, bool format) {
   std::string out;
   for (char ch : text) {
     out.push_back(ch);
-    if (ch == '%' || ch == '#') out.push_back(ch);
+    if ((format && ch == '%') || ch == '#') out.push_back(ch);
   }
   return out;
 }
 
-// A 3.0 message is no format: only '#' is doubled.
-std::string escaped3(const std::string& text) {
-  std::string out;
-  for (char ch : text) {
-    out.push_back(ch);
-    if (ch == '#') out.push_back(ch);
-  }
-  return out;
+// Registers the instance `inner` made in `copy` as a component of the loader.
+LoaderComponent* registered(InstanceCopy* copy, void* inner) {
+  auto* component = new LoaderComponent{copy, inner};
+  std::unique_lock<std::shared_mutex> lock(g_components_lock);
+  g_components.insert(component);
+  return component;
 }
 
-void log(const fmi2CallbackFunctions* callbacks, fmi2String name, fmi2Status status, const char* category,
-         const std::string& message) {
-  callbacks->logger(callbacks->componentEnvironment, name, status, category,
-                    escaped("fmi2Instantiate: " + message).c_str());
+// Says what instantiating came to: an error, or not; its category; the text.
+using InstantiationLog = std::function<void(bool error, const char* category, const std::string& message)>;
+
+// What instantiating is in both faces: takes a copy of the instance library
+// `file` (beside the loader) for the instance, says which copy it got (with
+// logging on) and makes the instance there with `make`; null after saying
+// why, or when the copy refused (it said why).
+void* instantiate(const char* file, LibraryFace face, bool logging_on, const InstantiationLog& log,
+                  const std::function<void*(const InstanceCopy&)>& make) {
+  Isolation mode;
+  std::string problem;
+  if (!isolation_from_environment(&mode, &problem)) {
+    log(true, kErrorCategory, problem);
+    return nullptr;
+  }
+  const TakenCopy taken = take_copy(own_directory() + "/" + file, mode, face);
+  if (!taken.copy) {
+    log(true, kErrorCategory, taken.how);
+    return nullptr;
+  }
+  if (logging_on) log(false, kEventCategory, "the instance " + taken.how);
+  void* const inner = make(*taken.copy);
+  if (!inner) {
+    give_back(taken.copy);
+    return nullptr;
+  }
+  return registered(taken.copy, inner);
+}
+
+// Frees the instance `c` (none of ours: nothing) with `free_inner`, which
+// frees its instance in its copy, and gives the copy back.
+void free_component(void* c, void (*free_inner)(const InstanceCopy& copy, void* inner)) {
+  auto* component = static_cast<LoaderComponent*>(c);
+  {
+    std::unique_lock<std::shared_mutex> lock(g_components_lock);
+    if (g_components.erase(component) == 0) return;
+  }
+  free_inner(*component->copy, component->inner);
+  give_back(component->copy);
+  delete component;
 }
 
 }  // namespace
@@ -54,79 +88,35 @@ fmi2Component instantiate_in_copy(fmi2String name, fmi2Type type, fmi2String gui
                                   fmi2String resource_location, const fmi2CallbackFunctions* callbacks,
                                   fmi2Boolean visible, fmi2Boolean logging_on) {
   if (!callbacks || !callbacks->logger) return nullptr;  // no one to tell
-  Isolation mode;
-  std::string problem;
-  if (!isolation_from_environment(&mode, &problem)) {
-    log(callbacks, name, fmi2Error, kErrorCategory, problem);
-    return nullptr;
-  }
-  const TakenCopy taken = take_copy(own_directory() + "/" + kInstanceLibraryFile, mode);
-  if (!taken.copy) {
-    log(callbacks, name, fmi2Error, kErrorCategory, taken.how);
-    return nullptr;
-  }
-  if (logging_on != fmi2False) log(callbacks, name, fmi2OK, kEventCategory, "the instance " + taken.how);
-  const fmi2Component inner =
-      taken.copy->api.fmi2Instantiate(name, type, guid, resource_location, callbacks, visible, logging_on);
-  if (!inner) {  // it said why
-    give_back(taken.copy);
-    return nullptr;
-  }
-  auto* component = new LoaderComponent{taken.copy, inner};
-  std::unique_lock<std::shared_mutex> lock(g_components_lock);
-  g_components.insert(component);
-  return component;
+  const InstantiationLog log = [&](bool error, const char* category, const std::string& message) {
+    callbacks->logger(callbacks->componentEnvironment, name, error ? fmi2Error : fmi2OK, category,
+                      escaped("fmi2Instantiate: " + message, true).c_str());
+  };
+  return instantiate(kInstanceLibraryFile, LibraryFace::kFmi2, logging_on != fmi2False, log,
+                     [&](const InstanceCopy& copy) {
+                       return copy.api.fmi2Instantiate(name, type, guid, resource_location, callbacks, visible,
+                                                       logging_on);
+                     });
 }
 
 fmi3Instance instantiate_in_copy3(const char* call, fmi3InstanceEnvironment environment,
                                   fmi3LogMessageCallback log_message, fmi3Boolean logging_on,
-                                  const std::function<fmi3Instance(const InstanceLibraryApi3&)>& instantiate) {
-  auto log3 = [&](fmi3Status status, const char* category, const std::string& message) {
-    if (log_message) log_message(environment, status, category, escaped3(std::string(call) + ": " + message).c_str());
+                                  const std::function<fmi3Instance(const InstanceLibraryApi3&)>& make) {
+  const InstantiationLog log = [&](bool error, const char* category, const std::string& message) {
+    if (log_message)
+      log_message(environment, error ? fmi3Error : fmi3OK, category,
+                  escaped(std::string(call) + ": " + message, false).c_str());
   };
-  Isolation mode;
-  std::string problem;
-  if (!isolation_from_environment(&mode, &problem)) {
-    log3(fmi3Error, kErrorCategory, problem);
-    return nullptr;
-  }
-  const TakenCopy taken = take_copy(own_directory() + "/" + kInstance3LibraryFile, mode, LibraryFace::kFmi3);
-  if (!taken.copy) {
-    log3(fmi3Error, kErrorCategory, taken.how);
-    return nullptr;
-  }
-  if (logging_on) log3(fmi3OK, kEventCategory, "the instance " + taken.how);
-  const fmi3Instance inner = instantiate(taken.copy->api3);
-  if (!inner) {  // it said why
-    give_back(taken.copy);
-    return nullptr;
-  }
-  auto* component = new LoaderComponent{taken.copy, inner};
-  std::unique_lock<std::shared_mutex> lock(g_components_lock);
-  g_components.insert(component);
-  return component;
-}
-
-void free_in_copy3(fmi3Instance c) {
-  auto* component = static_cast<LoaderComponent*>(c);
-  {
-    std::unique_lock<std::shared_mutex> lock(g_components_lock);
-    if (g_components.erase(component) == 0) return;
-  }
-  component->copy->api3.fmi3FreeInstance(component->inner);
-  give_back(component->copy);
-  delete component;
+  return instantiate(kInstance3LibraryFile, LibraryFace::kFmi3, logging_on, log,
+                     [&](const InstanceCopy& copy) { return make(copy.api3); });
 }
 
 void free_in_copy(fmi2Component c) {
-  auto* component = static_cast<LoaderComponent*>(c);
-  {
-    std::unique_lock<std::shared_mutex> lock(g_components_lock);
-    if (g_components.erase(component) == 0) return;
-  }
-  component->copy->api.fmi2FreeInstance(component->inner);
-  give_back(component->copy);
-  delete component;
+  free_component(c, [](const InstanceCopy& copy, void* inner) { copy.api.fmi2FreeInstance(inner); });
+}
+
+void free_in_copy3(fmi3Instance c) {
+  free_component(c, [](const InstanceCopy& copy, void* inner) { copy.api3.fmi3FreeInstance(inner); });
 }
 
 const LoaderComponent* live_component(fmi2Component c) {

@@ -26,15 +26,6 @@ void free_in_copy(fmi2Component c);
 // The live component `c` is (null when it is none of ours).
 const LoaderComponent* live_component(fmi2Component c);
 
-// The entry `fn` of c's copy, called with c's inner component; fmi2Error for
-// a component that is not one (there is no logger to tell).
-template <class Fn, class... Args>
-fmi2Status forward(fmi2Component c, Fn InstanceLibraryApi::*fn, Args... args) {
-  const LoaderComponent* x = live_component(c);
-  if (x == nullptr) return fmi2Error;
-  return (x->copy->api.*fn)(x->inner, args...);
-}
-
 // The 3.0 loader's: `instantiate` makes the instance in the copy taken for
 // it (null when the copy refused, having said why); `call` names the entry
 // in the messages.
@@ -43,11 +34,33 @@ fmi3Instance instantiate_in_copy3(const char* call, fmi3InstanceEnvironment envi
                                   const std::function<fmi3Instance(const InstanceLibraryApi3&)>& instantiate);
 void free_in_copy3(fmi3Instance c);
 
-template <class Fn, class... Args>
-fmi3Status forward3(fmi3Instance c, Fn InstanceLibraryApi3::*fn, Args... args) {
+// The instance library's functions of a face, in a copy: the 2.0 face's
+// entries are the copy's `api`, the 3.0 face's its `api3`.
+template <class Status>
+struct CopyApi;
+template <>
+struct CopyApi<fmi2Status> {
+  using Type = InstanceLibraryApi;
+  static const Type& of(const InstanceCopy& copy) { return copy.api; }
+  static constexpr fmi2Status kError = fmi2Error;
+};
+template <>
+struct CopyApi<fmi3Status> {
+  using Type = InstanceLibraryApi3;
+  static const Type& of(const InstanceCopy& copy) { return copy.api3; }
+  static constexpr fmi3Status kError = fmi3Error;
+};
+// The table of the face whose entry is of type `Entry`.
+template <class Entry>
+using CopyApiOf = typename CopyApi<typename EntryType<Entry>::Result>::Type;
+
+// The entry `slot` of c's copy, called with c's inner component; the face's
+// error status for a component that is not one (there is no logger to tell).
+template <class Api, class Status, class... P>
+Status forward(Status (*Api::*slot)(void*, P...), void* c, P... args) {
   const LoaderComponent* x = live_component(c);
-  if (x == nullptr) return fmi3Error;
-  return (x->copy->api3.*fn)(x->inner, args...);
+  if (x == nullptr) return CopyApi<Status>::kError;
+  return (CopyApi<Status>::of(*x->copy).*slot)(x->inner, args...);
 }
 
 }  // namespace fmu

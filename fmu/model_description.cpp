@@ -12,35 +12,13 @@ const char* const kModelIdentifier = "Varnholt";
 
 namespace {
 
-const char* causality_name(Causality c) {
-  switch (c) {
-    case Causality::kParameter: return "parameter";
-    case Causality::kInput: return "input";
-    case Causality::kOutput: return "output";
-    case Causality::kIndependent: return "independent";
-  }
-  return "local";
-}
-
-const char* variability_name(Variability v) { return v == Variability::kFixed ? "fixed" : "continuous"; }
-
 void scalar_variable(const Variable& v, unsigned ref, std::string* x) {
-  *x += "    <ScalarVariable name=\"" + attribute(v.name) + "\" valueReference=\"" +
-        std::to_string(ref) + "\" causality=\"" + causality_name(v.causality) + "\" variability=\"" +
-        variability_name(v.variability) + "\"";
-  if (v.causality == Causality::kParameter) *x += " initial=\"exact\"";
-  if (v.causality == Causality::kOutput) *x += " initial=\"calculated\"";
-  *x += " description=\"" + attribute(v.description) + "\">\n      ";
-  const bool has_start = v.causality == Causality::kParameter || v.causality == Causality::kInput;
-  if (v.type == Type::kBoolean) {
-    *x += "<Boolean";
-    if (has_start) *x += std::string(" start=\"") + (v.start != 0 ? "true" : "false") + "\"";
-  } else {
-    *x += "<Real";
-    if (v.unit) *x += " unit=\"" + std::string(v.unit) + "\"";
-    if (v.derivative_of >= 0) *x += " derivative=\"" + std::to_string(v.derivative_of + 1) + "\"";
-    if (has_start) *x += " start=\"" + real_text(v.start) + "\"";
-  }
+  variable_start("ScalarVariable", v.name, ref, v, v.description, x);
+  *x += ">\n      ";
+  *x += v.type == Type::kBoolean ? "<Boolean" : "<Real";
+  *x += unit_attribute(v);
+  if (v.derivative_of >= 0) *x += " derivative=\"" + std::to_string(v.derivative_of + 1) + "\"";
+  if (has_start(v)) *x += " start=\"" + start_text(v) + "\"";
   *x += "/>\n    </ScalarVariable>\n";
 }
 
@@ -53,23 +31,15 @@ void unknowns(const char* element, const std::vector<size_t>& indices, std::stri
 }  // namespace
 
 std::string model_description_xml(const std::string& guid) {
-  std::string x = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n";
-  x += "<fmiModelDescription fmiVersion=\"2.0\" modelName=\"Varnholt\" guid=\"" + guid +
-       "\"\n    description=\"" + attribute(kModelText) + "\"\n    generationTool=\"" +
-       kGenerationTool + "\" version=\"" VARNHOLT_VERSION
-       "\" variableNamingConvention=\"structured\" numberOfEventIndicators=\"0\">\n";
+  std::string x;
   // The FMU never calls the importer's allocateMemory and freeMemory (its
   // memory is the C++ runtime's): it says so, and an importer may pass null.
-  x += std::string("  <ModelExchange modelIdentifier=\"") + kModelIdentifier +
-       "\" completedIntegratorStepNotNeeded=\"true\" canNotUseMemoryManagementFunctions=\"true\" "
-       "canGetAndSetFMUstate=\"true\" canSerializeFMUstate=\"true\"/>\n";
-  x += std::string("  <CoSimulation modelIdentifier=\"") + kModelIdentifier +
-       "\" canHandleVariableCommunicationStepSize=\"true\" canNotUseMemoryManagementFunctions=\"true\" "
-       "canGetAndSetFMUstate=\"true\" canSerializeFMUstate=\"true\"/>\n";
-  unit_definitions(&x);
-  log_categories(&x);
-  x += "  <DefaultExperiment startTime=\"" + real_text(kDefaultStartTime) + "\" stopTime=\"" +
-       real_text(kDefaultStopTime) + "\" stepSize=\"" + real_text(kDefaultStepSize) + "\"/>\n";
+  description_start({"2.0", "guid", guid, kModelText, " numberOfEventIndicators=\"0\"",
+                     "completedIntegratorStepNotNeeded=\"true\" canNotUseMemoryManagementFunctions=\"true\" "
+                     "canGetAndSetFMUstate=\"true\" canSerializeFMUstate=\"true\"",
+                     "canHandleVariableCommunicationStepSize=\"true\" canNotUseMemoryManagementFunctions=\"true\" "
+                     "canGetAndSetFMUstate=\"true\" canSerializeFMUstate=\"true\""},
+                    &x);
 
   x += "  <ModelVariables>\n";
   std::vector<size_t> outputs, derivatives;

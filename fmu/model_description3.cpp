@@ -17,44 +17,26 @@ constexpr const char* kNoEarlyReturn =
     " fmi3DoStep never returns early (earlyReturn is always false, lastSuccessfulTime is tc + hc), "
     "and the FMU has no events: eventHandlingNeeded and terminateSimulation are always false.";
 
-const char* causality_name(Causality c) {
-  switch (c) {
-    case Causality::kParameter: return "parameter";
-    case Causality::kInput: return "input";
-    case Causality::kOutput: return "output";
-    case Causality::kIndependent: return "independent";
-  }
-  return "local";
-}
-
 // The start values of the array's elements, space-separated.
 std::string starts(const ArrayVariable& a) {
   std::string s;
   for (unsigned k = 0; k < a.count; ++k) {
-    const Variable& v = kVariables[a.ref + k];
     if (k) s += ' ';
-    s += v.type == Type::kBoolean ? (v.start != 0 ? "true" : "false") : real_text(v.start);
+    s += start_text(kVariables[a.ref + k]);
   }
   return s;
 }
 
 void variable(const ArrayVariable& a, std::string* x) {
   const Variable& v = kVariables[a.ref];
-  const bool boolean = v.type == Type::kBoolean;
-  *x += std::string("    <") + (boolean ? "Boolean" : "Float64") + " name=\"" + std::string(a.name) +
-        "\" valueReference=\"" + std::to_string(a.ref) + "\" causality=\"" + causality_name(v.causality) +
-        "\" variability=\"" + (v.variability == Variability::kFixed ? "fixed" : "continuous") + "\"";
-  if (v.causality == Causality::kParameter) *x += " initial=\"exact\"";
-  if (v.causality == Causality::kOutput) *x += " initial=\"calculated\"";
+  const char* element = v.type == Type::kBoolean ? "Boolean" : "Float64";
   const char* description = a.count > 1 && v.array_description ? v.array_description : v.description;
-  *x += " description=\"" + attribute(description) + "\"";
-  if (!boolean && v.unit) *x += " unit=\"" + std::string(v.unit) + "\"";
+  variable_start(element, a.name, a.ref, v, description, x);
+  *x += unit_attribute(v);
   if (v.derivative_of >= 0) *x += " derivative=\"" + std::to_string(v.derivative_of) + "\"";
-  if (v.causality == Causality::kParameter || v.causality == Causality::kInput)
-    *x += " start=\"" + starts(a) + "\"";
+  if (has_start(v)) *x += " start=\"" + starts(a) + "\"";
   if (a.count > 1)
-    *x += ">\n      <Dimension start=\"" + std::to_string(a.count) + "\"/>\n    </" +
-          (boolean ? "Boolean" : "Float64") + ">\n";
+    *x += ">\n      <Dimension start=\"" + std::to_string(a.count) + "\"/>\n    </" + element + ">\n";
   else
     *x += "/>\n";
 }
@@ -71,22 +53,14 @@ std::vector<ArrayVariable> array_variables() {
 }
 
 std::string model_description3_xml(const std::string& token) {
-  std::string x = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n";
-  x += "<fmiModelDescription fmiVersion=\"3.0\" modelName=\"Varnholt\" instantiationToken=\"" + token +
-       "\"\n    description=\"" + attribute(std::string(kModelText) + kNoEarlyReturn) +
-       "\"\n    generationTool=\"" + kGenerationTool + "\" version=\"" VARNHOLT_VERSION
-       "\" variableNamingConvention=\"structured\">\n";
-  x += std::string("  <ModelExchange modelIdentifier=\"") + kModelIdentifier +
-       "\" needsCompletedIntegratorStep=\"false\" canGetAndSetFMUState=\"true\" "
-       "canSerializeFMUState=\"true\"/>\n";
-  x += std::string("  <CoSimulation modelIdentifier=\"") + kModelIdentifier +
-       "\" canHandleVariableCommunicationStepSize=\"true\" mightReturnEarlyFromDoStep=\"false\" "
-       "canReturnEarlyAfterIntermediateUpdate=\"false\" hasEventMode=\"false\" "
-       "canGetAndSetFMUState=\"true\" canSerializeFMUState=\"true\"/>\n";
-  unit_definitions(&x);
-  log_categories(&x);
-  x += "  <DefaultExperiment startTime=\"" + real_text(kDefaultStartTime) + "\" stopTime=\"" +
-       real_text(kDefaultStopTime) + "\" stepSize=\"" + real_text(kDefaultStepSize) + "\"/>\n";
+  std::string x;
+  description_start({"3.0", "instantiationToken", token, std::string(kModelText) + kNoEarlyReturn, "",
+                     "needsCompletedIntegratorStep=\"false\" canGetAndSetFMUState=\"true\" "
+                     "canSerializeFMUState=\"true\"",
+                     "canHandleVariableCommunicationStepSize=\"true\" mightReturnEarlyFromDoStep=\"false\" "
+                     "canReturnEarlyAfterIntermediateUpdate=\"false\" hasEventMode=\"false\" "
+                     "canGetAndSetFMUState=\"true\" canSerializeFMUState=\"true\""},
+                    &x);
 
   x += "  <ModelVariables>\n";
   std::vector<unsigned> outputs, derivatives;

@@ -8,6 +8,7 @@
 #include <cstdlib>
 
 #include "host/runtime/host_session.h"
+#include "host/standin/test_hooks.h"
 
 namespace fuzz {
 

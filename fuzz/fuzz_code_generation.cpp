@@ -9,6 +9,8 @@
 
 #include "fuzz/fuzz_checks.h"
 #include "fuzz/fuzz_input.h"
+#include "host/standin/test_hooks.h"
+#include "sim/engine/chart_ports.h"
 
 extern "C" void mexFunction(int nlhs, mxArray* plhs[], int nrhs, const mxArray* prhs[]);
 
@@ -87,8 +89,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
   fuzz::Input in(data, size);
   fuzz::Counters before;
   {
-    host::BlockSpec block_spec;
-    block_spec.chart = 1 + in.byte() % 3;
+    host::BlockSpec block_spec = sim::chart_block_spec(1 + in.byte() % 3);
     auto block = host::make_block(block_spec);
     SimBlock* b = block.get();
     const uint8_t mode = in.byte() % 5;  // code generation of kinds 1..4, or external mode

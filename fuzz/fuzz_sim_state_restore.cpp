@@ -8,6 +8,8 @@
 
 #include "fuzz/fuzz_checks.h"
 #include "fuzz/fuzz_input.h"
+#include "host/standin/test_hooks.h"
+#include "sim/engine/chart_ports.h"
 
 extern "C" void mexFunction(int nlhs, mxArray* plhs[], int nrhs, const mxArray* prhs[]);
 
@@ -37,8 +39,7 @@ struct Blocks {
   Blocks() {
     host::reset_host_state();
     for (int c = 0; c < kCharts; ++c) {
-      host::BlockSpec block_spec;
-      block_spec.chart = c + 1;
+      host::BlockSpec block_spec = sim::chart_block_spec(c + 1);
       blocks[c] = host::make_block(block_spec);
       SimBlock* b = blocks[c].get();
       for (auto& port : b->inputs)

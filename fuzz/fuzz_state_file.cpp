@@ -22,6 +22,7 @@
 #include "sim/files/mat_file.h"
 #include "sim/files/mx_digest.h"
 #include "sim/files/state_file.h"
+#include "host/standin/test_hooks.h"
 
 extern "C" void mexFunction(int nlhs, mxArray* plhs[], int nrhs, const mxArray* prhs[]);
 

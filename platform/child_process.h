@@ -5,7 +5,7 @@
 
 #include <string>
 
-namespace sim::platform {
+namespace platform {
 
 struct ChildOutcome {
   bool started = false;    // false: `not_found` or `error` says why
@@ -48,4 +48,4 @@ class ChildProcess {
   bool input_ok_ = true;
 };
 
-}  // namespace sim::platform
+}  // namespace platform

@@ -17,7 +17,7 @@
 
 extern char** environ;
 
-namespace sim::platform {
+namespace platform {
 
 namespace {
 
@@ -154,4 +154,4 @@ const ChildOutcome& ChildProcess::finish() {
   return outcome_;
 }
 
-}  // namespace sim::platform
+}  // namespace platform

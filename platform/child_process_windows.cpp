@@ -14,7 +14,7 @@
 #include <cstdint>
 #include <filesystem>
 
-namespace sim::platform {
+namespace platform {
 
 namespace {
 
@@ -161,4 +161,4 @@ const ChildOutcome& ChildProcess::finish() {
   return outcome_;
 }
 
-}  // namespace sim::platform
+}  // namespace platform

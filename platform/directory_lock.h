@@ -6,7 +6,7 @@
 
 #include <string>
 
-namespace sim::platform {
+namespace platform {
 
 class DirectoryLock {
  public:
@@ -26,4 +26,4 @@ class DirectoryLock {
   int fd_ = -1;
 };
 
-}  // namespace sim::platform
+}  // namespace platform

@@ -10,7 +10,7 @@
 
 #include <cerrno>
 
-namespace sim::platform {
+namespace platform {
 
 namespace {
 constexpr useconds_t kPollMicroseconds = 50000;
@@ -48,4 +48,4 @@ DirectoryLock::Outcome DirectoryLock::acquire(const std::string& dir, bool wait,
   }
 }
 
-}  // namespace sim::platform
+}  // namespace platform

@@ -12,7 +12,7 @@
 #include <cerrno>
 #include <filesystem>
 
-namespace sim::platform {
+namespace platform {
 
 namespace {
 constexpr DWORD kPollMilliseconds = 50;
@@ -56,4 +56,4 @@ DirectoryLock::Outcome DirectoryLock::acquire(const std::string& dir, bool wait,
   }
 }
 
-}  // namespace sim::platform
+}  // namespace platform

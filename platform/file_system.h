@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-namespace sim::platform {
+namespace platform {
 
 // The system's text for an error number.
 std::string error_text(int error);
@@ -101,4 +101,4 @@ class MappedFile {
   void* mapping_ = nullptr;
 };
 
-}  // namespace sim::platform
+}  // namespace platform

@@ -14,7 +14,7 @@
 #include <cstring>
 #include <filesystem>
 
-namespace sim::platform {
+namespace platform {
 
 namespace {
 
@@ -189,4 +189,4 @@ bool MappedFile::open(const std::string& path) {
   return true;
 }
 
-}  // namespace sim::platform
+}  // namespace platform

@@ -17,7 +17,7 @@
 #include <filesystem>
 #include <random>
 
-namespace sim::platform {
+namespace platform {
 
 namespace {
 
@@ -282,4 +282,4 @@ bool FileReader::read_at(std::uint64_t offset, void* out, std::size_t size) {
   return true;
 }
 
-}  // namespace sim::platform
+}  // namespace platform

@@ -6,9 +6,9 @@
 #include <cstdio>
 #include <string>
 
-namespace sim::platform {
+namespace platform {
 
 // `mode` as std::fopen takes it; null with errno set.
 std::FILE* open_file(const std::string& path, const char* mode);
 
-}  // namespace sim::platform
+}  // namespace platform

@@ -2,7 +2,7 @@
 // the one character type whose conversion the standard fixes as UTF-8.
 #include "platform/path_text.h"
 
-namespace sim::platform {
+namespace platform {
 
 std::filesystem::path path_from_utf8(const std::string& name) {
   return std::filesystem::path(std::u8string(name.begin(), name.end()));
@@ -13,4 +13,4 @@ std::string utf8_from_path(const std::filesystem::path& path) {
   return std::string(text.begin(), text.end());
 }
 
-}  // namespace sim::platform
+}  // namespace platform

@@ -9,9 +9,9 @@
 #include <filesystem>
 #include <string>
 
-namespace sim::platform {
+namespace platform {
 
 std::filesystem::path path_from_utf8(const std::string& name);
 std::string utf8_from_path(const std::filesystem::path& path);
 
-}  // namespace sim::platform
+}  // namespace platform

@@ -5,7 +5,7 @@
 // (processor_placement_posix.cpp).
 #pragma once
 
-namespace sim::platform {
+namespace platform {
 
 // The processor the calling thread runs on now (-1 when unknown).
 int current_processor();
@@ -15,4 +15,4 @@ int current_processor();
 // run anywhere again (it is not kept away).
 void move_off_processor(long id, int processor);
 
-}  // namespace sim::platform
+}  // namespace platform

@@ -5,7 +5,7 @@
 #include <sched.h>
 #include <sys/types.h>
 
-namespace sim::platform {
+namespace platform {
 
 int current_processor() { return ::sched_getcpu(); }
 
@@ -22,4 +22,4 @@ void move_off_processor(long id, int processor) {
     (void)::sched_setaffinity(target, sizeof allowed, &allowed);
 }
 
-}  // namespace sim::platform
+}  // namespace platform

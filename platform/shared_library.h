@@ -4,7 +4,7 @@
 
 #include <string>
 
-namespace host::internal {
+namespace platform {
 
 // Opens the library at `path` with every symbol bound now; null with the
 // loader's reason in `error` when it cannot.
@@ -13,4 +13,4 @@ void* open_shared_library(const std::string& path, std::string* error);
 void* find_library_symbol(void* library, const char* name);
 void close_shared_library(void* library);
 
-}  // namespace host::internal
+}  // namespace platform

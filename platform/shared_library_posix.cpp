@@ -3,7 +3,7 @@
 
 #include "platform/shared_library.h"
 
-namespace host::internal {
+namespace platform {
 
 void* open_shared_library(const std::string& path, std::string* error) {
   void* handle = dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL);
@@ -18,4 +18,4 @@ void* find_library_symbol(void* library, const char* name) { return dlsym(librar
 
 void close_shared_library(void* library) { dlclose(library); }
 
-}  // namespace host::internal
+}  // namespace platform

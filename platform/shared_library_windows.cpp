@@ -8,7 +8,7 @@
 
 #include "platform/shared_library.h"
 
-namespace host::internal {
+namespace platform {
 
 namespace {
 
@@ -57,4 +57,4 @@ void* find_library_symbol(void* library, const char* name) {
 
 void close_shared_library(void* library) { FreeLibrary(static_cast<HMODULE>(library)); }
 
-}  // namespace host::internal
+}  // namespace platform

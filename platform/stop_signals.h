@@ -6,7 +6,7 @@
 // One body per platform (stop_signals_posix.cpp).
 #pragma once
 
-namespace sim::platform {
+namespace platform {
 
 class StopSignals {
  public:
@@ -21,4 +21,4 @@ class StopSignals {
 // and cleaned up like any failed write, rather than ending the process.
 void fail_writes_beyond_file_size_limit();
 
-}  // namespace sim::platform
+}  // namespace platform

@@ -12,7 +12,7 @@
 
 #include <atomic>
 
-namespace sim::platform {
+namespace platform {
 
 namespace {
 
@@ -44,4 +44,4 @@ StopSignals::~StopSignals() {
 
 void fail_writes_beyond_file_size_limit() {}
 
-}  // namespace sim::platform
+}  // namespace platform

@@ -5,7 +5,7 @@
 
 #include <string>
 
-namespace sim::platform {
+namespace platform {
 
 // Loads the library `name` (searched as the system's loader searches) with
 // every symbol bound now; null with the loader's reason in `error`.
@@ -13,4 +13,4 @@ void* load_system_library(const char* name, std::string* error);
 // The address of the library's exported `symbol`, null when it has none.
 void* system_library_symbol(void* library, const char* symbol);
 
-}  // namespace sim::platform
+}  // namespace platform

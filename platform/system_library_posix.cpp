@@ -3,7 +3,7 @@
 
 #include <dlfcn.h>
 
-namespace sim::platform {
+namespace platform {
 
 void* load_system_library(const char* name, std::string* error) {
   void* library = ::dlopen(name, RTLD_NOW | RTLD_LOCAL);
@@ -16,4 +16,4 @@ void* load_system_library(const char* name, std::string* error) {
 
 void* system_library_symbol(void* library, const char* symbol) { return ::dlsym(library, symbol); }
 
-}  // namespace sim::platform
+}  // namespace platform

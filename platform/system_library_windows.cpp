@@ -4,7 +4,7 @@
 
 #include <windows.h>
 
-namespace sim::platform {
+namespace platform {
 
 void* load_system_library(const char* name, std::string* error) {
   HMODULE library = ::LoadLibraryW(path_from_utf8(name).c_str());
@@ -16,4 +16,4 @@ void* system_library_symbol(void* library, const char* symbol) {
   return reinterpret_cast<void*>(::GetProcAddress(static_cast<HMODULE>(library), symbol));
 }
 
-}  // namespace sim::platform
+}  // namespace platform

@@ -3,7 +3,7 @@
 
 #include "platform/file_system.h"
 
-namespace sim::platform {
+namespace platform {
 
 namespace {
 
@@ -32,4 +32,4 @@ long temporary_writer(const std::string& file, const std::vector<std::string>& n
   return 0;
 }
 
-}  // namespace sim::platform
+}  // namespace platform

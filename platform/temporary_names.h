@@ -5,10 +5,10 @@
 #include <string>
 #include <vector>
 
-namespace sim::platform {
+namespace platform {
 
 // The process id in `file` when it is a temporary of one of `names`; 0 when
 // it is not one.
 long temporary_writer(const std::string& file, const std::vector<std::string>& names);
 
-}  // namespace sim::platform
+}  // namespace platform

@@ -8,9 +8,9 @@
 #include <functional>
 #include <thread>
 
-namespace sim::platform {
+namespace platform {
 
 // Starts `body` on a new thread that receives no signal.
 std::thread start_worker(std::function<void()> body);
 
-}  // namespace sim::platform
+}  // namespace platform

@@ -7,7 +7,7 @@
 
 #include "platform/processor_placement.h"
 
-namespace sim::platform {
+namespace platform {
 
 std::thread start_worker(std::function<void()> body) {
   sigset_t all, before;
@@ -24,4 +24,4 @@ std::thread start_worker(std::function<void()> body) {
   });
 }
 
-}  // namespace sim::platform
+}  // namespace platform

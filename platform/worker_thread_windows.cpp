@@ -2,8 +2,8 @@
 // own and no thread needs to be kept from them.
 #include "platform/worker_thread.h"
 
-namespace sim::platform {
+namespace platform {
 
 std::thread start_worker(std::function<void()> body) { return std::thread(std::move(body)); }
 
-}  // namespace sim::platform
+}  // namespace platform

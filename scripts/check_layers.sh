@@ -7,10 +7,13 @@
 #
 #   bash scripts/check_layers.sh [ROOT]     ROOT defaults to the repository
 #   bash scripts/check_layers.sh --write-readme
+#   bash scripts/check_layers.sh --edges [ROOT]
 #
 # On the repository itself the check also holds the README's copy of the
 # table (between its "layers:" markers) to the table; --write-readme writes
-# that copy anew.
+# that copy anew. --edges also prints each pair of folders that an include
+# crosses, once, as "FROM TO allowed" or "FROM TO refused" (what
+# scripts/include_graph.sh draws).
 set -euo pipefail
 repository=$(cd "$(dirname "$0")/.." && pwd)
 table=$repository/docs/layers.md
@@ -36,6 +39,11 @@ if [ "${1:-}" = --write-readme ]; then
   exit 0
 fi
 
+edges=false
+if [ "${1:-}" = --edges ]; then
+  edges=true
+  shift
+fi
 root=${1:-$repository}
 cd "$root"
 
@@ -85,6 +93,11 @@ refuse() {
   failures=$((failures + 1))
 }
 
+declare -A crossed=()  # "from to" -> allowed or refused
+cross() {
+  if [ "$2" = refused ] || [ -z "${crossed[$1]+seen}" ]; then crossed[$1]=$2; fi
+}
+
 while IFS= read -r match; do
   file=${match%%:*}
   rest=${match#*:}
@@ -107,14 +120,19 @@ while IFS= read -r match; do
   if [ -z "${allowed[$from]+known}" ]; then
     if is_model_folder "$to"; then
       refuse "$file:$line: includes \"$included\", but $from/ is not in the layering table"
+      cross "$from $to" refused
+    else
+      cross "$from $to" allowed
     fi
     continue
   fi
   permitted=" ${allowed[$from]} "
-  [ "$permitted" = " * " ] && continue
   case $permitted in
-    *" $to "* | *" $included "*) ;;
-    *) refuse "$file:$line: $from/ may not include $to/ (\"$included\")" ;;
+    " * " | *" $to "* | *" $included "*) cross "$from $to" allowed ;;
+    *)
+      refuse "$file:$line: $from/ may not include $to/ (\"$included\")"
+      cross "$from $to" refused
+      ;;
   esac
 done < <(grep -rnE --include='*.cpp' --include='*.h' --include='*.hpp' --include='*.c' \
               --exclude-dir='build*' --exclude-dir='.git' --exclude-dir='node_modules' \
@@ -122,6 +140,10 @@ done < <(grep -rnE --include='*.cpp' --include='*.h' --include='*.hpp' --include
 
 if [ "$(cd "$root" && pwd)" = "$repository" ] && [ "$(readme_copy)" != "$(table_rows)" ]; then
   refuse "README.md's layer table is not the one in docs/layers.md: bash scripts/check_layers.sh --write-readme"
+fi
+
+if $edges; then
+  for pair in "${!crossed[@]}"; do echo "$pair ${crossed[$pair]}"; done | sort
 fi
 
 if [ "$failures" -ne 0 ]; then

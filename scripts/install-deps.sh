@@ -14,8 +14,9 @@ cd "$(dirname "$0")/.."
 packages=(build-essential cmake pkg-config libgtest-dev libbenchmark-dev libmatio-dev
           libeigen3-dev liblapack-dev libreadline-dev gnuplot-nox valgrind tmux
           clang-14 lcov
-          # the tests load every MAT file the tools write in Octave (octave-cli)
-          octave
+          # the tests load every MAT file the tools write in Octave (octave-cli);
+          # the Octave build of the library and its tests (mkoctfile, liboctinterp)
+          octave liboctave-dev
           # the Python package, its sweeps and their tests (for /usr/bin/python3)
           pybind11-dev python3-dev python3-numpy python3-pandas python3-dask
           python3-distributed python3-matplotlib python3-pytest

@@ -14,9 +14,10 @@ bash scripts/install-deps.sh --aarch64
 # Linux importer, whose FMU rows the ARM64 importer's must equal (the Linux
 # build's own, built here if the Linux tests have not built them).
 linux_build=build
-if [ ! -x "$linux_build/varnholt" ] || [ ! -x "$linux_build/tests/fmu/fmu_cycle" ]; then
+if [ ! -x "$linux_build/varnholt" ] || [ ! -x "$linux_build/tests/fmu/fmu_cycle" ] ||
+   [ ! -x "$linux_build/tests/fmu3/fmu3_cycle" ]; then
   cmake -S . -B "$linux_build" >/dev/null
-  cmake --build "$linux_build" -j"$(nproc)" --target varnholt fmu_cycle varnholt_fmu2_staged varnholt_fmu3_staged
+  cmake --build "$linux_build" -j"$(nproc)" --target varnholt fmu_cycle fmu3_cycle varnholt_fmu2_staged varnholt_fmu3_staged
 fi
 
 # The ARM64 build hands its FMI 3.0 binaries to the Linux build, whose

@@ -62,7 +62,7 @@ bool parse_row(const char* line, size_t length, sim::TraceRow* row, std::string*
 void read_trace_csv(const std::string& path, const std::function<void(const sim::TraceRow&)>& each_row) {
   std::unique_ptr<std::FILE, FileCloser> file(std::fopen(path.c_str(), "rb"));
   if (!file)
-    throw sim::Error(sim::Error::kIo, "cannot read " + path + ": " + sim::platform::error_text(errno));
+    throw sim::Error(sim::Error::kIo, "cannot read " + path + ": " + platform::error_text(errno));
   long number = 0;
   auto refuse = [&](const std::string& why) {
     throw sim::Error(sim::Error::kInput, path + ":" + std::to_string(number) + ": " + why);
@@ -115,7 +115,7 @@ void read_trace_csv(const std::string& path, const std::function<void(const sim:
     }
   }
   if (std::ferror(file.get()))
-    throw sim::Error(sim::Error::kIo, "cannot read " + path + ": " + sim::platform::error_text(errno));
+    throw sim::Error(sim::Error::kIo, "cannot read " + path + ": " + platform::error_text(errno));
   if (!pending.empty()) take_line(pending.data(), pending.size());  // a last line without its '\n'
   if (number == 0) throw sim::Error(sim::Error::kInput, path + ": empty: not a trace");
 }

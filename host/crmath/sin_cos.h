@@ -3,8 +3,11 @@
 // bits on every platform, whatever its C library.
 #pragma once
 
+#include "host/runtime/host_api.h"
+
 #include <cstdint>
 
+VARNHOLT_HOST_API_BEGIN
 namespace varnholt {
 
 // sin and cos in radians. NaN for NaN (the same NaN, made quiet) and for ±Inf
@@ -25,3 +28,4 @@ SinCos correctly_rounded_sin_cos(double x);
 std::uint64_t sin_cos_slow_path_count();
 
 }  // namespace varnholt
+VARNHOLT_HOST_API_END

@@ -2,6 +2,9 @@
 // that check one against the other.
 #pragma once
 
+#include "host/runtime/host_api.h"
+
+VARNHOLT_HOST_API_BEGIN
 namespace varnholt::sincos {
 
 enum class Function { kSin, kCos };
@@ -25,3 +28,4 @@ double exact_sin_cos(double x, Function f);
 double exact_sin_cos_512(double x, Function f);
 
 }  // namespace varnholt::sincos
+VARNHOLT_HOST_API_END

@@ -12,6 +12,7 @@
 #include <string>
 
 #include "host/runtime/debugger_state.h"
+#include "host/runtime/mex.h"
 
 namespace {
 

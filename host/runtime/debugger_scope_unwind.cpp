@@ -1,7 +1,7 @@
 // Unwinding the debugger's symbol scopes when a raise abandons the block
 // bodies that pushed them.
 #include "host/runtime/debugger_state.h"
-#include "host/runtime/host_internal.h"
+#include "host/runtime/runtime_internal.h"
 
 namespace host::internal {
 

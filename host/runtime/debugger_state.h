@@ -8,7 +8,8 @@
 #include <map>
 #include <vector>
 
-#include "host/runtime/host_session.h"
+#include "host/runtime/block_record.h"
+#include "host/runtime/debugger.h"
 
 namespace host::debugger_internal {
 

@@ -12,8 +12,11 @@
 // called from an entry, that calls another instance on the same host).
 #pragma once
 
+#include "host/runtime/host_api.h"
+
 #include <mutex>
 
+VARNHOLT_HOST_API_BEGIN
 namespace host {
 
 std::recursive_mutex& engine_lock();
@@ -25,3 +28,4 @@ std::recursive_mutex& engine_lock();
 void renew_engine_lock_in_child();
 
 }  // namespace host
+VARNHOLT_HOST_API_END

@@ -1,6 +1,9 @@
 // Scalar math and the BLAS rotation the model library imports.
 #pragma once
 
+#include "host/runtime/host_api.h"
+
+VARNHOLT_HOST_API_BEGIN
 extern "C" {
 
 double muDoubleScalarSin(double x);
@@ -16,3 +19,4 @@ bool muDoubleScalarIsInf(double x);
 void drotg32(double* a, double* b, double* c, double* s);
 
 }  // extern "C"
+VARNHOLT_HOST_API_END

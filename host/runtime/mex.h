@@ -1,8 +1,11 @@
 // MEX services: calls into MATLAB, MATLAB errors, the library lock, persistence.
 #pragma once
 
+#include "host/runtime/host_api.h"
+
 #include "host/runtime/mx.h"
 
+VARNHOLT_HOST_API_BEGIN
 extern "C" {
 
 // Calls the host-provided MATLAB function `name`. On success gives 0 and the
@@ -32,3 +35,4 @@ void mexMakeMemoryPersistent(void* p);
 int mexPrintf(const char* format, ...) __attribute__((format(printf, 1, 2)));
 
 }  // extern "C"
+VARNHOLT_HOST_API_END

@@ -5,6 +5,8 @@
 // host (see host_session.h), so tests can prove that nothing leaked.
 #pragma once
 
+#include "host/runtime/host_api.h"
+
 #include <cstddef>
 #include <cstdint>
 
@@ -40,6 +42,7 @@ enum mxClassID {
 
 enum mxComplexity { mxREAL = 0, mxCOMPLEX = 1 };
 
+VARNHOLT_HOST_API_BEGIN
 extern "C" {
 
 // --- creation (a new array belongs to the caller) ---
@@ -48,6 +51,7 @@ mxArray* mxCreateDoubleScalar(double value);
 mxArray* mxCreateString(const char* text);
 mxArray* mxCreateCharArray_730(mwSize ndim, const mwSize* dims);
 mxArray* mxCreateLogicalScalar(bool value);
+mxArray* mxCreateLogicalArray_730(mwSize ndim, const mwSize* dims);  // all false
 mxArray* mxCreateNumericMatrix_730(mwSize m, mwSize n, mxClassID cls, mxComplexity complexity);
 mxArray* mxCreateNumericArray_700(mwSize ndim, const mwSize* dims, mxClassID cls,
                                   mxComplexity complexity);
@@ -108,3 +112,4 @@ void mxSetField_730(mxArray* s, mwIndex i, const char* name, mxArray* value);
 void mxSetFieldByNumber_700(mxArray* s, mwIndex i, int n, mxArray* value);
 
 }  // extern "C"
+VARNHOLT_HOST_API_END

@@ -2,6 +2,8 @@
 // helpers, index checks, and the debugger and coverage registries.
 #pragma once
 
+#include "host/runtime/host_api.h"
+
 #include <cstdint>
 #include <type_traits>
 
@@ -55,6 +57,7 @@ enum SfrtTypeCode : int {
 
 constexpr int kSfrtArgArray = 14;  // sfrt_mex_call argument tag: a MATLAB array
 
+VARNHOLT_HOST_API_BEGIN
 extern "C" {
 
 // ---------------- error text and traps ----------------
@@ -201,6 +204,7 @@ void sfrt_debug_line_hook(uint32_t machine, uint32_t chart, uint32_t instance, i
                           int event, int line, double time, int reserved2);
 
 }  // extern "C"
+VARNHOLT_HOST_API_END
 
 // The protected call with a body that takes its own type of context (the
 // body's parameter decides the type).

@@ -3,7 +3,7 @@
 #include <cmath>
 #include <cstdint>
 
-#include "host/runtime/host_session.h"
+#include "host/runtime/debugger.h"
 #include "host/runtime/sfrt.h"
 
 namespace {

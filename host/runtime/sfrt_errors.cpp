@@ -7,9 +7,12 @@
 #include <cstdio>
 #include <cstring>
 
-#include "host/runtime/host_internal.h"
-#include "host/runtime/host_session.h"
+#include <string>
+
+#include "host/runtime/debugger.h"
+#include "host/runtime/host_half.h"
 #include "host/runtime/mex.h"
+#include "host/runtime/runtime_internal.h"
 #include "host/runtime/sfrt.h"
 
 namespace {
@@ -109,20 +112,19 @@ const char* sfrt_matlab_error_identifier(void) { return g_matlab_identifier; }
 const char* sfrt_matlab_error_message(void) { return g_matlab_message; }
 
 int sfrt_call_matlab(int nlhs, mxArray* plhs[], int nrhs, mxArray* prhs[], const char* name) {
-  try {
-    mexCallMATLAB(nlhs, plhs, nrhs, prhs, name);
-  } catch (const host::internal::MatlabError& e) {
-    std::snprintf(g_matlab_identifier, sizeof g_matlab_identifier, "%s", e.identifier.c_str());
-    std::snprintf(g_matlab_message, sizeof g_matlab_message, "%s", e.text.c_str());
-    if (e.identifier.empty()) {
-      keep_text(e.text.c_str());
-    } else {
-      std::snprintf(g_error_text, sizeof g_error_text, "%s: %s", e.identifier.c_str(),
-                    e.text.c_str());
-    }
-    return 1;
+  std::string identifier, message;
+  if (host::half::call_matlab_trapped(nlhs, plhs, nrhs, prhs, name, &identifier, &message)) {
+    return 0;
   }
-  return 0;
+  std::snprintf(g_matlab_identifier, sizeof g_matlab_identifier, "%s", identifier.c_str());
+  std::snprintf(g_matlab_message, sizeof g_matlab_message, "%s", message.c_str());
+  if (identifier.empty()) {
+    keep_text(message.c_str());
+  } else {
+    std::snprintf(g_error_text, sizeof g_error_text, "%s: %s", identifier.c_str(),
+                  message.c_str());
+  }
+  return 1;
 }
 
 void sfrt_mex_call(const char* name, int nlhs, mxArray** plhs, int nrhs, ...) {

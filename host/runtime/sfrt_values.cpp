@@ -8,7 +8,6 @@
 #include <cstdio>
 #include <cstring>
 
-#include "host/runtime/mx_array_internal.h"
 #include "host/runtime/mex.h"
 #include "host/runtime/sfrt.h"
 
@@ -35,21 +34,35 @@ constexpr const char* kAddFieldNotStruct = "Cannot add field '%s' to '%s': not a
 constexpr const char* kAddFieldIndex = "Cannot add field '%s' to element %d of '%s' (%lu elements).";
 constexpr const char* kAddFieldName = "Invalid field name '%s' for '%s'.";
 
-// The class a type code stands for; mxUNKNOWN_CLASS for an unknown code.
-mxClassID class_of_type(int type) {
-  switch (type) {
-    case kSfrtDouble: return mxDOUBLE_CLASS;
-    case kSfrtSingle: return mxSINGLE_CLASS;
-    case kSfrtInt8: return mxINT8_CLASS;
-    case kSfrtUint8: return mxUINT8_CLASS;
-    case kSfrtInt16: return mxINT16_CLASS;
-    case kSfrtUint16: return mxUINT16_CLASS;
-    case kSfrtInt32: return mxINT32_CLASS;
-    case kSfrtUint32: return mxUINT32_CLASS;
-    case kSfrtBoolean: return mxLOGICAL_CLASS;
-    case kSfrtChars: case kSfrtCString: return mxCHAR_CLASS;
-    default: return mxUNKNOWN_CLASS;
+// The class each type code stands for, and its name as messages give it.
+struct TypeClass {
+  int type;
+  mxClassID cls;
+  const char* name;
+};
+constexpr TypeClass kTypeClasses[] = {
+    {kSfrtDouble, mxDOUBLE_CLASS, "double"}, {kSfrtSingle, mxSINGLE_CLASS, "single"},
+    {kSfrtInt8, mxINT8_CLASS, "int8"},       {kSfrtUint8, mxUINT8_CLASS, "uint8"},
+    {kSfrtInt16, mxINT16_CLASS, "int16"},    {kSfrtUint16, mxUINT16_CLASS, "uint16"},
+    {kSfrtInt32, mxINT32_CLASS, "int32"},    {kSfrtUint32, mxUINT32_CLASS, "uint32"},
+    {kSfrtBoolean, mxLOGICAL_CLASS, "logical"}, {kSfrtChars, mxCHAR_CLASS, "char"},
+    {kSfrtCString, mxCHAR_CLASS, "char"},
+};
+
+// The row of a type code; null for an unknown code.
+const TypeClass* type_class(int type) {
+  for (const TypeClass& t : kTypeClasses) {
+    if (t.type == type) return &t;
   }
+  return nullptr;
+}
+
+// A zero-filled array of the class and shape through the MEX API: characters
+// and logicals have their own creators, and neither is ever complex.
+mxArray* new_data_array(mxClassID cls, mwSize ndim, const mwSize* dims, bool complex) {
+  if (cls == mxCHAR_CLASS) return mxCreateCharArray_730(ndim, dims);
+  if (cls == mxLOGICAL_CLASS) return mxCreateLogicalArray_730(ndim, dims);
+  return mxCreateNumericArray_700(ndim, dims, cls, complex ? mxCOMPLEX : mxREAL);
 }
 
 // Reads `ndims` dimensions from the argument list: none is a scalar, one is a
@@ -90,8 +103,9 @@ extern "C" {
 mxArray* sfrt_mex_create(const char* name, const void* data, int type, int complexity,
                          int /*is_array*/, int /*shape_reserved*/, int ndims, ...) {
   if (name == nullptr) name = "";
-  mxClassID cls = class_of_type(type);
-  if (cls == mxUNKNOWN_CLASS) sfrt_raise_error(kUnknownType, type, name);
+  const TypeClass* row = type_class(type);
+  if (row == nullptr) sfrt_raise_error(kUnknownType, type, name);
+  const mxClassID cls = row->cls;
   mwSize dims[kMaxDims];
   va_list args;
   va_start(args, ndims);
@@ -101,11 +115,10 @@ mxArray* sfrt_mex_create(const char* name, const void* data, int type, int compl
   if (type == kSfrtCString && ndims == 0 && data != nullptr) {
     dims[1] = std::strlen(static_cast<const char*>(data));
   }
-  mxArray* a =
-      host::internal::new_data_array(cls, static_cast<mwSize>(n), dims, complexity != 0);
+  mxArray* a = new_data_array(cls, static_cast<mwSize>(n), dims, complexity != 0);
   if (data == nullptr) return a;  // zeros
   std::size_t count = mxGetNumberOfElements(a);
-  std::size_t size = host::internal::class_element_size(cls);
+  std::size_t size = mxGetElementSize(a);
   if (type == kSfrtCString) {
     // At most the text's own characters; the rest stays zero.
     const char* text = static_cast<const char*>(data);
@@ -138,8 +151,9 @@ void sfrt_mex_import(const char* identifier, const mxArray* array, void* dest, i
                      int type, int complexity, int /*is_array*/, int /*shape_reserved*/, int ndims,
                      ...) {
   if (identifier == nullptr) identifier = "";
-  mxClassID cls = class_of_type(type);
-  if (cls == mxUNKNOWN_CLASS) sfrt_raise_error(kUnknownType, type, identifier);
+  const TypeClass* row = type_class(type);
+  if (row == nullptr) sfrt_raise_error(kUnknownType, type, identifier);
+  const mxClassID cls = row->cls;
   mwSize dims[kMaxDims];
   va_list args;
   va_start(args, ndims);
@@ -150,14 +164,14 @@ void sfrt_mex_import(const char* identifier, const mxArray* array, void* dest, i
   if (complexity == 0 && mxIsComplex(array)) sfrt_raise_error(kImportComplex, identifier);
   if (complexity != 0 && !mxIsComplex(array)) sfrt_raise_error(kImportReal, identifier);
   if (mxGetClassID(array) != cls) {
-    sfrt_raise_error(kImportClass, host::internal::class_name(cls), identifier,
+    sfrt_raise_error(kImportClass, row->name, identifier,
                      mxGetClassName(array));
   }
   unsigned long expected = shape_count(n, dims);
   unsigned long got = mxGetNumberOfElements(array);
   if (got != expected) sfrt_raise_error(kImportCount, expected, identifier, got);
   if (dest == nullptr || expected == 0) return;
-  std::size_t size = host::internal::class_element_size(cls);
+  std::size_t size = mxGetElementSize(array);
   if (complexity != 0) {
     const unsigned char* re = static_cast<const unsigned char*>(mxGetData(array));
     const unsigned char* im = static_cast<const unsigned char*>(mxGetImagData(array));

@@ -4,8 +4,10 @@
 #include <cstring>
 #include <map>
 
-#include "host/runtime/host_session.h"
-#include "host/runtime/mx_array_internal.h"
+#include "host/runtime/block_record.h"
+#include "host/runtime/engine_calls.h"
+#include "host/runtime/host_half.h"
+#include "host/runtime/mex.h"
 
 namespace {
 
@@ -14,16 +16,6 @@ std::map<double, SimBlock*>& handles() {
   return table;
 }
 long g_block_counter = 0;
-
-struct ChartPorts {
-  std::vector<int> inputs, outputs;  // outputs include port 0
-};
-// Port widths of the three charts; output port 0 belongs to no data item.
-const ChartPorts kChartPorts[] = {
-    {{3}, {1, 1, 1, 1}},  // chart 1: joint angles -> x, y, z
-    {{6}, {1, 3}},        // chart 2: joint angles and desired velocity -> joint rates
-    {{1}, {1, 1, 1, 1}},  // chart 3: t -> x, y, z
-};
 
 struct BuiltinType {
   const char* name;
@@ -66,8 +58,8 @@ void destroy_block(SimBlock* b) {
     mxFree(w.name);
     w.name = nullptr;
   }
-  delete b->block_array;  // the host's own arrays: not counted, no contents
-  for (mxArray* a : b->method_arguments) delete a;
+  host::half::release_host_array(b->block_array);  // the host's own arrays
+  for (mxArray* a : b->method_arguments) host::half::release_host_array(a);
   delete b;
 }
 
@@ -103,21 +95,14 @@ std::unique_ptr<SimBlock, void (*)(SimBlock*)> make_block(const BlockSpec& block
   b->path = block_spec.path.empty() ? "Varnholt/Chart" + std::to_string(block_spec.chart) : block_spec.path;
   b->handle = block_spec.handle != 0 ? block_spec.handle : 1000.0 + static_cast<double>(g_block_counter);
   b->sample_time = block_spec.sample_time;
-  std::vector<int> inputs = block_spec.input_widths;
-  std::vector<int> outputs = block_spec.output_widths;
-  if (block_spec.chart >= 1 && block_spec.chart <= 3) {
-    const ChartPorts& ports = kChartPorts[block_spec.chart - 1];
-    if (inputs.empty()) inputs = ports.inputs;
-    if (outputs.empty()) outputs = ports.outputs;
-  }
-  for (int w : inputs) b->inputs.emplace_back(static_cast<std::size_t>(w < 0 ? 0 : w), 0.0);
-  for (int w : outputs) b->outputs.emplace_back(static_cast<std::size_t>(w < 0 ? 0 : w), 0.0);
+  for (int w : block_spec.input_widths) b->inputs.emplace_back(static_cast<std::size_t>(w < 0 ? 0 : w), 0.0);
+  for (int w : block_spec.output_widths) b->outputs.emplace_back(static_cast<std::size_t>(w < 0 ? 0 : w), 0.0);
   b->input_attributes.assign(b->inputs.size(), 0);
   b->input_expressionable.assign(b->inputs.size(), -1);
   b->output_reusable.assign(b->outputs.size(), -1);
-  b->block_array = internal::new_block_array(b.get());
-  for (int i = 0; i < 3; ++i) b->method_arguments[i] = internal::new_host_double_array(0, 0);
-  b->method_arguments[3] = internal::new_host_double_array(1, 1);
+  b->block_array = half::new_block_array(b.get());
+  for (int i = 0; i < 3; ++i) b->method_arguments[i] = half::new_host_double_array(0, 0);
+  b->method_arguments[3] = half::new_host_double_array(1, 1);
   handles()[b->handle] = b.get();
   return b;
 }

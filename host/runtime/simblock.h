@@ -1,8 +1,11 @@
 // The host's per-block record and the operations the model library performs on it.
 //
-// One SimBlock per block instance, created and owned by the host (host_session.h).
+// One SimBlock per block instance (block_record.h), created and owned by the
+// host (engine_calls.h).
 // The model library sees it only through these functions.
 #pragma once
+
+#include "host/runtime/host_api.h"
 
 #include <cstdint>
 
@@ -17,6 +20,11 @@ enum SimMethodCode : int {
   kMethodOutputs = 104,
   kMethodDerivatives = 106,
   kMethodTerminate = 107,
+  // A run-time method whose name on the host we do not know, so its number
+  // is the only name it has (here, in the chart method table's slot and in
+  // the library's messages, "host method 108"). All we know is how the
+  // library answers it: trapped, refused before the block is started, then
+  // by the chart's optional instance slot, which no chart fills.
   kMethodHost108 = 108,
   kMethodSetWorkWidths = 111,
   kMethodStart = 117,
@@ -46,6 +54,7 @@ enum SimBuiltinType : int {
   kTypeVectorOfVoidPointers = 11,
 };
 
+VARNHOLT_HOST_API_BEGIN
 extern "C" {
 
 // The block carried in the second result slot of a host run-time call (null
@@ -124,3 +133,4 @@ int ssRegisterDataTypeFxpFSlopeFixExpBias(SimBlock* b, int is_signed, int word_l
 bool ssWriteRTWNameValuePair(SimBlock* b, int kind, const char* name, const char* value);
 
 }  // extern "C"
+VARNHOLT_HOST_API_END

@@ -4,6 +4,7 @@
 #include "host/standin/default_functions.h"
 
 #include "host/runtime/host_session.h"
+#include "host/standin/test_hooks.h"
 
 namespace host {
 

@@ -23,12 +23,15 @@
 // become +-Inf, below it +-0.
 #pragma once
 
+#include "host/runtime/host_api.h"
+
 #include <cstddef>
 #include <string>
 #include <string_view>
 
 #include "host/runtime/mx.h"
 
+VARNHOLT_HOST_API_BEGIN
 namespace host {
 
 constexpr int kEncodedTextVersion = 100;
@@ -44,3 +47,4 @@ struct EncodedTextError {
 mxArray* decode_encoded_text(std::string_view text, EncodedTextError* error);
 
 }  // namespace host
+VARNHOLT_HOST_API_END

@@ -4,6 +4,7 @@
 // encoded value text.
 #include <string>
 
+#include "host/standin/default_functions.h"
 #include "host/standin/encoded_struct_text.h"
 #include "host/standin/functions_support.h"
 

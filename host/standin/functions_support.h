@@ -8,6 +8,7 @@
 #include <string_view>
 
 #include "host/runtime/host_session.h"
+#include "host/standin/test_hooks.h"
 
 namespace host::functions {
 

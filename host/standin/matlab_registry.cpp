@@ -7,8 +7,9 @@
 #include <tuple>
 #include <utility>
 
-#include "host/runtime/host_internal.h"
+#include "host/standin/standin_internal.h"
 #include "host/runtime/host_session.h"
+#include "host/standin/test_hooks.h"
 
 namespace {
 

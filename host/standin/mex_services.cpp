@@ -3,8 +3,10 @@
 #include <cstdio>
 #include <string>
 
-#include "host/runtime/host_internal.h"
+#include "host/runtime/host_half.h"
 #include "host/runtime/host_session.h"
+#include "host/standin/standin_internal.h"
+#include "host/standin/test_hooks.h"
 
 namespace {
 int g_lock_count = 0;
@@ -42,6 +44,20 @@ void raise_matlab_error(const std::string& identifier, const std::string& text) 
 }
 int lock_count() { return g_lock_count; }
 }  // namespace host
+
+namespace host::half {
+bool call_matlab_trapped(int nlhs, mxArray* plhs[], int nrhs, mxArray* prhs[], const char* name,
+                         std::string* identifier, std::string* message) {
+  try {
+    mexCallMATLAB(nlhs, plhs, nrhs, prhs, name);
+  } catch (const internal::MatlabError& e) {
+    *identifier = e.identifier;
+    *message = e.text;
+    return false;
+  }
+  return true;
+}
+}  // namespace host::half
 
 extern "C" {
 

@@ -6,9 +6,11 @@
 #include <cstring>
 #include <unordered_set>
 
-#include "host/runtime/host_internal.h"
+#include "host/runtime/host_half.h"
 #include "host/runtime/host_session.h"
-#include "host/runtime/mx_array_internal.h"
+#include "host/standin/mx_array_internal.h"
+#include "host/standin/standin_internal.h"
+#include "host/standin/test_hooks.h"
 
 namespace {
 
@@ -322,24 +324,6 @@ mxArray* new_data_array(mxClassID cls, mwSize ndim, const mwSize* dims, bool com
   return adopt(a);
 }
 
-mxArray* new_block_array(SimBlock* block) {
-  mxArray* a = new_array(mxBLOCK_CLASS);
-  a->dims = {1, 1};
-  a->block = block;
-  a->counted = false;
-  a->persistent = true;
-  return a;
-}
-
-mxArray* new_host_double_array(mwSize m, mwSize n) {
-  mxArray* a = new_array(mxDOUBLE_CLASS);
-  a->dims = {m, n};
-  resize_data(a);
-  a->counted = false;
-  a->persistent = true;
-  return a;
-}
-
 const char* class_name(mxClassID cls) {
   switch (cls) {
     case mxCELL_CLASS: return "cell";
@@ -378,6 +362,30 @@ long take_leaked_temporaries() {
 }
 
 }  // namespace host::internal
+
+namespace host::half {
+
+mxArray* new_block_array(SimBlock* block) {
+  mxArray* a = new_array(mxBLOCK_CLASS);
+  a->dims = {1, 1};
+  a->block = block;
+  a->counted = false;
+  a->persistent = true;
+  return a;
+}
+
+mxArray* new_host_double_array(mwSize m, mwSize n) {
+  mxArray* a = new_array(mxDOUBLE_CLASS);
+  a->dims = {m, n};
+  resize_data(a);
+  a->counted = false;
+  a->persistent = true;
+  return a;
+}
+
+void release_host_array(mxArray* a) { delete a; }  // not counted, no contents
+
+}  // namespace host::half
 
 namespace host {
 long live_arrays() { return g_live; }
@@ -423,6 +431,10 @@ mxArray* mxCreateLogicalScalar(bool value) {
 mxArray* mxCreateNumericMatrix_730(mwSize m, mwSize n, mxClassID cls, mxComplexity complexity) {
   mwSize dims[2] = {m, n};
   return new_data_array(cls, 2, dims, complexity == mxCOMPLEX);
+}
+
+mxArray* mxCreateLogicalArray_730(mwSize ndim, const mwSize* dims) {
+  return new_data_array(mxLOGICAL_CLASS, ndim, dims, false);
 }
 
 mxArray* mxCreateNumericArray_700(mwSize ndim, const mwSize* dims, mxClassID cls,

@@ -5,6 +5,8 @@
 #include <cstddef>
 #include <cstdio>
 #include <cstring>
+#include <memory>
+#include <utility>
 #include <vector>
 
 #include "python/core/engine.h"
@@ -38,6 +40,20 @@ py::dict checked_summary(py::handle summary) {
 
 py::array_t<double> sample_block(std::size_t rows) {
   return py::array_t<double>({static_cast<py::ssize_t>(rows), kTraceColumns});
+}
+
+py::array_t<double> sample_block_of(std::vector<sim::TraceRow>&& rows) {
+  if (rows.empty()) return sample_block(0);
+  auto owned = std::make_unique<std::vector<sim::TraceRow>>(std::move(rows));
+  // A row is its 14 doubles one after another (the static_assert in the
+  // header), so the vector's storage is the C-order block itself.
+  double* data = &owned->front().t;
+  const auto count = static_cast<py::ssize_t>(owned->size());
+  py::capsule owner(owned.get(), [](void* p) { delete static_cast<std::vector<sim::TraceRow>*>(p); });
+  owned.release();
+  return py::array_t<double>({count, kTraceColumns},
+                             {static_cast<py::ssize_t>(sizeof(sim::TraceRow)), static_cast<py::ssize_t>(sizeof(double))},
+                             data, owner);
 }
 
 py::dict summary_of(const sim::TrackingStats& s) {

@@ -38,6 +38,8 @@ class Result {
 
 // An uninitialized block for `rows` samples, to be filled before a Result takes it.
 py::array_t<double> sample_block(std::size_t rows);
+// The same block made of `rows` themselves, which it then owns: no copy.
+py::array_t<double> sample_block_of(std::vector<sim::TraceRow>&& rows);
 py::dict summary_of(const sim::TrackingStats& stats);
 // A str or an os.PathLike, as Python's own file functions take it.
 std::string path_argument(py::handle path);

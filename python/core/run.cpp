@@ -141,6 +141,16 @@ Result Run::result() const {
   return Result(block, summary_of(stats));
 }
 
+Result Run::take_result() {
+  std::vector<sim::TraceRow> rows;
+  sim::TrackingStats stats(0);
+  with_engine([&] {
+    rows = trace_.take_rows();
+    stats = stats_;
+  });
+  return Result(sample_block_of(std::move(rows)), summary_of(stats));
+}
+
 double Run::time() const {
   const EngineLock lock = lock_engine();
   // From the figures, which every run keeps (the samples only some do).
@@ -200,6 +210,8 @@ void bind_run(py::module_& m) {
            "BlockError and the run stays stopped; Ctrl-C raises KeyboardInterrupt between two\n"
            "samples, and a later call goes on.")
       .def("result", &Run::result, "The samples run so far.")
+      .def("_take_result", &Run::take_result,
+           "result() without a copy of the samples, which the run gives away (varnholt.simulate's).")
       .def("save_state", &Run::save_state,
            "The state after the last sample: the bytes of the state file varnholt simulate\n"
            "--save-state writes (varnholt simulate --resume takes them).")

@@ -37,6 +37,10 @@ class Run {
   // raises KeyboardInterrupt at the next sample, and a later call goes on.
   void advance_to(double t);
   Result result() const;
+  // The same Result with the samples handed over instead of copied, so that
+  // they are held once: for a run that is done with (varnholt.simulate's).
+  // The run has no samples after it.
+  Result take_result();
   // The state after the last sample, as the bytes of the program's state file.
   py::bytes save_state();
   // A run that continues from such bytes (a state file's contents) to `stop_time`.

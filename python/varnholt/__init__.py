@@ -41,9 +41,9 @@ def simulate(stop_time=2 * math.pi, step=1e-3, solver="rk4", gain=20.0, q0=(0.0,
     try:
         run.advance_to(math.inf)
     except BlockError as error:
-        error.result = run.result()
+        error.result = run._take_result()
         raise
-    return run.result()
+    return run._take_result()
 
 
 def __getattr__(name):

@@ -305,9 +305,16 @@ def sweep(grid, client=None, keep_traces=None, progress=True, chunk=None):
             pending[future.key] = (first, group, future)
             return future
 
-        running = as_completed([submit(first, group)
-                                for first, group in tasks(todo, chunk, _worker_count(client))])
-        for future in running:
+        # The tasks go to the scheduler in one message: one submit a task
+        # costs the client a millisecond or so each, and the workers wait
+        # for the first of theirs while the rest are still being sent.
+        grouped = tasks(todo, chunk, _worker_count(client))
+        futures = client.map(run_points, [first for first, _ in grouped], [group for _, group in grouped],
+                             [keep_traces] * len(grouped), pure=False)
+        for (first, group), future in zip(grouped, futures):
+            pending[future.key] = (first, group, future)
+        running = as_completed(futures)
+        for future in _as_they_finish(running, client):
             first, group, _ = pending.pop(future.key)
             try:
                 done = future.result()
@@ -343,8 +350,28 @@ def sweep(grid, client=None, keep_traces=None, progress=True, chunk=None):
             own_cluster.close()
 
 
+def _as_they_finish(running, client):
+    """The futures of `running` (a distributed.as_completed) as they finish,
+    or ClusterLost as soon as the client has lost its scheduler: left to
+    itself, as_completed would wait the client's whole reconnect timeout
+    before the futures were cancelled, though none of them can come back
+    from a scheduler that restarts."""
+    import time
+
+    while True:
+        while not running.has_ready():
+            if running.is_empty():
+                return
+            if client.status not in ("running", "newly-created"):
+                raise ClusterLost("lost the Dask scheduler (the connection to it closed)")
+            time.sleep(0.01)
+        yield next(running)
+
+
 def _cancel(client, own_client, pending):
-    if own_client is None and pending:
+    # Not on a lost scheduler: the cancel would wait the whole connect timeout
+    # for a scheduler to tell, and the tasks went with it anyway.
+    if own_client is None and pending and client.status == "running":
         with contextlib.suppress(Exception):  # the scheduler may be gone
             client.cancel([future for _, _, future in pending.values()])
 
@@ -491,6 +518,10 @@ def _quiet_dask_logs():
     for name in ("distributed", "tornado", *logging.root.manager.loggerDict):
         if name.split(".")[0] in ("distributed", "tornado"):
             logging.getLogger(name).setLevel(logging.CRITICAL)
+    # And the root: distributed logs some errors under the name of whichever
+    # module its coroutine's frame is in (asyncio's, say), which no handler
+    # of Dask's covers, so Python's last-resort handler would print them.
+    logging.getLogger().setLevel(logging.CRITICAL)
 
 
 def _check_scheduler_address(address):
@@ -543,6 +574,7 @@ def main(argv=None):
     results_path = os.path.join(out, "results.csv")
     traces = os.path.join(out, "traces") if options["keep_traces"] else None
     cluster = client = results = None
+    scheduler_lost = False
     try:
         # The output first: a sweep that could not keep its results does not run.
         try:
@@ -573,6 +605,7 @@ def main(argv=None):
             return EXIT_FAILURE
         except ClusterLost as lost:
             print(f"{command}: {lost}; nothing written", file=sys.stderr)
+            scheduler_lost = True
             return EXIT_FAILURE
         except OSError as failure:
             print(f"{command}: {failure}; nothing written", file=sys.stderr)
@@ -589,7 +622,9 @@ def main(argv=None):
         if results is not None:
             results.abandon()
         if client is not None:
-            client.close()
+            # A lost scheduler is not waited for: the client would try to
+            # reconnect for its whole connect timeout before it closed.
+            client.close(**({"timeout": 2} if scheduler_lost else {}))
         if cluster is not None:
             cluster.close()
 

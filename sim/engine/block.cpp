@@ -3,6 +3,7 @@
 
 #include <cctype>
 
+#include "sim/engine/chart_ports.h"
 #include "sim/engine/error.h"
 
 namespace sim {
@@ -24,8 +25,7 @@ constexpr MethodName kMethodNames[] = {
 };
 
 host::BlockSpec spec_for(int chart, const std::string& path) {
-  host::BlockSpec block_spec;
-  block_spec.chart = chart;
+  host::BlockSpec block_spec = chart_block_spec(chart);
   block_spec.path = path;
   block_spec.sample_time = -1.0;  // inherited
   return block_spec;

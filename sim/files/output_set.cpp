@@ -1,4 +1,4 @@
-// Renaming a set of finished files into place.
+// Renaming a set of finished files into place, and a run's set.
 #include "sim/files/output_set.h"
 
 #include <filesystem>
@@ -49,6 +49,24 @@ void commit_together(const std::vector<AtomicFile*>& files) {
                               "; as before: " + listed(files, renamed, files.size()));
   }
   sync_directories(files, files.size());
+}
+
+void OutputSet::add(AtomicFile* file) {
+  if (file) files_.push_back(file);
+}
+
+bool OutputSet::retire(const std::string& path) {
+  std::error_code ec;
+  if (!std::filesystem::is_regular_file(platform::path_from_utf8(path), ec)) return false;
+  retired_.push_back(path);
+  return true;
+}
+
+void OutputSet::commit() {
+  commit_together(files_);
+  // Gone already or not removable: the run's files are in place either way.
+  std::error_code ec;
+  for (const std::string& path : retired_) std::filesystem::remove(platform::path_from_utf8(path), ec);
 }
 
 }  // namespace sim

@@ -6,6 +6,7 @@
 #include <memory>
 #include <string>
 #include <thread>
+#include <utility>
 #include <vector>
 
 #include "sim/files/atomic_file.h"
@@ -28,6 +29,8 @@ class Trace : public SampleSink {
   explicit Trace(long rows);
   void record(const LoopSignals& s) override;
   const std::vector<TraceRow>& rows() const { return rows_; }
+  // The samples handed over whole (no copy); the trace is empty after it.
+  std::vector<TraceRow> take_rows() { return std::exchange(rows_, {}); }
 
  private:
   std::vector<TraceRow> rows_;

@@ -10,10 +10,12 @@
 #include "model/chart/chart_marshallers.h"
 #include "model/chart/charts.h"
 #include "host/runtime/host_session.h"
+#include "host/standin/test_hooks.h"
 #include "model/machine/machine.h"
 #include "model/shared/chart_instance.h"
 #include "model/shared/machine_globals.h"
 #include "model/shared/optimization_info.h"
+#include "sim/engine/chart_ports.h"
 
 namespace {
 
@@ -194,8 +196,7 @@ TEST_F(ChartTemplateTest, TerminateWithoutAnInstanceStillReleasesTheCache) {
 }
 
 TEST_F(ChartTemplateTest, InitializeClearsWhatARestoreSetAndEnableOnlyReadsTheTime) {
-  host::BlockSpec block_spec;
-  auto block = host::make_block(block_spec);
+  auto block = host::make_block(sim::chart_block_spec(1));
   EXPECT_EQ(error_of([&] { kChart1.start(block.get()); }), "");
   ChartInstance* instance = chart_instance_of(block.get());
   ASSERT_NE(instance, nullptr);

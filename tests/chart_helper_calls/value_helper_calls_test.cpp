@@ -18,8 +18,10 @@
 #include "model/chart/chart_metadata.h"
 #include "model/chart/charts.h"
 #include "host/runtime/host_session.h"
+#include "host/standin/test_hooks.h"
 #include "model/shared/chart_instance.h"
 #include "tests/support/host_symbol.h"
+#include "sim/engine/chart_ports.h"
 
 namespace {
 
@@ -195,8 +197,7 @@ const SimStateCase kSimStateCases[] = {
 TEST_F(ValueHelperCallsTest, RawStatesAreCreatedAndImportedWithTheirShapes) {
   for (const SimStateCase& c : kSimStateCases) {
     SCOPED_TRACE("chart " + std::to_string(c.chart));
-    host::BlockSpec wanted;
-    wanted.chart = c.chart;
+    host::BlockSpec wanted = sim::chart_block_spec(c.chart);
     auto block = host::make_block(wanted);
     ChartInstance instance{};
     instance.block = block.get();

@@ -10,6 +10,7 @@
 #include "cli/display/value_display.h"
 #include "cli/display/value_json.h"
 #include "host/runtime/host_session.h"
+#include "host/standin/test_hooks.h"
 
 namespace cli_tools {
 namespace {

@@ -9,6 +9,7 @@
 #include "host/runtime/sfrt.h"
 #include "model/shared/chart_method_table.h"
 #include "tests/e2e/model_fixture.h"
+#include "host/standin/test_hooks.h"
 
 namespace e2e {
 namespace {

@@ -6,6 +6,7 @@
 
 #include "host/standin/default_functions.h"
 #include "tests/e2e/model_fixture.h"
+#include "host/standin/test_hooks.h"
 
 namespace e2e {
 namespace {

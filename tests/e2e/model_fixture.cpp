@@ -1,6 +1,8 @@
 // The end-to-end fixture: loading the model library, the debugger recorder and
 // the host calls every test makes.
+#include "sim/engine/chart_ports.h"
 #include "tests/e2e/model_fixture.h"
+#include "host/standin/test_hooks.h"
 
 namespace e2e {
 
@@ -51,8 +53,7 @@ void ModelTest::TearDown() {
 }
 
 BlockPtr ModelTest::block(int chart, const std::string& path) {
-  host::BlockSpec block_spec;
-  block_spec.chart = chart;
+  host::BlockSpec block_spec = sim::chart_block_spec(chart);
   block_spec.path = path;
   return host::make_block(block_spec);
 }

@@ -7,6 +7,7 @@
 #include <limits>
 
 #include "tests/e2e/model_fixture.h"
+#include "host/standin/test_hooks.h"
 
 namespace e2e {
 namespace {

@@ -5,6 +5,7 @@
 
 #include "tests/e2e/model_fixture.h"
 #include "tests/support/allocation_count.h"
+#include "host/standin/test_hooks.h"
 
 namespace e2e {
 namespace {

@@ -1,24 +1,23 @@
 // One instantiate-run-free cycle of the FMU, as a program of its own: run
 // under valgrind, the other process a saved state is restored in, and the
-// importer cross-built for Windows whose rows and states are compared with
-// the Linux importer's (tests/windows).
+// importer cross-built for Windows and ARM64 whose rows and states are
+// compared with the Linux importer's (tests/same_results).
 //
-//   fmu_cycle cs|me STEPS [--fmi 2|3] [--save FILE] [--restore FILE] [--fmu FILE]
+//   fmu_cycle cs|me STEPS [--save FILE] [--restore FILE] [--fmu FILE]
 //   fmu_cycle states CYCLES
 //   fmu_cycle parallel STEPS [--fmu FILE]
 //
 // Runs STEPS communication steps of 0.01 s (co-simulation: fmi2DoStep;
 // model exchange: the importer's RK4 at 1e-3 s), printing the outputs at every
-// communication point as CSV (17 digits, which read back to the same bits).
-// --fmi 3 drives the 3.0 FMU through the 3.0 importer. --save writes the
-// serialized state at the end; --restore starts a fresh instance from a saved
-// state instead of initializing it; --fmu drives another FMU than the build's
-// (an archive, or a folder it is unpacked in). `states` makes CYCLES
-// instances, the two interfaces in turn, each of which hands out FMU states
-// (taken and deserialized) that are never freed before the instance is.
-// `parallel` runs two co-simulation instances at once in two threads, each
-// of which must be given a copy of its own, and prints the first's rows once
-// both runs are the same. Exit code 0 when every call gave fmi2OK.
+// communication point as CSV (17 digits). --save writes the serialized state
+// at the end; --restore starts a fresh instance from a saved state instead of
+// initializing it; --fmu drives another FMU than the build's (an archive, or
+// a folder it is unpacked in). `states` makes CYCLES instances, the two
+// interfaces in turn, each of which hands out FMU states (taken and
+// deserialized) that are never freed before the instance is. `parallel` runs
+// two co-simulation instances at once in two threads, each of which must be
+// given a copy of its own, and prints the first's rows once both runs are the
+// same. Exit code 0 when every call gave fmi2OK.
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -26,45 +25,17 @@
 #include <fstream>
 #include <memory>
 #include <optional>
-#include <sstream>
 #include <string>
 #include <thread>
-#include <vector>
 
+#include "tests/fmu/cycle_rows.h"
 #include "tests/fmu/importer.h"
 #include "tests/fmu/me_rk4.h"
-#include "tests/fmu3/fmu3_test_support.h"
-#include "tests/fmu3/importer3.h"
 
 namespace {
 
 constexpr double kCommunicationStep = 0.01;
 constexpr long kInternalSteps = 10;  // of 1e-3 s per communication step
-
-std::string row_text(const std::vector<double>& row) {
-  std::string line;
-  char number[32];
-  for (size_t i = 0; i < row.size(); ++i) {
-    std::snprintf(number, sizeof number, i ? ",%.17g" : "%.17g", row[i]);
-    line += number;
-  }
-  return line + "\n";
-}
-
-void print_row(const std::vector<double>& row) { std::fputs(row_text(row).c_str(), stdout); }
-
-std::string file_bytes(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::stringstream bytes;
-  bytes << in.rdbuf();
-  return bytes.str();
-}
-
-bool write_bytes(const std::string& path, const std::string& bytes) {
-  std::ofstream out(path, std::ios::binary);
-  out << bytes;
-  return static_cast<bool>(out);
-}
 
 int failed(const fmutest::Instance& fmu, const char* what) {
   std::fprintf(stderr, "fmu_cycle: %s failed\n%s", what, fmu.log_text().c_str());
@@ -89,44 +60,14 @@ int states_left_to_their_instances(long cycles) {
   return 0;
 }
 
-// The same run through the 3.0 FMU.
-int cycle3(bool cs, long steps, const std::string& save, const std::string& restore) {
-  using fmutest3::Instance;
-  Instance fmu(cs ? fmutest3::Interface::kCoSimulation : fmutest3::Interface::kModelExchange);
-  auto failed3 = [&](const char* what) {
-    std::fprintf(stderr, "fmu_cycle: %s failed\n%s", what, fmu.log_text().c_str());
-    return 1;
-  };
-  if (!fmu.c()) return failed3("fmi3Instantiate");
-  if (!restore.empty()) {
-    if (fmu.restore(file_bytes(restore)) != fmi3OK) return failed3("restoring the state");
-  } else {
-    if (fmu.start() != fmi3OK) return failed3("initialization");
-    if (!cs && fmutest3::enter_continuous_time(&fmu) != fmi3OK) return failed3("event mode");
+std::string row_text(const fmutest::Row& row) {
+  std::string line;
+  char number[32];
+  for (size_t i = 0; i < row.size(); ++i) {
+    std::snprintf(number, sizeof number, i ? ",%.17g" : "%.17g", row[i]);
+    line += number;
   }
-  const double t = fmutest3::trace_row(&fmu)[0];
-  const long first = std::lround(t / 1e-3);
-  std::optional<fmutest3::MeRk4> rk4;
-  if (!cs) rk4.emplace(&fmu);
-  print_row(cs ? fmutest3::trace_row(&fmu) : rk4->row());
-  for (long k = 0; k < steps; ++k) {
-    const long n = first + k * kInternalSteps;
-    if (cs) {
-      fmi3Boolean event = false, terminate = false, early = false;
-      double last = 0;
-      if (fmu.api().fmi3DoStep(fmu.c(), n * 1e-3, kCommunicationStep, true, &event, &terminate, &early, &last) !=
-          fmi3OK)
-        return failed3("fmi3DoStep");
-      print_row(fmutest3::trace_row(&fmu));
-    } else {
-      for (long i = 1; i <= kInternalSteps; ++i)
-        if (rk4->step(1e-3, (n + i) * 1e-3) != fmi3OK) return failed3("an RK4 step");
-      print_row(rk4->row());
-    }
-  }
-  if (!save.empty() && !write_bytes(save, fmu.serialized_state())) return failed3("saving the state");
-  if (fmu.api().fmi3Terminate(fmu.c()) != fmi3OK) return failed3("fmi3Terminate");
-  return fmu.log().empty() ? 0 : failed3("a quiet run (the log is not empty)");
+  return line + "\n";
 }
 
 // Two co-simulation instances alive together, run in two threads at once:
@@ -173,35 +114,25 @@ int parallel(long steps) {
 
 int main(int argc, char** argv) {
   if (argc == 3 && std::strcmp(argv[1], "states") == 0) return states_left_to_their_instances(std::atol(argv[2]));
-  const bool known = argc >= 3 && (std::strcmp(argv[1], "cs") == 0 || std::strcmp(argv[1], "me") == 0 ||
-                                   std::strcmp(argv[1], "parallel") == 0);
-  if (!known) {
+  if (argc >= 3 && std::strcmp(argv[1], "parallel") == 0) {
+    if (argc == 5 && std::strcmp(argv[3], "--fmu") == 0) fmutest::use_fmu(argv[4]);
+    return parallel(std::atol(argv[2]));
+  }
+  fmutest::CycleArguments args;
+  if (!fmutest::parse_cycle_arguments(argc, argv, &args)) {
     std::fprintf(stderr,
-                 "usage: fmu_cycle cs|me STEPS [--fmi 2|3] [--save FILE] [--restore FILE] [--fmu FILE]\n"
+                 "usage: fmu_cycle cs|me STEPS [--save FILE] [--restore FILE] [--fmu FILE]\n"
                  "       fmu_cycle states CYCLES\n"
                  "       fmu_cycle parallel STEPS [--fmu FILE]\n");
     return 2;
   }
-  const bool cs = std::strcmp(argv[1], "me") != 0;
-  const long steps = std::atol(argv[2]);
-  std::string save, restore;
-  bool fmi3 = false;
-  for (int i = 3; i + 1 < argc; i += 2) {
-    if (std::strcmp(argv[i], "--save") == 0) save = argv[i + 1];
-    if (std::strcmp(argv[i], "--restore") == 0) restore = argv[i + 1];
-    if (std::strcmp(argv[i], "--fmi") == 0) fmi3 = std::strcmp(argv[i + 1], "3") == 0;
-    if (std::strcmp(argv[i], "--fmu") == 0) {
-      fmutest::use_fmu(argv[i + 1]);
-      fmutest3::use_fmu(argv[i + 1]);
-    }
-  }
-  if (std::strcmp(argv[1], "parallel") == 0) return parallel(steps);
-  if (fmi3) return cycle3(cs, steps, save, restore);
+  const bool cs = args.co_simulation;
+  if (!args.fmu.empty()) fmutest::use_fmu(args.fmu);
 
   fmutest::Instance fmu(cs ? fmi2CoSimulation : fmi2ModelExchange, "cycle");
   if (!fmu.c()) return failed(fmu, "fmi2Instantiate");
-  if (!restore.empty()) {
-    if (fmu.restore(file_bytes(restore)) != fmi2OK) return failed(fmu, "restoring the state");
+  if (!args.restore.empty()) {
+    if (fmu.restore(fmutest::file_text(args.restore)) != fmi2OK) return failed(fmu, "restoring the state");
   } else {
     if (fmu.start() != fmi2OK) return failed(fmu, "initialization");
     if (!cs && fmutest::enter_continuous_time(&fmu) != fmi2OK) return failed(fmu, "event mode");
@@ -213,20 +144,24 @@ int main(int argc, char** argv) {
   const long first = std::lround(t / 1e-3);
   std::optional<fmutest::MeRk4> rk4;
   if (!cs) rk4.emplace(&fmu, t);
-  print_row(cs ? fmutest::trace_row(&fmu) : rk4->row());
-  for (long k = 0; k < steps; ++k) {
+  fmutest::print_csv_row(cs ? fmutest::trace_row(&fmu) : rk4->row());
+  for (long k = 0; k < args.steps; ++k) {
     const long n = first + k * kInternalSteps;
     if (cs) {
       if (fmu.api().fmi2DoStep(fmu.c(), n * 1e-3, kCommunicationStep, fmi2True) != fmi2OK)
         return failed(fmu, "fmi2DoStep");
-      print_row(fmutest::trace_row(&fmu));
+      fmutest::print_csv_row(fmutest::trace_row(&fmu));
     } else {
       for (long i = 1; i <= kInternalSteps; ++i)
         if (rk4->step(1e-3, (n + i) * 1e-3) != fmi2OK) return failed(fmu, "an RK4 step");
-      print_row(rk4->row());
+      fmutest::print_csv_row(rk4->row());
     }
   }
-  if (!save.empty() && !write_bytes(save, fmu.serialized_state())) return failed(fmu, "saving the state");
+  if (!args.save.empty()) {
+    std::ofstream out(args.save, std::ios::binary);
+    out << fmu.serialized_state();
+    if (!out) return failed(fmu, "saving the state");
+  }
   if (fmu.api().fmi2Terminate(fmu.c()) != fmi2OK) return failed(fmu, "fmi2Terminate");
   return fmu.log().empty() ? 0 : failed(fmu, "a quiet run (the log is not empty)");
 }

@@ -2,16 +2,13 @@
 // simulator's trace to the last bit; SUNDIALS CVODE (variable step, BDF)
 // stays within its tolerance of it. Any stop time is fine (the importer takes
 // the steps), and state arrays that are not three long or null are refused.
-#include <cvode/cvode.h>
 #include <gtest/gtest.h>
-#include <nvector/nvector_serial.h>
-#include <sunlinsol/sunlinsol_dense.h>
-#include <sunmatrix/sunmatrix_dense.h>
 
 #include <cmath>
 #include <cstdio>
 #include <functional>
 
+#include "tests/fmu/cvode_driver.h"
 #include "tests/fmu/importer.h"
 #include "tests/fmu/me_rk4.h"
 #include "tests/fmu/simulator_trace.h"
@@ -57,29 +54,22 @@ TEST(ModelExchange, CvodeStaysWithinItsToleranceOfTheSimulator) {
   ASSERT_EQ(fmutest::enter_continuous_time(&fmu), fmi2OK) << fmu.log_text();
 
   const double rtol = 1e-8, atol = 1e-10;
-  SUNContext context;
-  ASSERT_EQ(SUNContext_Create(nullptr, &context), 0);
-  N_Vector y = N_VNew_Serial(3, context);
-  ASSERT_EQ(fmu.api().fmi2GetContinuousStates(fmu.c(), N_VGetArrayPointer(y), 3), fmi2OK);
-  void* cvode = CVodeCreate(CV_BDF, context);
-  SUNMatrix jacobian = SUNDenseMatrix(3, 3, context);
-  SUNLinearSolver solver = SUNLinSol_Dense(y, jacobian, context);
-  ASSERT_EQ(CVodeInit(cvode, derivatives, 0.0, y), CV_SUCCESS);
-  ASSERT_EQ(CVodeSetUserData(cvode, &fmu), CV_SUCCESS);
-  ASSERT_EQ(CVodeSStolerances(cvode, rtol, atol), CV_SUCCESS);
-  ASSERT_EQ(CVodeSetLinearSolver(cvode, solver, jacobian), CV_SUCCESS);
-  ASSERT_EQ(CVodeSetMaxNumSteps(cvode, 100000), CV_SUCCESS);
+  double initial[3];
+  ASSERT_EQ(fmu.api().fmi2GetContinuousStates(fmu.c(), initial, 3), fmi2OK);
+  fmutest::CvodeDriver cvode(initial, 3, derivatives, &fmu, rtol, atol);
+  ASSERT_TRUE(cvode.ok());
 
   // Output every 0.01 s (every tenth trace row); RK4 at 1e-3 is accurate to
-  // about 1e-12 here, so the difference is CVODE's own error.
+  // about 2e-9 rad here (RK4 at 5e-4 differs from it by 2.1e-9 at most), so
+  // the difference is CVODE's own error.
   double worst_q = 0, worst_error = 0, worst_at = 0;
   for (int k = 1; k <= 628; ++k) {
     const double t_out = k * 0.01;
     double t = 0;
-    ASSERT_EQ(CVode(cvode, t_out, y, &t, CV_NORMAL), CV_SUCCESS) << fmu.log_text();
+    ASSERT_EQ(cvode.advance(t_out, &t), CV_SUCCESS) << fmu.log_text();
     // The FMU's outputs at CVODE's result.
     ASSERT_EQ(fmu.api().fmi2SetTime(fmu.c(), t), fmi2OK);
-    ASSERT_EQ(fmu.api().fmi2SetContinuousStates(fmu.c(), N_VGetArrayPointer(y), 3), fmi2OK);
+    ASSERT_EQ(fmu.api().fmi2SetContinuousStates(fmu.c(), cvode.states(), 3), fmi2OK);
     fmi2Boolean enter_event = fmi2True, terminate = fmi2True;
     ASSERT_EQ(fmu.api().fmi2CompletedIntegratorStep(fmu.c(), fmi2True, &enter_event, &terminate), fmi2OK);
     EXPECT_FALSE(enter_event);
@@ -93,9 +83,7 @@ TEST(ModelExchange, CvodeStaysWithinItsToleranceOfTheSimulator) {
       }
     worst_error = std::fmax(worst_error, std::fabs(fmu_row[13] - reference[13]));
   }
-  long steps = 0, evaluations = 0;
-  CVodeGetNumSteps(cvode, &steps);
-  CVodeGetNumRhsEvals(cvode, &evaluations);
+  const long steps = cvode.steps(), evaluations = cvode.evaluations();
   std::printf("CVODE (BDF, rtol %g, atol %g): %ld steps, %ld evaluations; worst |q - q_rk4| %.3g rad "
               "(t = %.2f s), worst tracking-error difference %.3g m\n",
               rtol, atol, steps, evaluations, worst_q, worst_at, worst_error);
@@ -104,12 +92,6 @@ TEST(ModelExchange, CvodeStaysWithinItsToleranceOfTheSimulator) {
   // 500 times rtol.
   EXPECT_LT(worst_q, 500 * rtol);
   EXPECT_GT(worst_q, 0.0) << "CVODE and RK4 cannot agree to the bit: the comparison would be vacuous";
-
-  CVodeFree(&cvode);
-  SUNLinSolFree(solver);
-  SUNMatDestroy(jacobian);
-  N_VDestroy(y);
-  SUNContext_Free(&context);
   EXPECT_TRUE(fmu.log().empty()) << fmu.log_text();
 }
 

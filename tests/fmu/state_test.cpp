@@ -14,6 +14,7 @@
 #include <cstdlib>
 #include <fstream>
 
+#include "tests/fmu/cycle_rows.h"
 #include "tests/fmu/importer.h"
 #include "tests/fmu/me_rk4.h"
 #include "tests/fmu/simulator_trace.h"
@@ -108,17 +109,7 @@ TEST(FmuState, RestoredInAnotherProcessTheRunContinuesBitForBit) {
         {VARNHOLT_FMU_CYCLE_PATH, type == fmi2CoSimulation ? "cs" : "me", "50", "--restore", dir / "state"});
     ASSERT_EQ(other.exit_code, 0) << what << "\n" << other.err;
     EXPECT_EQ(other.err, "") << what << ": nothing is printed beside the rows";
-    std::vector<Row> rows;
-    for (const std::string& line : testsupport::lines_of(other.out)) {
-      Row row;
-      for (size_t at = 0; at <= line.size();) {
-        size_t comma = line.find(',', at);
-        if (comma == std::string::npos) comma = line.size();
-        row.push_back(std::strtod(line.substr(at, comma - at).c_str(), nullptr));
-        at = comma + 1;
-      }
-      rows.push_back(row);
-    }
+    const std::vector<Row> rows = fmutest::csv_rows(testsupport::lines_of(other.out));
     // Its first row is the restored point itself, t = 3.
     ASSERT_EQ(rows.size(), 51u) << what;
     expect_same_rows(std::vector<Row>(rows.begin() + 1, rows.end()), tail(all, kSplit), what);

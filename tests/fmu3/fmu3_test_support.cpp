@@ -14,7 +14,7 @@ fmi3Status enter_continuous_time(Instance* fmu) {
   return fmu->api().fmi3EnterContinuousTimeMode(fmu->c());
 }
 
-MeRk4::MeRk4(Instance* fmu) : fmu_(fmu) { fmu_->api().fmi3GetContinuousStates(fmu_->c(), q_.data(), 3); }
+MeRk4::MeRk4(Instance* fmu, double t) : fmu_(fmu), t_(t) { fmu_->api().fmi3GetContinuousStates(fmu_->c(), q_.data(), 3); }
 
 fmi3Status MeRk4::derivatives(double t, const std::array<double, 3>& q, std::array<double, 3>* dq) {
   fmi3Status s = fmu_->api().fmi3SetTime(fmu_->c(), t);

@@ -17,7 +17,8 @@ fmi3Status enter_continuous_time(Instance* fmu);
 
 class MeRk4 {
  public:
-  explicit MeRk4(Instance* fmu);
+  // From the instance's states at time `t` (a restored instance's own).
+  explicit MeRk4(Instance* fmu, double t = 0);
   double time() const { return t_; }
   // The outputs at the current time and states.
   std::vector<double> row();

@@ -8,6 +8,7 @@
 #include <string>
 
 #include "tests/fmu3/fmu3_test_support.h"
+#include "host/standin/test_hooks.h"
 
 namespace {
 

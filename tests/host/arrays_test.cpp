@@ -5,6 +5,7 @@
 
 #include "tests/host/host_test_support.h"
 #include "tests/support/build_strictness.h"
+#include "host/standin/test_hooks.h"
 
 namespace {
 

@@ -1,8 +1,10 @@
-// The block record: defaults per chart, the handle registry, host requests,
-// data types and work records.
+// The block record: the ports of each chart, the handle registry, host
+// requests, data types and work records.
 #include <cstring>
 
+#include "sim/engine/chart_ports.h"
 #include "tests/host/host_test_support.h"
+#include "host/standin/test_hooks.h"
 
 namespace {
 
@@ -21,23 +23,24 @@ std::vector<int> widths(const std::vector<std::vector<T>>& ports) {
   return w;
 }
 
+// The widths come from the chart's facts; the host makes the ports it is
+// given, and a number no chart has gets none.
 TEST_F(BlockTest, BlocksGetTheirChartsPathAndPorts) {
   const ChartDefaults cases[] = {
       {1, "Varnholt/Chart1", {3}, {1, 1, 1, 1}},
       {2, "Varnholt/Chart2", {6}, {1, 3}},
       {3, "Varnholt/Chart3", {1}, {1, 1, 1, 1}},
+      {7, "Varnholt/Chart7", {}, {}},
   };
   for (const ChartDefaults& c : cases) {
     SCOPED_TRACE(c.chart);
-    host::BlockSpec block_spec;
-    block_spec.chart = c.chart;
-    auto b = host::make_block(block_spec);
+    auto b = host::make_block(sim::chart_block_spec(c.chart));
     EXPECT_EQ(b->path, c.path);
     EXPECT_STREQ(ssGetPath(b.get()), c.path);
     EXPECT_EQ(widths(b->inputs), c.inputs);
     EXPECT_EQ(widths(b->outputs), c.outputs);
-    EXPECT_EQ(ssGetInputPortWidth(b.get(), 0), c.inputs[0]);
-    EXPECT_EQ(ssGetOutputPortWidth(b.get(), 1), c.outputs[1]);
+    EXPECT_EQ(ssGetInputPortWidth(b.get(), 0), c.inputs.empty() ? 0 : c.inputs[0]);
+    EXPECT_EQ(ssGetOutputPortWidth(b.get(), 1), c.outputs.size() < 2 ? 0 : c.outputs[1]);
     EXPECT_EQ(ssGetOutputPortSignal(b.get(), 9), nullptr);
     EXPECT_EQ(ssGetSampleTime(b.get(), 0), -1.0);
     EXPECT_EQ(ssBlockFromArray(b->block_array), b.get());
@@ -119,7 +122,7 @@ TEST_F(BlockTest, WorkRecordsAndTheirNamesAreReleasedWithTheBlock) {
 }
 
 TEST_F(BlockTest, ErrorStatusMarksAndWords) {
-  auto b = host::make_block({});
+  auto b = host::make_block(sim::chart_block_spec(1));
   EXPECT_EQ(ssGetErrorStatus(b.get()), nullptr);
   {
     std::string transient = "stopped";

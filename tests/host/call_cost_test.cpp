@@ -3,6 +3,7 @@
 // every method code and whatever the call did before.
 #include "tests/host/host_test_support.h"
 #include "tests/support/allocation_count.h"
+#include "host/standin/test_hooks.h"
 
 namespace {
 

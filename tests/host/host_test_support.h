@@ -8,6 +8,7 @@
 #include <string>
 
 #include "host/runtime/host_session.h"
+#include "host/standin/test_hooks.h"
 
 class HostTest : public ::testing::Test {
  protected:

@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "tests/host/host_test_support.h"
+#include "host/standin/test_hooks.h"
 
 namespace {
 

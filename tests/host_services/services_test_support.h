@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "host/runtime/host_session.h"
+#include "host/standin/test_hooks.h"
 
 class ServicesTest : public ::testing::Test {
  protected:

@@ -2,6 +2,7 @@
 // "message" / "error": answers, defaults, message texts and identifiers, and
 // the refusals of calls they cannot take.
 #include "tests/host_services/services_test_support.h"
+#include "host/standin/test_hooks.h"
 
 namespace {
 

@@ -5,6 +5,7 @@
 #include <utility>
 
 #include "host/standin/encoded_struct_text.h"
+#include "sim/engine/chart_ports.h"
 #include "tests/host_services/services_test_support.h"
 
 namespace {
@@ -80,8 +81,7 @@ class SfprivateTest : public ServicesTest {
  protected:
   void SetUp() override {
     ServicesTest::SetUp();
-    host::BlockSpec block_spec;
-    block_spec.chart = 1;
+    host::BlockSpec block_spec = sim::chart_block_spec(1);
     block_spec.handle = 41.5;
     block_ = host::make_block(block_spec);
   }

@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
 # Installs the build into a temporary prefix, moves the prefix, and simulates
-# and exports the FMU with the installed varnholt: it must find its host and
-# model libraries and the FMU's binaries in the moved prefix by itself (no
-# environment, no build tree).
+# and exports the FMUs (2.0 and 3.0) with the installed varnholt: it must find
+# its host and model libraries and the FMUs' binaries in the moved prefix by
+# itself (no environment, no build tree).
 set -uo pipefail
 cmake=$1 build=$2 bindir=$3 libdir=$4 python=${5:-} pythondir=${6:-}
 work=$(mktemp -d)
@@ -19,7 +19,13 @@ fail() {
 # the build stages them too.
 fmudir=$libdir/fmu/binaries/linux64
 libraries=(Varnholt.so varnholt_fmi2_instance.so libvarnholt_host.so Varnholt_sfun.mexa64)
-for file in "$bindir/varnholt" "$libdir/libvarnholt_host.so" "$libdir/Varnholt_sfun.mexa64" "${libraries[@]/#/$fmudir/}"; do
+# The 3.0 FMU's, in a folder of its own named as FMI 3.0 names the platform.
+# (x86-64 Linux's: the build that packs; other platforms' folders lie beside it.)
+platform3=x86_64-linux
+fmu3dir=$libdir/fmu3/binaries/$platform3
+libraries3=(Varnholt.so varnholt_fmi3_instance.so libvarnholt_host.so Varnholt_sfun.mexa64)
+for file in "$bindir/varnholt" "$libdir/libvarnholt_host.so" "$libdir/Varnholt_sfun.mexa64" \
+            "${libraries[@]/#/$fmudir/}" "${libraries3[@]/#/$fmu3dir/}"; do
   [ -f "$work/first/$file" ] || fail "$file is not installed"
 done
 # A build with debug information installs its binaries without it: each
@@ -87,6 +93,34 @@ done
 guid=$(sed -n 's/.*(GUID \(.*\))$/\1/p' "$work/export.log")
 [ -n "$guid" ] && grep -qF "guid=\"$guid\"" "$work/unpacked/modelDescription.xml" ||
   fail "the FMU's description does not carry the GUID export-fmu reported: $(cat "$work/export.log")"
+
+# The same of the 3.0 FMU, marked and packed from its own folder.
+for library in "${libraries3[@]}"; do
+  printf 'installed-%s' "$library" >>"$prefix/$fmu3dir/$library"
+done
+env -u VARNHOLT_MODEL_LIBRARY "$program" export-fmu --fmi 3 --out "$work/Arm3.fmu" >"$work/export3.log" 2>&1 ||
+  fail "the installed export-fmu --fmi 3 failed: $(cat "$work/export3.log")"
+python3 -c '
+import sys, zipfile
+with zipfile.ZipFile(sys.argv[1]) as fmu:
+    if fmu.testzip() is not None: sys.exit(1)
+    print("\n".join(fmu.namelist()))
+    fmu.extractall(sys.argv[2])
+' "$work/Arm3.fmu" "$work/unpacked3" >"$work/entries3" || fail "the exported 3.0 FMU is not a whole archive"
+expected=$(printf '%s\n' modelDescription.xml "${libraries3[@]/#/binaries/$platform3/}")
+# (and the other platforms' that cross-builds handed to the build)
+if [ -f "$prefix/$libdir/fmu3/binaries/x86_64-windows/Varnholt.dll" ]; then
+  windows3=(Varnholt.dll varnholt_fmi3_instance.dll libvarnholt_host.dll Varnholt_sfun.mexw64)
+  expected=$(printf '%s\n' "$expected" "${windows3[@]/#/binaries/x86_64-windows/}")
+fi
+if [ -f "$prefix/$libdir/fmu3/binaries/aarch64-linux/Varnholt.so" ]; then
+  expected=$(printf '%s\n' "$expected" "${libraries3[@]/#/binaries/aarch64-linux/}")
+fi
+[ "$(cat "$work/entries3")" = "$expected" ] || fail "the 3.0 FMU's entries are $(cat "$work/entries3"), not $expected"
+for library in "${libraries3[@]}"; do
+  cmp -s "$work/unpacked3/binaries/$platform3/$library" "$prefix/$fmu3dir/$library" ||
+    fail "the 3.0 FMU's $library is not the moved prefix's (the build tree's?)"
+done
 
 # A platform asked for whose binaries the prefix has not is refused, and
 # nothing is written.

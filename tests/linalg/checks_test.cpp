@@ -8,6 +8,7 @@
 #include "model/linalg/kernels.h"
 #include "model/linalg/run_time_checks.h"
 #include "tests/linalg/linalg_test_support.h"
+#include "host/standin/test_hooks.h"
 
 namespace linalg_test {
 namespace {

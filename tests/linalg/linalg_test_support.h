@@ -13,6 +13,7 @@
 #include <string>
 
 #include "host/runtime/host_session.h"
+#include "host/standin/test_hooks.h"
 #include "host/runtime/mathutil.h"
 #include "host/runtime/sfrt.h"
 #include "model/linalg/run_time_checks.h"

@@ -21,6 +21,7 @@
 #include <vector>
 
 #include "host/runtime/host_session.h"
+#include "host/standin/test_hooks.h"
 #include "host/runtime/sfrt.h"
 #include "model/linalg/kernels.h"
 #include "model/linalg/linalg.h"

@@ -1,5 +1,7 @@
 // The metadata tests' fixture and value readers.
+#include "sim/engine/chart_ports.h"
 #include "tests/metadata/metadata_test_support.h"
+#include "host/standin/test_hooks.h"
 
 #include <cstring>
 
@@ -124,8 +126,7 @@ void MetadataTest::expect_unsuccessful(std::vector<Arg> args, const std::string&
 }
 
 BlockPtr MetadataTest::block(int chart) {
-  host::BlockSpec block_spec;
-  block_spec.chart = chart;
+  host::BlockSpec block_spec = sim::chart_block_spec(chart);
   return host::make_block(block_spec);
 }
 

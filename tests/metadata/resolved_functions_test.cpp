@@ -6,6 +6,7 @@
 #include <tuple>
 
 #include "tests/metadata/metadata_test_support.h"
+#include "host/standin/test_hooks.h"
 
 namespace metadata_test {
 namespace {

@@ -8,7 +8,9 @@
 
 #include "model/chart/chart_metadata.h"
 #include "model/shared/chart_instance.h"
+#include "sim/engine/chart_ports.h"
 #include "tests/metadata/metadata_test_support.h"
+#include "host/standin/test_hooks.h"
 
 namespace metadata_test {
 namespace {
@@ -46,8 +48,7 @@ const ChartOps kCharts[] = {
 // A block record and an instance on it, as a started chart has them.
 struct Fixture {
   explicit Fixture(int chart) : block(nullptr, nullptr) {
-    host::BlockSpec block_spec;
-    block_spec.chart = chart;
+    host::BlockSpec block_spec = sim::chart_block_spec(chart);
     block = host::make_block(block_spec);
     instance.block = block.get();
   }

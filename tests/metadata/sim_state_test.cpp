@@ -7,6 +7,7 @@
 
 #include "model/shared/chart_instance.h"
 #include "tests/metadata/metadata_test_support.h"
+#include "host/standin/test_hooks.h"
 
 namespace metadata_test {
 namespace {

@@ -3,6 +3,8 @@ and sent between processes by pickle, as are a Simulation and a BlockError."""
 
 import math
 import pickle
+import subprocess
+import sys
 
 import numpy as np
 import pandas
@@ -118,3 +120,29 @@ def test_a_run_that_keeps_no_samples_has_the_same_figures():
     copy = pickle.loads(pickle.dumps(run))
     copy.advance_to(math.inf)
     assert len(copy.result()) == 0 and copy.result().summary["final_error"] == whole.summary["final_error"]
+
+
+def test_simulate_holds_its_samples_once():
+    # In a process of its own, so that its peak resident memory is this run's:
+    # the samples (5·10^5 rows of 112 bytes, 56 MB) once, not a copy of them
+    # in the run beside the Result's.
+    # The peak is read as VmHWM, the peak of the process's own memory map:
+    # ru_maxrss would start at the parent's size (this pytest's), kept over
+    # the exec, and hide the growth under it.
+    ran = subprocess.run([sys.executable, "-c", """if True:
+        import varnholt
+
+        def peak():
+            with open("/proc/self/status") as status:
+                return next(int(line.split()[1]) for line in status if line.startswith("VmHWM:")) * 1024
+
+        varnholt.simulate(stop_time=0.01)  # the model library loaded and warm
+        before = peak()
+        r = varnholt.simulate(stop_time=500.0, step=1e-3, solver="euler")
+        print(len(r), peak() - before)
+        """], capture_output=True, text=True, timeout=120)
+    assert ran.returncode == 0, ran.stderr
+    rows, grown = map(int, ran.stdout.split())
+    nbytes = rows * 14 * 8
+    assert rows == 500001
+    assert grown < 1.5 * nbytes, (grown, nbytes)

@@ -90,8 +90,8 @@ def test_points_grouped_into_tasks_give_the_serial_rows_in_grid_order(client, ch
             "solver": ["rk4", "euler"], "stop_time": [0.05, 0.2]}
     grid_points = sweeping.points(grid)
     submitted = []
-    submit = client.submit
-    monkeypatch.setattr(client, "submit", lambda *a, **k: submitted.append(a[2]) or submit(*a, **k))
+    map_tasks = client.map
+    monkeypatch.setattr(client, "map", lambda *a, **k: submitted.extend(a[2]) or map_tasks(*a, **k))
     table = varnholt.sweep(grid, client=client, chunk=chunk)
     assert_rows_are_serial_runs(table, grid_points)
     expected = len(sweeping.tasks(grid_points, chunk, workers=4))

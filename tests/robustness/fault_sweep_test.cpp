@@ -15,7 +15,9 @@
 #include <set>
 
 #include "host/runtime/sfrt.h"
+#include "sim/engine/chart_ports.h"
 #include "tests/robustness/robustness_support.h"
+#include "host/standin/test_hooks.h"
 
 namespace robustness {
 namespace {
@@ -108,8 +110,7 @@ const char* kind_name(host::faults::Kind kind) {
 using BlockPtr = std::unique_ptr<SimBlock, void (*)(SimBlock*)>;
 
 BlockPtr make_block(int chart) {
-  host::BlockSpec block_spec;
-  block_spec.chart = chart;
+  host::BlockSpec block_spec = sim::chart_block_spec(chart);
   return host::make_block(block_spec);
 }
 

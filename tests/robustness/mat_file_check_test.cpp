@@ -13,6 +13,7 @@
 #include "sim/files/mat_file_check.h"
 #include "sim/files/state_file.h"
 #include "tests/robustness/robustness_support.h"
+#include "host/standin/test_hooks.h"
 
 namespace robustness {
 namespace {

@@ -15,6 +15,7 @@
 #include "sim/engine/error.h"
 #include "sim/files/state_file.h"
 #include "tests/robustness/robustness_support.h"
+#include "host/standin/test_hooks.h"
 
 namespace {
 

@@ -15,6 +15,7 @@
 #include "host/runtime/sfrt.h"
 #include "sim/engine/error.h"
 #include "tests/robustness/robustness_support.h"
+#include "host/standin/test_hooks.h"
 
 namespace robustness {
 namespace {

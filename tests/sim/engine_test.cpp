@@ -146,6 +146,39 @@ TEST(OutputSet, ASetThatCannotBeRenamedWholeSaysWhichFilesAreNew) {
   }
 }
 
+// An earlier run's file that the new set has none of goes only once the set
+// is in place: a set that fails leaves it as it was.
+TEST(OutputSet, AnEarlierRunsFileGoesOnlyWithASetInPlace) {
+  for (const bool set_fails : {false, true}) {
+    SCOPED_TRACE(set_fails ? "the set fails" : "the set is renamed");
+    simtest::ScratchDir dir;
+    std::ofstream(dir / "plot.png") << "earlier";
+    std::ofstream(dir / "trace.csv") << "earlier";
+    std::filesystem::create_directory(dir / "view.html");
+    sim::AtomicFile trace(dir / "trace.csv");
+    trace.write("new", 3);
+    trace.finish();
+    sim::OutputSet set;
+    set.add(&trace);
+    set.add(nullptr);  // a file the run did not write
+    EXPECT_TRUE(set.retire(dir / "plot.png"));
+    EXPECT_FALSE(set.retire(dir / "trace.mat"));  // none there
+    EXPECT_FALSE(set.retire(dir / "view.html"));  // no regular file: never removed
+    if (set_fails) std::filesystem::remove(trace.temp_path());
+    bool failed = false;
+    try {
+      set.commit();
+    } catch (const sim::Error&) {
+      failed = true;
+    }
+    EXPECT_EQ(failed, set_fails);
+    EXPECT_EQ(simtest::read_file(dir / "trace.csv"), set_fails ? "earlier" : "new");
+    EXPECT_EQ(std::filesystem::exists(dir / "plot.png"), set_fails);
+    EXPECT_TRUE(std::filesystem::is_directory(dir / "view.html"));
+    EXPECT_TRUE(simtest::hidden_entries(dir.path()).empty());
+  }
+}
+
 TEST(CsvLine, EveryNumberReadsBackToTheSameDouble) {
   const double specials[] = {0.1, -0.0, 1e-310, 6.283185307179586, -1.2e300, NAN, 1.0 / 3.0};
   for (double v : specials) {

@@ -13,6 +13,7 @@
 #include "sim/engine/model_identity.h"
 #include "sim/files/state_file.h"
 #include "tests/sim/sim_support.h"
+#include "host/standin/test_hooks.h"
 
 namespace {
 

@@ -11,6 +11,7 @@
 #include "sim/engine/saved_state.h"
 #include "sim/engine/simulation.h"
 #include "tests/sim/sim_support.h"
+#include "host/standin/test_hooks.h"
 
 namespace {
 

@@ -30,7 +30,7 @@ class PlatformTest : public ::testing::Test {
  protected:
   void SetUp() override {
     dir_ = fs::temp_directory_path() /
-           ("varnholt-platform-" + std::to_string(sim::platform::process_id()) + "-" +
+           ("varnholt-platform-" + std::to_string(platform::process_id()) + "-" +
             ::testing::UnitTest::GetInstance()->current_test_info()->name());
     fs::remove_all(dir_);
     fs::create_directories(dir_);
@@ -57,22 +57,22 @@ class PlatformTest : public ::testing::Test {
 TEST_F(PlatformTest, ATemporaryRenamedOverAFileReplacesItWholeAndByteForByte) {
   write("trace.csv", "the earlier run\n");
   std::string temporary;
-  std::FILE* stream = sim::platform::create_temporary(path("trace.csv"), &temporary);
-  ASSERT_NE(stream, nullptr) << sim::platform::error_text(errno);
-  const std::string prefix = sim::platform::temporary_prefix("trace.csv") +
-                             std::to_string(sim::platform::process_id()) + "-";
+  std::FILE* stream = platform::create_temporary(path("trace.csv"), &temporary);
+  ASSERT_NE(stream, nullptr) << platform::error_text(errno);
+  const std::string prefix = platform::temporary_prefix("trace.csv") +
+                             std::to_string(platform::process_id()) + "-";
   EXPECT_EQ(fs::path(temporary).filename().string().rfind(prefix, 0), 0u) << temporary;
   // Line ends and a ^Z stay as written: no text-mode translation.
   const std::string bytes = "t,q1\n0,0\r\n\x1a" "1,2\n";
   ASSERT_EQ(std::fwrite(bytes.data(), 1, bytes.size(), stream), bytes.size());
   ASSERT_EQ(std::fflush(stream), 0);
-  EXPECT_TRUE(sim::platform::sync_stream(stream));
+  EXPECT_TRUE(platform::sync_stream(stream));
   ASSERT_EQ(std::fclose(stream), 0);
-  EXPECT_TRUE(sim::platform::sync_path(temporary));
+  EXPECT_TRUE(platform::sync_path(temporary));
   EXPECT_EQ(read("trace.csv"), "the earlier run\n");  // untouched until the rename
 
-  ASSERT_TRUE(sim::platform::replace_file(temporary, path("trace.csv")))
-      << sim::platform::error_text(errno);
+  ASSERT_TRUE(platform::replace_file(temporary, path("trace.csv")))
+      << platform::error_text(errno);
   EXPECT_EQ(read("trace.csv"), bytes);
   EXPECT_EQ(names(), std::set<std::string>{"trace.csv"});
 }
@@ -80,50 +80,50 @@ TEST_F(PlatformTest, ATemporaryRenamedOverAFileReplacesItWholeAndByteForByte) {
 TEST_F(PlatformTest, FailuresSayWhyThroughErrno) {
   write("a", "x");
   errno = 0;
-  EXPECT_FALSE(sim::platform::replace_file(path("a"), path("missing/b")));
+  EXPECT_FALSE(platform::replace_file(path("a"), path("missing/b")));
   EXPECT_EQ(errno, ENOENT);
   std::string temporary;
   errno = 0;
-  EXPECT_EQ(sim::platform::create_temporary(path("missing/trace.csv"), &temporary), nullptr);
+  EXPECT_EQ(platform::create_temporary(path("missing/trace.csv"), &temporary), nullptr);
   EXPECT_EQ(errno, ENOENT);
   errno = 0;
-  EXPECT_FALSE(sim::platform::remove_file(path("missing")));
+  EXPECT_FALSE(platform::remove_file(path("missing")));
   EXPECT_EQ(errno, ENOENT);
-  sim::platform::MappedFile mapped;
+  platform::MappedFile mapped;
   errno = 0;
   EXPECT_FALSE(mapped.open(path("missing")));
   EXPECT_EQ(errno, ENOENT);
   errno = 0;
-  EXPECT_FALSE(sim::platform::can_create_files_in(path("missing")));
+  EXPECT_FALSE(platform::can_create_files_in(path("missing")));
   EXPECT_EQ(errno, ENOENT);
-  EXPECT_TRUE(sim::platform::can_create_files_in(dir_.string()));
+  EXPECT_TRUE(platform::can_create_files_in(dir_.string()));
   EXPECT_EQ(names(), std::set<std::string>{"a"});  // the check leaves nothing behind
   EXPECT_EQ(read("a"), "x");
 }
 
 TEST_F(PlatformTest, OnlyTheTemporariesOfAGoneWriterAreRemoved) {
-  const std::string csv = sim::platform::temporary_prefix("trace.csv");
-  const std::string mine = std::to_string(sim::platform::process_id());
+  const std::string csv = platform::temporary_prefix("trace.csv");
+  const std::string mine = std::to_string(platform::process_id());
   const std::string gone = std::to_string(kGoneWriter);
   const std::set<std::string> kept = {
       csv + mine + "-a1b2c3",                                 // this process's own
       csv + gone + "-a1b2c",                                  // not six characters
       csv + "x" + gone + "-a1b2c3",                           // no process id
-      sim::platform::temporary_prefix("other.txt") + gone + "-a1b2c3",  // not asked for
+      platform::temporary_prefix("other.txt") + gone + "-a1b2c3",  // not asked for
       "trace.csv"};
   for (const std::string& name : kept) write(name, "kept");
   write(csv + gone + "-a1b2c3", "stale");
-  write(sim::platform::temporary_prefix("plot.png") + gone + "-zzzzzz", "stale");
+  write(platform::temporary_prefix("plot.png") + gone + "-zzzzzz", "stale");
 
-  EXPECT_EQ(sim::platform::remove_stale_temporaries(dir_.string(), {"trace.csv", "plot.png"}), 2);
+  EXPECT_EQ(platform::remove_stale_temporaries(dir_.string(), {"trace.csv", "plot.png"}), 2);
   EXPECT_EQ(names(), kept);
-  EXPECT_EQ(sim::platform::remove_stale_temporaries(dir_.string(), {"trace.csv", "plot.png"}), 0);
+  EXPECT_EQ(platform::remove_stale_temporaries(dir_.string(), {"trace.csv", "plot.png"}), 0);
 }
 
 bool always_stop() { return true; }
 
 TEST_F(PlatformTest, ADirectoryHasOneLockHolderAtATimeAndKeepsNothingOfTheLock) {
-  using Lock = sim::platform::DirectoryLock;
+  using Lock = platform::DirectoryLock;
   {
     Lock first;
     ASSERT_EQ(first.acquire(dir_.string(), false, nullptr), Lock::kLocked);
@@ -147,7 +147,7 @@ TEST_F(PlatformTest, AMappedFileGivesItsBytes) {
   const std::string bytes("MATLAB 5.0\0\x01\xff", 13);
   write("state.mat", bytes);
   write("empty", "");
-  sim::platform::MappedFile mapped, empty;
+  platform::MappedFile mapped, empty;
   ASSERT_TRUE(mapped.open(path("state.mat")));
   EXPECT_EQ(std::string(reinterpret_cast<const char*>(mapped.data()), mapped.size()), bytes);
   ASSERT_TRUE(empty.open(path("empty")));
@@ -158,11 +158,11 @@ TEST_F(PlatformTest, AMappedFileGivesItsBytes) {
 const std::string kMegabyte(1 << 20, 'x');
 
 TEST_F(PlatformTest, AChildReadsItsInputInItsDirectoryAndItsMessagesAreKept) {
-  sim::platform::ChildProcess child;
+  platform::ChildProcess child;
   ASSERT_TRUE(child.start(VARNHOLT_CHILD_PROBE, dir_.string())) << child.outcome().error;
   EXPECT_TRUE(child.send(kMegabyte));
   EXPECT_TRUE(child.send("end"));
-  const sim::platform::ChildOutcome& outcome = child.finish();
+  const platform::ChildOutcome& outcome = child.finish();
   EXPECT_TRUE(outcome.started);
   EXPECT_TRUE(outcome.succeeded);
   const std::string report =
@@ -174,12 +174,12 @@ TEST_F(PlatformTest, AChildReadsItsInputInItsDirectoryAndItsMessagesAreKept) {
 }
 
 TEST_F(PlatformTest, AChildThatFailsOrStopsReadingDoesNotSucceed) {
-  sim::platform::ChildProcess failing;
+  platform::ChildProcess failing;
   ASSERT_TRUE(failing.start(VARNHOLT_CHILD_PROBE, dir_.string()));
   EXPECT_TRUE(failing.send("fail"));
   EXPECT_FALSE(failing.finish().succeeded);
 
-  sim::platform::ChildProcess stopping;
+  platform::ChildProcess stopping;
   ASSERT_TRUE(stopping.start(VARNHOLT_CHILD_PROBE, dir_.string()));
   bool sent = stopping.send("stop");
   for (int i = 0; i < 16 && sent; ++i) sent = stopping.send(kMegabyte);
@@ -187,12 +187,12 @@ TEST_F(PlatformTest, AChildThatFailsOrStopsReadingDoesNotSucceed) {
   EXPECT_FALSE(stopping.finish().succeeded);
 
   // Destroyed while it runs, a child is ended and waited for.
-  sim::platform::ChildProcess abandoned;
+  platform::ChildProcess abandoned;
   ASSERT_TRUE(abandoned.start(VARNHOLT_CHILD_PROBE, dir_.string()));
 }
 
 TEST_F(PlatformTest, AProgramNotInThePathIsNotFound) {
-  sim::platform::ChildProcess child;
+  platform::ChildProcess child;
   EXPECT_FALSE(child.start("varnholt-no-such-program", dir_.string()));
   EXPECT_FALSE(child.outcome().started);
   EXPECT_TRUE(child.outcome().not_found) << child.outcome().error;

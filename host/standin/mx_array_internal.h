@@ -42,11 +42,6 @@ bool is_data_class(mxClassID cls);               // numeric, logical or char
 // A new array of class `cls` (numeric, logical or char) and the given shape,
 // zero-filled; null when the class holds no data.
 mxArray* new_data_array(mxClassID cls, mwSize ndim, const mwSize* dims, bool complex);
-// The host's own array carrying a block (not counted, not a temporary).
-mxArray* new_block_array(SimBlock* block);
-// The host's own real double m×n array, zero-filled: not counted, not a
-// temporary, ignored by mxDestroyArray; released with `delete` by its owner.
-mxArray* new_host_double_array(mwSize m, mwSize n);
 const char* class_name(mxClassID cls);
 
 }  // namespace host::internal
