@@ -17,9 +17,9 @@
 #include <string>
 #include <vector>
 
+#include "bench/ratio_reporter.h"
 #include "host/runtime/host_session.h"
 #include "host/runtime/mathutil.h"
-#include "bench/ratio_reporter.h"
 #include "model/linalg/linalg.h"
 #include "sim/engine/chart_ports.h"
 
@@ -28,9 +28,9 @@
 #endif
 
 #if VARNHOLT_BENCH_LAPACK
-extern "C" void dgesvd_(const char* jobu, const char* jobvt, const int* m, const int* n,
-                        double* a, const int* lda, double* s, double* u, const int* ldu,
-                        double* vt, const int* ldvt, double* work, const int* lwork, int* info,
+extern "C" void dgesvd_(const char* jobu, const char* jobvt, const int* m, const int* n, double* a,
+                        const int* lda, double* s, double* u, const int* ldu, double* vt,
+                        const int* ldvt, double* work, const int* lwork, int* info,
                         size_t jobu_length, size_t jobvt_length);
 #endif
 
@@ -40,8 +40,8 @@ constexpr double kEps = 2.220446049250313e-16;
 constexpr int kPoses = 64;  // a power of two: the index wraps with a mask
 
 struct Pose {
-  double u[6];   // the block's input: angles, then the desired velocity
-  double J[9];   // the arm Jacobian at the angles, column-major
+  double u[6];  // the block's input: angles, then the desired velocity
+  double J[9];  // the arm Jacobian at the angles, column-major
 };
 
 // The block's Jacobian formulas, in the block's order of operations, with the
@@ -140,7 +140,8 @@ Eigen::Vector3d eigen_step(const Pose& pose) {
   const double* u = pose.u;
   double J[9];
   jacobian(u[0], u[1], u[2], J);
-  return eigen_pinv(Eigen::Map<const Eigen::Matrix3d>(J)) * Eigen::Map<const Eigen::Vector3d>(u + 3);
+  return eigen_pinv(Eigen::Map<const Eigen::Matrix3d>(J)) *
+         Eigen::Map<const Eigen::Vector3d>(u + 3);
 }
 
 void BM_EigenStep(benchmark::State& state) {
@@ -186,8 +187,8 @@ void BM_Chart2SinCos(benchmark::State& state) {
   int i = 0;
   for (auto _ : state) {
     const double* u = p[i].u;
-    double r[6] = {muDoubleScalarSin(u[0]), muDoubleScalarCos(u[0]),
-                   muDoubleScalarSin(u[1]), muDoubleScalarCos(u[1]),
+    double r[6] = {muDoubleScalarSin(u[0]),        muDoubleScalarCos(u[0]),
+                   muDoubleScalarSin(u[1]),        muDoubleScalarCos(u[1]),
                    muDoubleScalarSin(u[1] + u[2]), muDoubleScalarCos(u[1] + u[2])};
     benchmark::DoNotOptimize(r);
     i = (i + 1) & (kPoses - 1);

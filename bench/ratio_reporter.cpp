@@ -10,18 +10,20 @@ namespace {
 
 double seconds_per_unit(benchmark::TimeUnit unit) {
   switch (unit) {
-    case benchmark::kNanosecond: return 1e-9;
-    case benchmark::kMicrosecond: return 1e-6;
-    case benchmark::kMillisecond: return 1e-3;
-    case benchmark::kSecond: return 1.0;
+    case benchmark::kNanosecond:
+      return 1e-9;
+    case benchmark::kMicrosecond:
+      return 1e-6;
+    case benchmark::kMillisecond:
+      return 1e-3;
+    case benchmark::kSecond:
+      return 1.0;
   }
   return 1.0;
 }
 
 // The name without the aggregate's suffix ("BM_Pinv_median" is "BM_Pinv").
-std::string family_name(const benchmark::BenchmarkReporter::Run& run) {
-  return run.run_name.str();
-}
+std::string family_name(const benchmark::BenchmarkReporter::Run& run) { return run.run_name.str(); }
 
 // A time in the unit that suits it: "241 ns", "1.06 us", "93.1 ms".
 std::string readable_time(double seconds) {
@@ -40,10 +42,8 @@ std::string readable_time(double seconds) {
 
 RatioReporter::RatioReporter(std::vector<Ratio> ratios, std::vector<TimeTarget> time_targets,
                              std::vector<CounterTarget> counter_targets)
-    : display_(benchmark::CreateDefaultDisplayReporter()),
-      ratios_(std::move(ratios)),
-      time_targets_(std::move(time_targets)),
-      counter_targets_(std::move(counter_targets)) {}
+    : display_(benchmark::CreateDefaultDisplayReporter()), ratios_(std::move(ratios)),
+      time_targets_(std::move(time_targets)), counter_targets_(std::move(counter_targets)) {}
 
 bool RatioReporter::ReportContext(const Context& context) {
   display_->SetOutputStream(&GetOutputStream());
@@ -75,9 +75,10 @@ void RatioReporter::Finalize() {
     char text[400];
     const auto passes = times_.find(r.passes);
     if (passes != times_.end() && !passes->second.pass_ratios.empty()) {
-      const auto [lo, hi] = std::minmax_element(passes->second.pass_ratios.begin(),
-                                                passes->second.pass_ratios.end());
-      std::snprintf(text, sizeof text, "ratio of interleaved passes %s = %.2f-%.2f, target <= %.2f: %s (%s)\n",
+      const auto [lo, hi] =
+          std::minmax_element(passes->second.pass_ratios.begin(), passes->second.pass_ratios.end());
+      std::snprintf(text, sizeof text,
+                    "ratio of interleaved passes %s = %.2f-%.2f, target <= %.2f: %s (%s)\n",
                     r.passes.c_str(), *lo, *hi, r.target, *hi <= r.target ? "met" : "not met",
                     r.label.c_str());
       GetErrorStream() << text;
@@ -116,9 +117,10 @@ void RatioReporter::report_counter_target(const CounterTarget& target) {
   const auto counter = found->second.counters.find(target.counter);
   if (counter == found->second.counters.end()) return;
   char text[400];
-  std::snprintf(text, sizeof text, "%s %s = %.1f %s, target <= %.0f %s: %s (%s)\n", target.counter.c_str(),
-                target.benchmark.c_str(), counter->second, target.unit.c_str(), target.at_most,
-                target.unit.c_str(), counter->second <= target.at_most ? "met" : "not met", target.label.c_str());
+  std::snprintf(text, sizeof text, "%s %s = %.1f %s, target <= %.0f %s: %s (%s)\n",
+                target.counter.c_str(), target.benchmark.c_str(), counter->second,
+                target.unit.c_str(), target.at_most, target.unit.c_str(),
+                counter->second <= target.at_most ? "met" : "not met", target.label.c_str());
   GetErrorStream() << text;
 }
 
@@ -130,21 +132,22 @@ void RatioReporter::report_time_target(const TimeTarget& target) {
   if (seconds <= 0) return;
   std::string range;
   if (!t.repetitions.empty()) {
-    const auto [lo, hi] = std::minmax_element(
-        t.repetitions.begin(), t.repetitions.end(),
-        [](const auto& a, const auto& b) { return a.second < b.second; });
+    const auto [lo, hi] =
+        std::minmax_element(t.repetitions.begin(), t.repetitions.end(),
+                            [](const auto& a, const auto& b) { return a.second < b.second; });
     range = " (repetitions " + readable_time(lo->second) + " to " + readable_time(hi->second) + ")";
   }
   char text[400];
   std::snprintf(text, sizeof text, "time %s = %s%s, target <= %s: %s (%s)\n",
                 target.benchmark.c_str(), readable_time(seconds).c_str(), range.c_str(),
-                readable_time(target.seconds).c_str(), seconds <= target.seconds ? "met" : "not met",
-                target.label.c_str());
+                readable_time(target.seconds).c_str(),
+                seconds <= target.seconds ? "met" : "not met", target.label.c_str());
   GetErrorStream() << text;
 }
 
 int run_with_ratios(int argc, char** argv, std::vector<Ratio> ratios,
-                    std::vector<TimeTarget> time_targets, std::vector<CounterTarget> counter_targets) {
+                    std::vector<TimeTarget> time_targets,
+                    std::vector<CounterTarget> counter_targets) {
   benchmark::Initialize(&argc, argv);
   if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
   RatioReporter reporter(std::move(ratios), std::move(time_targets), std::move(counter_targets));

@@ -14,11 +14,11 @@
 namespace bench {
 
 struct Ratio {
-  std::string numerator;    // benchmark names as reported, e.g. "BM_Pinv"
+  std::string numerator;  // benchmark names as reported, e.g. "BM_Pinv"
   std::string denominator;
-  std::string passes;       // a benchmark of the two in interleaved passes, with a "ratio" counter
-  std::string label;        // what the ratio says
-  double target;            // the ratio aimed for (at most)
+  std::string passes;  // a benchmark of the two in interleaved passes, with a "ratio" counter
+  std::string label;   // what the ratio says
+  double target;       // the ratio aimed for (at most)
 };
 
 // A time a benchmark is aimed to take at most, reported like a ratio.
@@ -34,7 +34,7 @@ struct CounterTarget {
   std::string benchmark;  // as reported
   std::string counter;    // e.g. "peak_rss_MiB"
   double at_most;
-  std::string unit;       // as printed after the values, e.g. "MiB"
+  std::string unit;  // as printed after the values, e.g. "MiB"
   std::string label;
 };
 
@@ -54,10 +54,10 @@ class RatioReporter : public benchmark::BenchmarkReporter {
 
  private:
   struct Times {
-    double median = 0;                 // seconds; 0 when not measured
+    double median = 0;  // seconds; 0 when not measured
     double single = 0;
-    std::map<long, double> repetitions;  // by repetition index
-    std::vector<double> pass_ratios;     // the "ratio" counter of every run
+    std::map<long, double> repetitions;      // by repetition index
+    std::vector<double> pass_ratios;         // the "ratio" counter of every run
     std::map<std::string, double> counters;  // of the last run
   };
   std::unique_ptr<benchmark::BenchmarkReporter> display_;

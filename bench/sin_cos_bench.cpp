@@ -15,8 +15,8 @@
 #include <vector>
 
 #include "bench/ratio_reporter.h"
-#include "host/runtime/mathutil.h"
 #include "host/crmath/sin_cos.h"
+#include "host/runtime/mathutil.h"
 
 namespace {
 
@@ -78,7 +78,8 @@ void BM_GlibcCos(benchmark::State& state) {
 // through the model's imports (the second call finds its result in the memo).
 // Against BM_OurSin + BM_OurCos.
 void BM_OurSinCosPair(benchmark::State& state) {
-  run(state, static_cast<Range>(state.range(0)),
+  run(
+      state, static_cast<Range>(state.range(0)),
       [](double x) {
         const varnholt::SinCos y = varnholt::correctly_rounded_sin_cos(x);
         return y.sin + y.cos;
@@ -86,7 +87,8 @@ void BM_OurSinCosPair(benchmark::State& state) {
       true);
 }
 void BM_ImportedSinThenCos(benchmark::State& state) {
-  run(state, static_cast<Range>(state.range(0)),
+  run(
+      state, static_cast<Range>(state.range(0)),
       [](double x) { return muDoubleScalarSin(x) + muDoubleScalarCos(x); }, true);
 }
 

@@ -67,7 +67,9 @@ void on_interrupt(int) { debug::request_interrupt(); }
 // that no event reaches a debugger that is gone, whichever way the run ends.
 class ObserverInstalled {
  public:
-  explicit ObserverInstalled(host::DebugObserver* observer) { host::debugger::set_observer(observer); }
+  explicit ObserverInstalled(host::DebugObserver* observer) {
+    host::debugger::set_observer(observer);
+  }
   ~ObserverInstalled() { host::debugger::set_observer(nullptr); }
   ObserverInstalled(const ObserverInstalled&) = delete;
   ObserverInstalled& operator=(const ObserverInstalled&) = delete;
@@ -105,12 +107,14 @@ int run_debug(const std::vector<std::string>& args) {
   for (std::size_t i = 0; i < args.size(); ++i) {
     const std::string& a = args[i];
     const std::size_t eq = a.find('=');
-    const std::string name = a.compare(0, 2, "--") == 0 && eq != std::string::npos ? a.substr(0, eq) : a;
+    const std::string name =
+        a.compare(0, 2, "--") == 0 && eq != std::string::npos ? a.substr(0, eq) : a;
     if (name == "--help" || name == "-h") {
       std::printf("%s\nCommands:\n\n%s", kUsage, debug::command_help());
       return kExitOk;
     }
-    if (name != "--commands" && !is_run_option(name)) return usage_error("unknown option " + sim::quoted(a));
+    if (name != "--commands" && !is_run_option(name))
+      return usage_error("unknown option " + sim::quoted(a));
     std::string value;
     if (eq != std::string::npos && name != a) {
       value = a.substr(eq + 1);
@@ -146,9 +150,10 @@ int run_debug(const std::vector<std::string>& args) {
     debug::Debugger debugger(input.get());
     const ObserverInstalled installed(&debugger);
     if (input->interactive()) {
-      std::printf("Varnholt debugger: the default model with %s, step %s, until t = %s. Say help.\n",
-                  sim::solver_name(settings.solver), display::format_double(settings.step).c_str(),
-                  display::format_double(settings.stop_time).c_str());
+      std::printf(
+          "Varnholt debugger: the default model with %s, step %s, until t = %s. Say help.\n",
+          sim::solver_name(settings.solver), display::format_double(settings.step).c_str(),
+          display::format_double(settings.stop_time).c_str());
     }
     if (debugger.before_run()) {
       void (*previous)(int) = input->interactive() ? std::signal(SIGINT, on_interrupt) : SIG_DFL;
@@ -162,11 +167,13 @@ int run_debug(const std::vector<std::string>& args) {
         std::printf("The run was ended by quit at t = %s\n",
                     display::format_double(debugger.position().time).c_str());
       } else if (outcome.failed) {
-        std::printf("The run stopped with an error at t = %s: %s\n", at.c_str(), outcome.error.c_str());
+        std::printf("The run stopped with an error at t = %s: %s\n", at.c_str(),
+                    outcome.error.c_str());
         status = kExitSimulationError;
         // A runtime that does not tell its observer of a raise gives no stop.
         if (debugger.raise_unreported())
-          std::printf("(the error breakpoint did not stop: the runtime did not report the raise)\n");
+          std::printf(
+              "(the error breakpoint did not stop: the runtime did not report the raise)\n");
       } else {
         std::printf("The run finished at t = %s after %s\n", at.c_str(),
                     tools::count_of(simulation.samples_done(), "sample").c_str());

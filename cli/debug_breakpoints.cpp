@@ -20,12 +20,13 @@ struct ComparisonName {
 };
 // Two-character operators first, so that "<=" is not read as "<" and "=1".
 constexpr ComparisonName kComparisons[] = {
-    {TimeCondition::kLessEqual, "<="},   {TimeCondition::kGreaterEqual, ">="},
-    {TimeCondition::kEqual, "=="},       {TimeCondition::kNotEqual, "!="},
-    {TimeCondition::kLess, "<"},         {TimeCondition::kGreater, ">"},
+    {TimeCondition::kLessEqual, "<="}, {TimeCondition::kGreaterEqual, ">="},
+    {TimeCondition::kEqual, "=="},     {TimeCondition::kNotEqual, "!="},
+    {TimeCondition::kLess, "<"},       {TimeCondition::kGreater, ">"},
 };
 
-constexpr const char* kConditionHelp = "a condition reads 'if t OP VALUE' with OP one of < <= > >= == !=";
+constexpr const char* kConditionHelp =
+    "a condition reads 'if t OP VALUE' with OP one of < <= > >= == !=";
 
 // Whether the condition holds at any time a run can have: t is finite, so
 // it is enough to try both ends of the doubles, zero and the value itself.
@@ -82,18 +83,24 @@ bool parse_line_number(const std::string& text, int* line) {
   return true;
 }
 
-
 }  // namespace
 
 bool TimeCondition::holds(double t) const {
   switch (op) {
-    case kNone: return true;
-    case kLess: return t < value;
-    case kLessEqual: return t <= value;
-    case kGreater: return t > value;
-    case kGreaterEqual: return t >= value;
-    case kEqual: return t == value;
-    case kNotEqual: return t != value;
+    case kNone:
+      return true;
+    case kLess:
+      return t < value;
+    case kLessEqual:
+      return t <= value;
+    case kGreater:
+      return t > value;
+    case kGreaterEqual:
+      return t >= value;
+    case kEqual:
+      return t == value;
+    case kNotEqual:
+      return t != value;
   }
   return true;
 }
@@ -107,7 +114,8 @@ std::string TimeCondition::text() const {
 std::string Breakpoint::place() const {
   if (kind == kError) return "errors";
   const ScriptBlock* block = find_script(file_number);
-  const std::string name = block != nullptr ? block->name : "chart file " + std::to_string(file_number);
+  const std::string name =
+      block != nullptr ? block->name : "chart file " + std::to_string(file_number);
   return kind == kEntry ? name + " entry" : name + " " + line_name(file_number, line);
 }
 
@@ -128,7 +136,8 @@ bool parse_breakpoint(const std::vector<std::string>& given, Breakpoint* b, std:
       words.push_back(w);
     }
   }
-  constexpr const char* kHelp = "say 'break c2 40', 'break c1 entry', 'break c1 end' or 'break error'";
+  constexpr const char* kHelp =
+      "say 'break c2 40', 'break c1 entry', 'break c1 end' or 'break error'";
   if (words.empty()) {
     *why = std::string("where? ") + kHelp;
     return false;
@@ -154,8 +163,8 @@ bool parse_breakpoint(const std::vector<std::string>& given, Breakpoint* b, std:
     } else if (words[1] == "end") {
       b->line = block->end_marker;  // after the last line, before the outputs leave
     } else if (!parse_line_number(words[1], &b->line) || !has_line(*block, b->line)) {
-      *why = std::string(block->name) + " has no line " + sim::shortened(words[1]) + " (its lines: " +
-             line_ranges(*block) + "; 'end' stops after the last)";
+      *why = std::string(block->name) + " has no line " + sim::shortened(words[1]) +
+             " (its lines: " + line_ranges(*block) + "; 'end' stops after the last)";
       return false;
     }
   }

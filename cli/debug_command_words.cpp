@@ -16,7 +16,8 @@ bool command_words(const std::string& line, std::vector<std::string>* words, std
     } else if (c == '"' || c == '\'') {
       const std::size_t close = line.find(c, i + 1);
       if (close == std::string::npos) {
-        *why = std::string("the quote ") + c + " at column " + std::to_string(i + 1) + " is not closed";
+        *why = std::string("the quote ") + c + " at column " + std::to_string(i + 1) +
+               " is not closed";
         return false;
       }
       word.append(line, i + 1, close - i - 1);

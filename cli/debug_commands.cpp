@@ -109,9 +109,12 @@ std::string Debugger::block_path(const Position& p) const {
 std::string Debugger::describe(const Position& p) const {
   const std::string at = ", " + time_of(p);
   switch (p.kind) {
-    case Position::kNone: return "before the run";
-    case Position::kEntry: return chart_name(p.file_number) + " entry" + at;
-    case Position::kLine: return chart_name(p.file_number) + " " + line_name(p.file_number, p.line) + at;
+    case Position::kNone:
+      return "before the run";
+    case Position::kEntry:
+      return chart_name(p.file_number) + " entry" + at;
+    case Position::kLine:
+      return chart_name(p.file_number) + " " + line_name(p.file_number, p.line) + at;
     case Position::kError:
       return "error in " + chart_name(p.file_number) +
              (p.line != 0 ? " at " + line_name(p.file_number, p.line) : "") + at + ": " + p.error;
@@ -168,16 +171,21 @@ void Debugger::cmd_info(const std::vector<std::string>& words) const {
 
 void Debugger::cmd_where() const {
   const Position& p = position_;
-  std::string text = time_of(p) + ", " + chart_name(p.file_number) +
-                     " instance " + std::to_string(p.instance) + " (" + block_path(p) + "), ";
+  std::string text = time_of(p) + ", " + chart_name(p.file_number) + " instance " +
+                     std::to_string(p.instance) + " (" + block_path(p) + "), ";
   switch (p.kind) {
-    case Position::kEntry: text += "step entry"; break;
-    case Position::kLine: text += line_name(p.file_number, p.line); break;
+    case Position::kEntry:
+      text += "step entry";
+      break;
+    case Position::kLine:
+      text += line_name(p.file_number, p.line);
+      break;
     case Position::kError:
       text += (p.line != 0 ? line_name(p.file_number, p.line) : "before its first line") +
               ", raising: " + p.error;
       break;
-    case Position::kNone: break;
+    case Position::kNone:
+      break;
   }
   std::printf("%s\n", text.c_str());
 }
@@ -268,7 +276,8 @@ void Debugger::cmd_set(const std::vector<std::string>& words) {
     return;
   }
   ArrayPtr now(host::debugger::read_variable(name));
-  if (now != nullptr) std::printf("%s = %s\n", name.c_str(), display::inline_value(now.get()).c_str());
+  if (now != nullptr)
+    std::printf("%s = %s\n", name.c_str(), display::inline_value(now.get()).c_str());
 }
 
 void Debugger::cmd_coverage(const std::vector<std::string>& words) const {
@@ -294,7 +303,8 @@ void Debugger::cmd_coverage(const std::vector<std::string>& words) const {
     for (int line : block.lines) lines[line] = 0;
     long ends = 0;  // the calls that reached the script's end
     if (found != counts.end())
-      for (const auto& [line, count] : found->second) (line == block.end_marker ? ends : lines[line]) = count;
+      for (const auto& [line, count] : found->second)
+        (line == block.end_marker ? ends : lines[line]) = count;
     std::size_t ran = 0;
     for (const auto& [line, count] : lines) ran += count > 0 ? 1 : 0;
     std::printf("%s (%s): %zu of %zu lines ran, %s\n", block.name, block.title, ran,
@@ -431,7 +441,8 @@ void Debugger::cmd_watch(const std::vector<std::string>& words) {
   }
   const std::string chart = chart_name(position_.file_number);
   if (const Watch* w = watches_.find(position_.file_number, name)) {
-    refuse(chart + " " + name + " is watched already (watchpoint " + std::to_string(w->number) + ")");
+    refuse(chart + " " + name + " is watched already (watchpoint " + std::to_string(w->number) +
+           ")");
     return;
   }
   Watch& added = watches_.add(position_.file_number, name);
@@ -446,7 +457,8 @@ void Debugger::cmd_unwatch(const std::vector<std::string>& words) {
 void Debugger::show_display(const Display& d) const {
   ArrayPtr value = value_of(d.name);
   if (value == nullptr) return;  // not in the scope of this stop
-  std::printf("%d: %s = %s\n", d.number, d.name.c_str(), display::inline_value(value.get()).c_str());
+  std::printf("%d: %s = %s\n", d.number, d.name.c_str(),
+              display::inline_value(value.get()).c_str());
 }
 
 void Debugger::show_displays() const {

@@ -9,9 +9,9 @@
 #include <vector>
 
 #include "cli/debug_script_lines.h"
-#include "sim/files/atomic_file.h"
-#include "sim/engine/error.h"
 #include "platform/path_text.h"
+#include "sim/engine/error.h"
+#include "sim/files/atomic_file.h"
 
 namespace debug {
 
@@ -21,7 +21,8 @@ constexpr char kFunctionName[] = "fcn";  // the scripts' function, as line 1 nam
 
 std::string script_file_text(const ScriptBlock& block) {
   std::string text;
-  for (int line = 1; line <= last_line(block); ++line) text += std::string(source_of(block, line)) + "\n";
+  for (int line = 1; line <= last_line(block); ++line)
+    text += std::string(source_of(block, line)) + "\n";
   return text;
 }
 
@@ -81,14 +82,16 @@ bool write_lcov(const std::string& path, const std::map<int, std::map<int, long>
   }
   const std::filesystem::path dir = std::filesystem::weakly_canonical(trace.parent_path(), ec);
   if (ec || !std::filesystem::is_directory(dir)) {
-    *error = "cannot write " + path + ": there is no directory " + utf8_from_path(trace.parent_path());
+    *error =
+        "cannot write " + path + ": there is no directory " + utf8_from_path(trace.parent_path());
     return false;
   }
   // The tracefile and its scripts are files of their own: a device, FIFO or
   // directory in the place of any of them is refused before one is written
   // (and before a script's place is read, which a FIFO would hold up).
   std::vector<std::string> places{path};
-  for (const ScriptBlock& block : script_blocks()) places.push_back((dir / (std::string(block.name) + ".m")).string());
+  for (const ScriptBlock& block : script_blocks())
+    places.push_back((dir / (std::string(block.name) + ".m")).string());
   for (const std::string& place : places) {
     std::string problem;
     if (sim::check_output_target(place, sim::Streaming::kRefused, &problem) ==

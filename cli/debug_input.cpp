@@ -69,7 +69,8 @@ class TerminalInput : public CommandInput {
       if (text == nullptr) return false;
       if (std::strlen(text) <= tools::kMaxLineBytes) break;
       std::free(text);
-      std::fprintf(stderr, "error: %s\n", tools::line_problem(tools::LineReader::kTooLong, ++typed_).c_str());
+      std::fprintf(stderr, "error: %s\n",
+                   tools::line_problem(tools::LineReader::kTooLong, ++typed_).c_str());
     }
     ++typed_;
     line->assign(text);

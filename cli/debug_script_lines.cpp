@@ -1,5 +1,5 @@
-// The charts' block scripts (from the table of chart facts): their text, where a breakpoint can stop and what
-// coverage counts.
+// The charts' block scripts (from the table of chart facts): their text, where a breakpoint can
+// stop and what coverage counts.
 #include "cli/debug_script_lines.h"
 
 #include "model/chart/chart_table.h"
@@ -20,8 +20,8 @@ std::vector<int> lines_of(const ScriptText& text) {
 ScriptBlock block_of(const ChartFacts& chart) {
   std::vector<int> lines = lines_of(*chart.script);
   const int end_marker = lines.empty() ? 0 : -lines.back();
-  return ScriptBlock{chart.name, chart.number, chart.title, chart.script, std::move(lines),
-                     end_marker};
+  return ScriptBlock{chart.name,   chart.number,     chart.title,
+                     chart.script, std::move(lines), end_marker};
 }
 
 }  // namespace

@@ -53,7 +53,8 @@ void Debugger::on_event(const host::DebugEvent& event) {
   if (event.kind == "debug_line_hook") {
     if (event.args.size() > kLineHookTime) on_line(event);
   } else if (event.kind == "debug_chart_call") {
-    if (event.args.size() > kChartCallTime && static_cast<int>(event.args[kChartCallTag]) == kEntryTag)
+    if (event.args.size() > kChartCallTime &&
+        static_cast<int>(event.args[kChartCallTag]) == kEntryTag)
       on_step_entry(event);
   } else if (event.kind == "error_raised") {
     on_error(event);
@@ -63,14 +64,20 @@ void Debugger::on_event(const host::DebugEvent& event) {
 void Debugger::on_step_entry(const host::DebugEvent& event) {
   const int file = file_number_of(event.chart, event.instance);
   ++steps_[file];
-  position_ = Position{Position::kEntry, file, event.chart, event.instance, 0,
-                       event.args[kChartCallTime], "", in_minor_step(event.chart, event.instance)};
+  position_ = Position{Position::kEntry,
+                       file,
+                       event.chart,
+                       event.instance,
+                       0,
+                       event.args[kChartCallTime],
+                       "",
+                       in_minor_step(event.chart, event.instance)};
   // Each call of the body has variables of its own: a watch starts afresh.
   for (Watch& w : watches_.all())
     if (w.file_number == file) w.last.reset();
-  const bool next_stops = mode_ == Resume::kNext &&
-                          (next_file_number_ == 0 ||
-                           (file == next_file_number_ && event.instance == next_instance_));
+  const bool next_stops =
+      mode_ == Resume::kNext &&
+      (next_file_number_ == 0 || (file == next_file_number_ && event.instance == next_instance_));
   if (const Breakpoint* b = breakpoints_.hit(Breakpoint::kEntry, file, 0, position_.time)) {
     stop("Breakpoint " + std::to_string(b->number) + ", " + describe(position_));
   } else if (next_stops || g_interrupt != 0) {
@@ -83,8 +90,13 @@ void Debugger::on_line(const host::DebugEvent& event) {
   const bool same_call = position_.kind == Position::kLine && position_.chart == event.chart &&
                          position_.instance == event.instance;
   const int previous_line = same_call ? position_.line : 0;
-  position_ = Position{Position::kLine, file, event.chart, event.instance,
-                       static_cast<int>(event.args[kLineHookLine]), event.args[kLineHookTime], "",
+  position_ = Position{Position::kLine,
+                       file,
+                       event.chart,
+                       event.instance,
+                       static_cast<int>(event.args[kLineHookLine]),
+                       event.args[kLineHookTime],
+                       "",
                        in_minor_step(event.chart, event.instance)};
   const std::vector<WatchChange> changes = watch_changes(file);
   const Breakpoint* b = breakpoints_.hit(Breakpoint::kLine, file, position_.line, position_.time);
@@ -157,8 +169,7 @@ void Debugger::stop(const std::string& banner) {
   g_interrupt = 0;
   std::printf("%s\n", banner.c_str());
   show_source();
-  if (position_.kind == Position::kError)
-    std::printf("(continuing lets the error stop the run)\n");
+  if (position_.kind == Position::kError) std::printf("(continuing lets the error stop the run)\n");
   show_displays();
   const Resume how = command_loop(Phase::kStopped);
   rebase_watches();
@@ -168,15 +179,21 @@ void Debugger::stop(const std::string& banner) {
 
 void Debugger::resume(Resume how) {
   switch (how) {
-    case Resume::kStep: mode_ = Resume::kStep; break;
+    case Resume::kStep:
+      mode_ = Resume::kStep;
+      break;
     case Resume::kNext:
       mode_ = Resume::kNext;
       next_file_number_ = position_.kind == Position::kNone ? 0 : position_.file_number;
       next_instance_ = position_.instance;
       break;
     case Resume::kNone:
-    case Resume::kQuit: quitting_ = true; break;
-    case Resume::kContinue: mode_ = Resume::kContinue; break;
+    case Resume::kQuit:
+      quitting_ = true;
+      break;
+    case Resume::kContinue:
+      mode_ = Resume::kContinue;
+      break;
   }
 }
 

@@ -19,11 +19,11 @@ namespace debug {
 struct Position {
   enum Kind { kNone, kEntry, kLine, kError };
   Kind kind = kNone;
-  int file_number = 0;  // 1, 2, 3: c1, c2, c3
+  int file_number = 0;               // 1, 2, 3: c1, c2, c3
   uint32_t chart = 0, instance = 0;  // the debugger's numbers of the chart instance
-  int line = 0;         // the last line announced in this step (0: none yet)
+  int line = 0;                      // the last line announced in this step (0: none yet)
   double time = 0;
-  std::string error;    // kError: the text being raised
+  std::string error;        // kError: the text being raised
   bool minor_step = false;  // the block runs in one of RK4's minor time steps
 };
 

@@ -73,7 +73,8 @@ class EvalBlock {
 
   // One outputs call at t = 0 in a major time step; the outputs are the
   // elements of output ports 1 and up, in port order.
-  bool outputs(const std::vector<double>& inputs, std::vector<double>* outputs, std::string* error) {
+  bool outputs(const std::vector<double>& inputs, std::vector<double>* outputs,
+               std::string* error) {
     std::vector<double>& port = record_->inputs[0];
     for (std::size_t i = 0; i < port.size() && i < inputs.size(); ++i) port[i] = inputs[i];
     if (!call(kMethodOutputs, error)) return false;

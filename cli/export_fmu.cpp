@@ -7,8 +7,8 @@
 #include "cli/commands.h"
 #include "cli/tools_common.h"
 #include "fmu/archive.h"
-#include "sim/files/atomic_file.h"
 #include "sim/engine/error.h"
+#include "sim/files/atomic_file.h"
 
 namespace {
 
@@ -79,7 +79,8 @@ int run_export_fmu(const std::vector<std::string>& args) {
   }
   // A device, FIFO or directory at --out is refused before anything is packed.
   std::string problem;
-  if (sim::check_output_target(out, sim::Streaming::kRefused, &problem) == sim::OutputTarget::kNotARegularFile) {
+  if (sim::check_output_target(out, sim::Streaming::kRefused, &problem) ==
+      sim::OutputTarget::kNotARegularFile) {
     tools::complain(kTool, "--out: " + problem);
     std::fputs("(see varnholt export-fmu --help)\n", stderr);
     return kExitUsage;
@@ -97,10 +98,10 @@ int run_export_fmu(const std::vector<std::string>& args) {
     const fmu::ExportedFmu fmu = fmu::export_fmu(out, binaries, version);
     if (version == fmu::FmiVersion::k3)
       std::printf("FMU: %s (FMI 3.0, instantiation token %s)\n", out.c_str(), fmu.guid.c_str());
-    else
-      std::printf("FMU: %s (GUID %s)\n", out.c_str(), fmu.guid.c_str());
+    else std::printf("FMU: %s (GUID %s)\n", out.c_str(), fmu.guid.c_str());
     std::string packed;
-    for (const std::string& platform : fmu.platforms) packed += (packed.empty() ? "" : ", ") + platform;
+    for (const std::string& platform : fmu.platforms)
+      packed += (packed.empty() ? "" : ", ") + platform;
     std::printf("platforms: %s\n", packed.c_str());
     for (const std::string& entry : fmu.entries) std::printf("  %s\n", entry.c_str());
     return kExitOk;

@@ -40,9 +40,12 @@ LineReader::Result LineReader::read(std::string* line) {
 std::string line_problem(LineReader::Result result, long line_number) {
   const std::string at = "line " + std::to_string(line_number) + ": ";
   switch (result) {
-    case LineReader::kTooLong: return at + "longer than 1 MiB";
-    case LineReader::kNulByte: return at + "contains a NUL byte";
-    default: return at + "cannot be read";
+    case LineReader::kTooLong:
+      return at + "longer than 1 MiB";
+    case LineReader::kNulByte:
+      return at + "contains a NUL byte";
+    default:
+      return at + "cannot be read";
   }
 }
 

@@ -25,12 +25,14 @@ constexpr Subcommand kSubcommands[] = {
     {"query", run_query, "ask the model library for its checksums and metadata"},
     {"eval", run_eval, "run one block's outputs for given inputs"},
     {"debug", run_debug, "step the simulation under the debugger"},
-    {"export-fmu", run_export_fmu, "write the model as an FMI 2.0 (default) or 3.0 FMU (Varnholt.fmu)"},
+    {"export-fmu", run_export_fmu,
+     "write the model as an FMI 2.0 (default) or 3.0 FMU (Varnholt.fmu)"},
     {"view", run_view, "write a trace's run as a page to watch in a browser (view.html)"},
 };
 
 void usage(std::FILE* to) {
-  std::fprintf(to, "usage: varnholt <command> [options]\n       varnholt --help | --version\n\ncommands:\n");
+  std::fprintf(
+      to, "usage: varnholt <command> [options]\n       varnholt --help | --version\n\ncommands:\n");
   for (const Subcommand& s : kSubcommands) std::fprintf(to, "  %-10s %s\n", s.name, s.summary);
   std::fprintf(to, "\n'varnholt <command> --help' describes a command.\n");
 }

@@ -4,6 +4,7 @@
 #include "cli/program_arguments.h"
 
 #include <windows.h>
+
 #include <shellapi.h>
 
 #include "platform/path_text.h"

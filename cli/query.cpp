@@ -12,10 +12,10 @@
 #include "cli/display/value_json.h"
 #include "cli/tools_common.h"
 #include "host/runtime/host_session.h"
-#include "sim/files/atomic_file.h"
 #include "sim/engine/error.h"
-#include "sim/files/mat_file.h"
 #include "sim/engine/quoted_text.h"
+#include "sim/files/atomic_file.h"
+#include "sim/files/mat_file.h"
 
 namespace {
 
@@ -106,7 +106,8 @@ using ArrayPtr = std::unique_ptr<mxArray, ArrayDeleter>;
 
 ArrayPtr make_argument(const Argument& a) {
   double number = 0;
-  if (!a.text && display::parse_number(a.value, &number)) return ArrayPtr(mxCreateDoubleScalar(number));
+  if (!a.text && display::parse_number(a.value, &number))
+    return ArrayPtr(mxCreateDoubleScalar(number));
   return ArrayPtr(mxCreateString(a.value.c_str()));
 }
 
@@ -166,7 +167,8 @@ int run_query(const std::vector<std::string>& args) {
     std::string problem;
     switch (sim::check_output_target(mat_path, sim::Streaming::kRefused, &problem)) {
       case sim::OutputTarget::kReplaceable:
-      case sim::OutputTarget::kStream: break;
+      case sim::OutputTarget::kStream:
+        break;
       case sim::OutputTarget::kNotARegularFile:
         tools::complain(kTool, "--mat: " + problem);
         return kExitUsage;

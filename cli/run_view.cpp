@@ -12,7 +12,8 @@ std::unique_ptr<view::ViewPoints> run_view_points(bool wanted, const sim::RunSet
 }
 
 RunViewJob::RunViewJob(const std::string& path, const view::ViewPoints* points)
-    : path_(path), wanted_(points != nullptr), points_(points && points->samples() > 0 ? points : nullptr) {
+    : path_(path), wanted_(points != nullptr),
+      points_(points && points->samples() > 0 ? points : nullptr) {
   if (!points_) return;
   try {
     writer_ = std::thread(&RunViewJob::write_page, this);

@@ -7,8 +7,8 @@
 #include <string>
 #include <thread>
 
-#include "sim/files/atomic_file.h"
 #include "sim/engine/simulation.h"
+#include "sim/files/atomic_file.h"
 #include "view/view_points.h"
 
 // The points of a run with these settings, for a view (null with --no-view).

@@ -14,23 +14,23 @@
 #include "cli/run_view.h"
 #include "cli/simulate_options.h"
 #include "cli/tools_common.h"
-#include "sim/files/atomic_file.h"
-#include "sim/engine/error.h"
-#include "sim/files/mat_file.h"
-#include "sim/engine/model_identity.h"
-#include "sim/files/output_set.h"
 #include "platform/directory_lock.h"
 #include "platform/file_system.h"
 #include "platform/path_text.h"
 #include "platform/stop_signals.h"
+#include "sim/engine/error.h"
+#include "sim/engine/model_identity.h"
+#include "sim/engine/simulation.h"
+#include "sim/engine/tracking_stats.h"
+#include "sim/files/atomic_file.h"
+#include "sim/files/mat_file.h"
+#include "sim/files/output_set.h"
 #include "sim/files/plot.h"
 #include "sim/files/progress.h"
-#include "sim/engine/simulation.h"
 #include "sim/files/state_file.h"
 #include "sim/files/trace.h"
 #include "sim/files/trace_mat.h"
 #include "sim/files/trace_spool.h"
-#include "sim/engine/tracking_stats.h"
 
 namespace {
 
@@ -48,8 +48,10 @@ int failure(const std::string& message) {
 
 int exit_code_of(const sim::Error& e) {
   switch (e.kind()) {
-    case sim::Error::kSimulation: return kExitSimulationError;
-    default: return kExitFailure;
+    case sim::Error::kSimulation:
+      return kExitSimulationError;
+    default:
+      return kExitFailure;
   }
 }
 
@@ -72,8 +74,7 @@ bool this_build_can(const SimulateOptions& o, std::string* why) {
     *why = std::string("--save-state writes a MAT file: ") + sim::kNoMatFiles;
   else if (!sim::kMatFilesBuilt && !o.resume.empty())
     *why = std::string("--resume reads a MAT file: ") + sim::kNoMatFiles;
-  else
-    return true;
+  else return true;
   return false;
 }
 
@@ -121,7 +122,8 @@ int read_settings(const SimulateOptions& o, host::MexFunction entry, RunStart* s
                 ": give a --stop-time after it (" + problem + ")";
     return usage_error(problem);
   }
-  if (writes_mat(o) && !sim::trace_fits_mat_file(static_cast<size_t>(start->plan.sample_count()), &problem))
+  if (writes_mat(o) &&
+      !sim::trace_fits_mat_file(static_cast<size_t>(start->plan.sample_count()), &problem))
     return usage_error(problem);
   return kExitOk;
 }
@@ -134,9 +136,11 @@ int read_settings(const SimulateOptions& o, host::MexFunction entry, RunStart* s
 int take_output_directory(const SimulateOptions& o, platform::DirectoryLock* lock) {
   sim::make_directories(o.out_dir);
   switch (lock->acquire(o.out_dir, o.wait, sim::stop_requested)) {
-    case platform::DirectoryLock::kLocked: break;
+    case platform::DirectoryLock::kLocked:
+      break;
     case platform::DirectoryLock::kBusy:
-      return failure("another run is writing into " + o.out_dir + " (it holds the directory's lock); "
+      return failure("another run is writing into " + o.out_dir +
+                     " (it holds the directory's lock); "
                      "give --wait to wait for it");
     case platform::DirectoryLock::kInterrupted:
       return failure("interrupted while waiting for the other run writing into " + o.out_dir);
@@ -162,7 +166,7 @@ struct RunRecord {
   std::unique_ptr<sim::TraceSpool> trace;
   sim::TrackingStats stats;
   std::unique_ptr<view::ViewPoints> view;  // null with --no-view
-  std::string error;  // a block's error, or the interrupt
+  std::string error;                       // a block's error, or the interrupt
   bool interrupted = false;
   // The blocks' states, taken while they still run (null: none to save).
   std::unique_ptr<sim::StateSnapshot> snapshot;
@@ -186,7 +190,8 @@ void run_recording(sim::Simulation* simulation, const RunStart& start, bool save
   }
   progress.finish();
   if (record->error.empty() && save_state)
-    record->snapshot = std::make_unique<sim::StateSnapshot>(sim::capture_state(simulation, start.identity));
+    record->snapshot =
+        std::make_unique<sim::StateSnapshot>(sim::capture_state(simulation, start.identity));
   const std::string terminate_error = simulation->terminate();
   if (record->error.empty() && !terminate_error.empty()) {
     record->error = terminate_error;
@@ -249,9 +254,15 @@ Outputs write_outputs(const SimulateOptions& o, const RunRecord& record, sim::Cs
       throw sim::Error(e.kind(), std::string(e.what()) + " (--no-plot runs without the plot)");
     }
     switch (outcome) {
-      case sim::PlotOutcome::kWritten: outputs.plot_note = outputs.plot_path; break;
-      case sim::PlotOutcome::kNoGnuplot: outputs.plot_note = "no plot: gnuplot is not installed"; break;
-      case sim::PlotOutcome::kTooFewSamples: outputs.plot_note = "no plot: fewer than two samples"; break;
+      case sim::PlotOutcome::kWritten:
+        outputs.plot_note = outputs.plot_path;
+        break;
+      case sim::PlotOutcome::kNoGnuplot:
+        outputs.plot_note = "no plot: gnuplot is not installed";
+        break;
+      case sim::PlotOutcome::kTooFewSamples:
+        outputs.plot_note = "no plot: fewer than two samples";
+        break;
     }
   }
   const RunView view = view_job.finish();
@@ -287,39 +298,44 @@ void print_report(const sim::RunSettings& s, const sim::TrackingStats& stats, bo
               s.grid_origin + static_cast<double>(s.first_step) * s.step, stats.final_time(),
               resumed ? " (resumed)" : "");
   if (stats.samples() == 0) return;
-  std::printf("tracking error: initial %.3g, final %.3g\n", stats.initial_error(), stats.final_error());
+  std::printf("tracking error: initial %.3g, final %.3g\n", stats.initial_error(),
+              stats.final_error());
   if (stats.locked_on()) {
-    std::printf("locked on (error <= %g) at t = %.4g s; worst error after lock-on %.3g (at t = %.4g s)\n",
-                stats.tolerance(), stats.lock_on_time(), stats.worst_after_lock_on(),
-                stats.worst_after_lock_on_time());
+    std::printf(
+        "locked on (error <= %g) at t = %.4g s; worst error after lock-on %.3g (at t = %.4g s)\n",
+        stats.tolerance(), stats.lock_on_time(), stats.worst_after_lock_on(),
+        stats.worst_after_lock_on_time());
     if (stats.settled())
-      std::printf("steady tracking from t = %.4g s (%g time constants 1/K after lock-on): "
-                  "worst error %.3g (at t = %.4g s)\n",
-                  stats.settled_from(), sim::kSettlingTimeConstants, stats.worst_steady(),
-                  stats.worst_steady_time());
+      std::printf(
+          "steady tracking from t = %.4g s (%g time constants 1/K after lock-on): "
+          "worst error %.3g (at t = %.4g s)\n",
+          stats.settled_from(), sim::kSettlingTimeConstants, stats.worst_steady(),
+          stats.worst_steady_time());
   } else {
     std::printf("did not lock on: the error never fell to %g (smallest %.3g, at t = %.4g s)\n",
                 stats.tolerance(), stats.smallest_error(), stats.smallest_error_time());
     if (stats.past_transient())
-      std::printf("after the start-up transient (from t = %.4g s, %g time constants 1/K): "
-                  "worst error %.3g (at t = %.4g s)\n",
-                  stats.transient_over_at(), sim::kSettlingTimeConstants,
-                  stats.worst_after_transient(), stats.worst_after_transient_time());
+      std::printf(
+          "after the start-up transient (from t = %.4g s, %g time constants 1/K): "
+          "worst error %.3g (at t = %.4g s)\n",
+          stats.transient_over_at(), sim::kSettlingTimeConstants, stats.worst_after_transient(),
+          stats.worst_after_transient_time());
   }
 }
 
 // A run stopped by a block's error or an interrupt: what its files hold.
 int report_stopped_run(const SimulateOptions& o, const RunRecord& record, const Outputs& outputs) {
-  std::fprintf(stderr, "%s: %s%s\n", kCommand, record.interrupted ? "" : "simulation error: ",
-               record.error.c_str());
+  std::fprintf(stderr, "%s: %s%s\n", kCommand,
+               record.interrupted ? "" : "simulation error: ", record.error.c_str());
   const std::string& note = outputs.plot_note;
   const size_t finished = static_cast<size_t>(record.stats.samples());
   const bool mat = !outputs.mat_path.empty();
   if (finished == 0)
-    std::fprintf(stderr, "%s: no sample was finished before that: %s holds its header only%s%s%s"
-                 "%s%s\n", kCommand, outputs.csv_path.c_str(), mat ? ", " : "",
-                 outputs.mat_path.c_str(), mat ? " empty signals" : "", note.empty() ? "" : "; ",
-                 note.c_str());
+    std::fprintf(stderr,
+                 "%s: no sample was finished before that: %s holds its header only%s%s%s"
+                 "%s%s\n",
+                 kCommand, outputs.csv_path.c_str(), mat ? ", " : "", outputs.mat_path.c_str(),
+                 mat ? " empty signals" : "", note.empty() ? "" : "; ", note.c_str());
   else
     std::fprintf(stderr, "%s: the %s finished before that %s in %s%s%s%s%s\n", kCommand,
                  tools::count_of(static_cast<long>(finished), "sample").c_str(),
@@ -342,10 +358,11 @@ int report_finished_run(const SimulateOptions& o, const RunStart& start, const R
     // The last sample then lies between two grid times: the resumed run
     // steps on a grid of its own from there.
     if (start.plan.shortened_final_step)
-      std::printf("note: the stop time %s is not on the grid of step %g s: a run resumed from this "
-                  "state starts a grid of its own there and will not equal, bit for bit, one run "
-                  "made in one go\n",
-                  display_time(start.settings.stop_time).c_str(), start.settings.step);
+      std::printf(
+          "note: the stop time %s is not on the grid of step %g s: a run resumed from this "
+          "state starts a grid of its own there and will not equal, bit for bit, one run "
+          "made in one go\n",
+          display_time(start.settings.stop_time).c_str(), start.settings.step);
   }
   return kExitOk;
 }
@@ -364,7 +381,9 @@ int simulate(const SimulateOptions& o, host::MexFunction entry) {
   sim::CsvTraceWriter csv((platform::path_from_utf8(o.out_dir) / kCsvName).string());
   // gnuplot starts now, so that its start-up overlaps the run.
   std::unique_ptr<sim::PlotJob> plot;
-  if (o.plot) plot = std::make_unique<sim::PlotJob>((platform::path_from_utf8(o.out_dir) / kPlotName).string());
+  if (o.plot)
+    plot =
+        std::make_unique<sim::PlotJob>((platform::path_from_utf8(o.out_dir) / kPlotName).string());
   // Only the saved state needs the MAT-file library (trace.mat is written
   // without it). Without a plot it loads while the blocks run; with one,
   // after the run while gnuplot draws: loaded during the run it would take a
@@ -376,7 +395,8 @@ int simulate(const SimulateOptions& o, host::MexFunction entry) {
   RunRecord record(start, o.view);
   if (writes_mat(o) || plot)
     record.trace = std::make_unique<sim::TraceSpool>(
-        o.out_dir, (platform::path_from_utf8(o.out_dir) / (writes_mat(o) ? kMatName : kPlotName)).string());
+        o.out_dir,
+        (platform::path_from_utf8(o.out_dir) / (writes_mat(o) ? kMatName : kPlotName)).string());
   run_recording(&simulation, start, !o.save_state.empty(), &csv, &record);
 
   Outputs outputs;
@@ -385,8 +405,8 @@ int simulate(const SimulateOptions& o, host::MexFunction entry) {
   } catch (const sim::Error& e) {
     // What the run found out comes first; then why nothing of it was kept.
     if (!record.error.empty())
-      std::fprintf(stderr, "%s: %s%s\n", kCommand, record.interrupted ? "" : "simulation error: ",
-                   record.error.c_str());
+      std::fprintf(stderr, "%s: %s%s\n", kCommand,
+                   record.interrupted ? "" : "simulation error: ", record.error.c_str());
     return failure(e.what());
   }
   if (!record.error.empty()) return report_stopped_run(o, record, outputs);
@@ -404,7 +424,8 @@ int run_simulate(const std::vector<std::string>& args) {
     return kExitOk;
   }
   if (!this_build_can(o, &problem)) return usage_error(problem);
-  if (!o.save_state.empty() && !check_state_target(o.save_state, &problem)) return usage_error(problem);
+  if (!o.save_state.empty() && !check_state_target(o.save_state, &problem))
+    return usage_error(problem);
   if (!check_run_files(o, &problem)) return usage_error(problem);
 
   host::ModelLibrary library;

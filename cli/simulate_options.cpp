@@ -3,10 +3,10 @@
 
 #include <filesystem>
 
-#include "sim/files/atomic_file.h"
 #include "platform/path_text.h"
 #include "sim/engine/quoted_text.h"
 #include "sim/engine/setting_checks.h"
+#include "sim/files/atomic_file.h"
 
 const char* const kSimulateUsage =
     "usage: varnholt simulate [options]\n"
@@ -66,9 +66,7 @@ const char* const kMatName = "trace.mat";
 const char* const kPlotName = "plot.png";
 const char* const kViewName = "view.html";
 
-std::vector<std::string> run_output_names() {
-  return {kCsvName, kMatName, kPlotName, kViewName};
-}
+std::vector<std::string> run_output_names() { return {kCsvName, kMatName, kPlotName, kViewName}; }
 
 namespace {
 
@@ -111,7 +109,8 @@ bool check_out_dir(const std::string& dir, std::string* why) {
   }
   const fs::file_status status = fs::status(place, ec);
   if (fs::is_directory(status)) return true;
-  if (fs::is_regular_file(status)) return fail(why, "--out: " + dir + " is a file, not a directory");
+  if (fs::is_regular_file(status))
+    return fail(why, "--out: " + dir + " is a file, not a directory");
   return fail(why, "--out: " + dir + " is not a directory");
 }
 
@@ -126,7 +125,8 @@ bool check_run_files(const SimulateOptions& o, std::string* why) {
   // whole before they may replace anything, may not.
   for (const std::string& name : run_output_names()) {
     const std::string file = (out / name).string();
-    const sim::Streaming streaming = name == kCsvName ? sim::Streaming::kAllowed : sim::Streaming::kRefused;
+    const sim::Streaming streaming =
+        name == kCsvName ? sim::Streaming::kAllowed : sim::Streaming::kRefused;
     std::string problem;
     if (sim::check_output_target(file, streaming, &problem) == sim::OutputTarget::kNotARegularFile)
       return fail(why, "--out: " + problem);
@@ -140,7 +140,8 @@ bool check_run_files(const SimulateOptions& o, std::string* why) {
     for (const std::string& name : run_output_names()) {
       const std::string file = (out / name).string();
       if (same_file(given.path, file))
-        return fail(why, std::string(given.option) + ": " + given.path + " is the run's own output " + file);
+        return fail(why, std::string(given.option) + ": " + given.path +
+                             " is the run's own output " + file);
     }
   }
   return true;
@@ -234,6 +235,7 @@ bool parse_simulate_options(const std::vector<std::string>& args, SimulateOption
     }
   }
   if (!o->resume.empty() && o->q0)
-    return fail(error, "--q0 cannot be given with --resume: the joint angles come from the state file");
+    return fail(error,
+                "--q0 cannot be given with --resume: the joint angles come from the state file");
   return true;
 }

@@ -16,16 +16,16 @@ struct SimulateOptions {
   std::string save_state, resume;  // empty: not asked for
   bool plot = true;
   bool mat = true;    // trace.mat (in a build with MAT files)
-  bool view = true;  // view.html
+  bool view = true;   // view.html
   bool wait = false;  // for another run writing into out_dir to finish
   bool help = false;
 };
 
 // The files a run writes into its output directory.
-extern const char* const kCsvName;   // "trace.csv"
-extern const char* const kMatName;   // "trace.mat"
-extern const char* const kPlotName;  // "plot.png"
-extern const char* const kViewName;  // "view.html"
+extern const char* const kCsvName;            // "trace.csv"
+extern const char* const kMatName;            // "trace.mat"
+extern const char* const kPlotName;           // "plot.png"
+extern const char* const kViewName;           // "view.html"
 std::vector<std::string> run_output_names();  // the four
 
 // Gives false with a message for a bad command line.

@@ -9,6 +9,7 @@
 #include "cli/standard_output.h"
 
 #include <windows.h>
+
 #include <fcntl.h>
 #include <io.h>
 

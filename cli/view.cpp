@@ -8,10 +8,10 @@
 #include <vector>
 
 #include "cli/commands.h"
-#include "sim/files/atomic_file.h"
 #include "sim/engine/error.h"
 #include "sim/engine/quoted_text.h"
 #include "sim/engine/setting_checks.h"
+#include "sim/files/atomic_file.h"
 #include "view/trace_csv.h"
 #include "view/view_page.h"
 #include "view/view_points.h"

@@ -38,7 +38,8 @@ std::string fmu_binaries_dir(FmiVersion version = FmiVersion::k2);
 // kInput for a name that is no platform, or one the FMI version has no
 // folder for; kIo for a platform whose binaries are not there (naming the
 // cross-build that makes them).
-std::vector<PlatformBinaries> fmu_platform_binaries(FmiVersion version, const std::vector<std::string>& asked = {});
+std::vector<PlatformBinaries> fmu_platform_binaries(FmiVersion version,
+                                                    const std::vector<std::string>& asked = {});
 
 // Writes the FMU to `path` through a temporary file beside it (an
 // AtomicFile), renamed over `path` only once it is synced and read back whole

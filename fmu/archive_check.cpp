@@ -27,11 +27,13 @@ std::string error_text(int zip_error_code) {
 std::string archive_damage(const std::string& path, const std::vector<ArchiveEntry>& entries) {
   if (std::string unloadable; !zip_functions(&unloadable)) return unloadable;
   int code = 0;
-  std::unique_ptr<zip_t, Discard> archive(libzip().open(path.c_str(), ZIP_RDONLY | ZIP_CHECKCONS, &code));
+  std::unique_ptr<zip_t, Discard> archive(
+      libzip().open(path.c_str(), ZIP_RDONLY | ZIP_CHECKCONS, &code));
   if (!archive) return "the archive written does not read back: " + error_text(code);
   if (libzip().get_num_entries(archive.get(), 0) != static_cast<zip_int64_t>(entries.size()))
-    return "the archive written holds " + std::to_string(libzip().get_num_entries(archive.get(), 0)) +
-           " entries, not " + std::to_string(entries.size());
+    return "the archive written holds " +
+           std::to_string(libzip().get_num_entries(archive.get(), 0)) + " entries, not " +
+           std::to_string(entries.size());
   for (std::size_t i = 0; i < entries.size(); ++i) {
     const ArchiveEntry& entry = entries[i];
     const std::string which = "the archive written has " + entry.name;
@@ -40,7 +42,8 @@ std::string archive_damage(const std::string& path, const std::vector<ArchiveEnt
         entry.name != stat.name)
       return "the archive written lacks " + entry.name;
     if ((stat.valid & ZIP_STAT_SIZE) == 0 || stat.size != entry.size)
-      return which + " of " + std::to_string(stat.size) + " bytes, not " + std::to_string(entry.size);
+      return which + " of " + std::to_string(stat.size) + " bytes, not " +
+             std::to_string(entry.size);
     zip_file_t* file = libzip().fopen_index(archive.get(), i, 0);
     if (!file) return which + " unreadable: " + libzip().strerror(archive.get());
     const char* expected = static_cast<const char*>(entry.data);

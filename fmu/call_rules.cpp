@@ -76,9 +76,9 @@ const CallRule& rule_of(Call call, Face face) {
 std::string refusal_of(const CallRule& rule, const Instance& instance) {
   if (rule.not_offered) return rule.not_offered;
   if (rule.interface != kBoth && rule.interface != instance.type())
-    return std::string("it belongs to ") + (rule.interface == kCs ? "co-simulation" : "model exchange") +
-           " and this is a " + (instance.type() == fmi2CoSimulation ? "co-simulation" : "model-exchange") +
-           " instance";
+    return std::string("it belongs to ") +
+           (rule.interface == kCs ? "co-simulation" : "model exchange") + " and this is a " +
+           (instance.type() == fmi2CoSimulation ? "co-simulation" : "model-exchange") + " instance";
   if ((rule.modes & bit(instance.mode())) == 0)
     return std::string("not allowed while the instance is ") + mode_name(instance.mode());
   return {};

@@ -90,7 +90,8 @@ fmi2Status run_body(Component& component, const CallRule& rule, Body& body) {
   // it stops the instance.
   auto failed = [&](std::string_view what) {
     if (rule.keeps_instance) {
-      log_parts(logger, kError, fmi2Error, {rule.name, ": refused: ", what, " (the instance is as it was)"});
+      log_parts(logger, kError, fmi2Error,
+                {rule.name, ": refused: ", what, " (the instance is as it was)"});
     } else {
       instance.fail();
       log_parts(logger, kError, fmi2Error, {rule.name, ": ", what});
@@ -132,8 +133,7 @@ void Outbox::send() const {
   for (const Message& m : messages) {
     if (logger3)
       logger3(environment, static_cast<fmi3Status>(m.status), m.category, m.text.c_str());
-    else
-      logger(environment, instance_name.c_str(), m.status, m.category, m.text.c_str());
+    else logger(environment, instance_name.c_str(), m.status, m.category, m.text.c_str());
   }
 }
 
@@ -146,11 +146,9 @@ Logger::Logger(const fmi2CallbackFunctions* callbacks, std::string instance_name
   }
 }
 
-Logger::Logger(fmi3LogMessageCallback log_message, fmi3InstanceEnvironment environment, std::string instance_name,
-               bool logging_on)
-    : logger3_(log_message),
-      environment_(environment),
-      name_(std::move(instance_name)),
+Logger::Logger(fmi3LogMessageCallback log_message, fmi3InstanceEnvironment environment,
+               std::string instance_name, bool logging_on)
+    : logger3_(log_message), environment_(environment), name_(std::move(instance_name)),
       enabled_(logging_on ? kAllLogCategories : log_bit(LogCategory::kStatusError)) {}
 
 void Logger::log(LogCategory category, fmi2Status status, const std::string& message) noexcept {
@@ -165,7 +163,8 @@ void Logger::log(LogCategory category, fmi2Status status, const std::string& mes
 }
 
 void Logger::set_debug_logging(bool on, size_t n, const fmi2String names[]) {
-  if (n != 0 && !names) throw Refusal("the category list is null for " + std::to_string(n) + " categories");
+  if (n != 0 && !names)
+    throw Refusal("the category list is null for " + std::to_string(n) + " categories");
   unsigned named = 0;
   std::string unknown;
   size_t unknown_count = 0;
@@ -181,14 +180,14 @@ void Logger::set_debug_logging(bool on, size_t n, const fmi2String names[]) {
   }
   if (unknown_count != 0) {
     std::string known;
-    for (const LogCategoryName& c : kLogCategories) known += std::string(known.empty() ? "" : ", ") + c.name;
-    throw Refusal(std::string(unknown_count == 1 ? "an unknown log category: " : "unknown log categories: ") +
-                  unknown + " (the FMU's categories are " + known + ")");
+    for (const LogCategoryName& c : kLogCategories)
+      known += std::string(known.empty() ? "" : ", ") + c.name;
+    throw Refusal(
+        std::string(unknown_count == 1 ? "an unknown log category: " : "unknown log categories: ") +
+        unknown + " (the FMU's categories are " + known + ")");
   }
-  if (n == 0)
-    enabled_ = on ? kAllLogCategories : 0;
-  else
-    enabled_ = on ? named : (enabled_ & ~named);
+  if (n == 0) enabled_ = on ? kAllLogCategories : 0;
+  else enabled_ = on ? named : (enabled_ & ~named);
 }
 
 Outbox Logger::take() {
@@ -259,26 +258,28 @@ Component* instantiate(fmi2String name, fmi2Type type, fmi2String guid,
   if (!callbacks || !callbacks->logger) return nullptr;  // no one to tell
   std::unique_ptr<Component> component;
   try {
-    component = std::make_unique<Component>(
-        Component{Logger(callbacks, name ? name : "", logging_on != fmi2False), nullptr, {}, Face::kFmi2});
+    component = std::make_unique<Component>(Component{
+        Logger(callbacks, name ? name : "", logging_on != fmi2False), nullptr, {}, Face::kFmi2});
   } catch (const std::bad_alloc&) {
     return nullptr;
   }
   return instantiate_with(std::move(component), "fmi2Instantiate", name, type, guid);
 }
 
-Component* instantiate3(fmi3String name, fmi2Type type, fmi3String token, fmi3InstanceEnvironment environment,
-                        fmi3LogMessageCallback log_message, fmi3Boolean logging_on) {
+Component* instantiate3(fmi3String name, fmi2Type type, fmi3String token,
+                        fmi3InstanceEnvironment environment, fmi3LogMessageCallback log_message,
+                        fmi3Boolean logging_on) {
   std::unique_ptr<Component> component;
   try {
-    component = std::make_unique<Component>(
-        Component{Logger(log_message, environment, name ? name : "", logging_on), nullptr, {}, Face::kFmi3});
+    component = std::make_unique<Component>(Component{
+        Logger(log_message, environment, name ? name : "", logging_on), nullptr, {}, Face::kFmi3});
   } catch (const std::bad_alloc&) {
     return nullptr;
   }
-  return instantiate_with(std::move(component),
-                          type == fmi2CoSimulation ? "fmi3InstantiateCoSimulation" : "fmi3InstantiateModelExchange",
-                          name, type, token);
+  return instantiate_with(
+      std::move(component),
+      type == fmi2CoSimulation ? "fmi3InstantiateCoSimulation" : "fmi3InstantiateModelExchange",
+      name, type, token);
 }
 
 void free_component(fmi2Component c) {

@@ -43,8 +43,8 @@ class Logger {
   Logger(const fmi2CallbackFunctions* callbacks, std::string instance_name, bool logging_on);
   // The 3.0 face's: the callback has no instance name, and the message is
   // not a format (only '#' is escaped).
-  Logger(fmi3LogMessageCallback log_message, fmi3InstanceEnvironment environment, std::string instance_name,
-         bool logging_on);
+  Logger(fmi3LogMessageCallback log_message, fmi3InstanceEnvironment environment,
+         std::string instance_name, bool logging_on);
 
   bool enabled(LogCategory category) const { return (enabled_ & log_bit(category)) != 0; }
   // Keeps the message when its category is on (and drops it when it is off
@@ -86,8 +86,9 @@ Component* instantiate(fmi2String name, fmi2Type type, fmi2String guid,
                        const fmi2CallbackFunctions* callbacks, fmi2Boolean logging_on);
 // The same for the 3.0 face: an instance of `type` (model exchange or
 // co-simulation) named `name`, for the instantiation token `token`.
-Component* instantiate3(fmi3String name, fmi2Type type, fmi3String token, fmi3InstanceEnvironment environment,
-                        fmi3LogMessageCallback log_message, fmi3Boolean logging_on);
+Component* instantiate3(fmi3String name, fmi2Type type, fmi3String token,
+                        fmi3InstanceEnvironment environment, fmi3LogMessageCallback log_message,
+                        fmi3Boolean logging_on);
 // Frees the component with the states it still holds; a pointer that is not
 // a live component is left alone.
 void free_component(fmi2Component c);

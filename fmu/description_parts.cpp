@@ -20,19 +20,31 @@ const char* const kModelText =
     "grid of h starts anew. Steps that are whole multiples of h (and a last one to the stop time) "
     "give the results of varnholt simulate at h bit for bit; any other step gives results as close "
     "to them as RK4's error at h allows (within 5e-9 rad in q with the defaults), not bit for bit. "
-    "Without a stop time co-simulation runs at most 10000000 steps of h (to startTime + 9999999 h); "
+    "Without a stop time co-simulation runs at most 10000000 steps of h (to startTime + 9999999 "
+    "h); "
     "a stop time more steps away is refused. Model exchange has no such limit.";
 
 std::string attribute(const std::string& text) {
   std::string out;
   for (char ch : text) {
     switch (ch) {
-      case '&': out += "&amp;"; break;
-      case '<': out += "&lt;"; break;
-      case '>': out += "&gt;"; break;
-      case '"': out += "&quot;"; break;
-      case '\'': out += "&apos;"; break;
-      default: out.push_back(ch);
+      case '&':
+        out += "&amp;";
+        break;
+      case '<':
+        out += "&lt;";
+        break;
+      case '>':
+        out += "&gt;";
+        break;
+      case '"':
+        out += "&quot;";
+        break;
+      case '\'':
+        out += "&apos;";
+        break;
+      default:
+        out.push_back(ch);
     }
   }
   return out;
@@ -48,15 +60,21 @@ namespace {
 
 const char* causality_name(Causality c) {
   switch (c) {
-    case Causality::kParameter: return "parameter";
-    case Causality::kInput: return "input";
-    case Causality::kOutput: return "output";
-    case Causality::kIndependent: return "independent";
+    case Causality::kParameter:
+      return "parameter";
+    case Causality::kInput:
+      return "input";
+    case Causality::kOutput:
+      return "output";
+    case Causality::kIndependent:
+      return "independent";
   }
   return "local";
 }
 
-const char* variability_name(Variability v) { return v == Variability::kFixed ? "fixed" : "continuous"; }
+const char* variability_name(Variability v) {
+  return v == Variability::kFixed ? "fixed" : "continuous";
+}
 
 void unit_definitions(std::string* x) {
   *x += "  <UnitDefinitions>\n";
@@ -74,7 +92,8 @@ void unit_definitions(std::string* x) {
 void log_categories(std::string* x) {
   *x += "  <LogCategories>\n";
   for (const LogCategoryName& c : kLogCategories)
-    *x += std::string("    <Category name=\"") + c.name + "\" description=\"" + attribute(c.description) + "\"/>\n";
+    *x += std::string("    <Category name=\"") + c.name + "\" description=\"" +
+          attribute(c.description) + "\"/>\n";
   *x += "  </LogCategories>\n";
 }
 
@@ -82,12 +101,16 @@ void log_categories(std::string* x) {
 
 void description_start(const DescriptionStart& start, std::string* x) {
   *x += "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n";
-  *x += std::string("<fmiModelDescription fmiVersion=\"") + start.version + "\" modelName=\"Varnholt\" " +
-        start.token_attribute + "=\"" + start.token + "\"\n    description=\"" + attribute(start.description) +
-        "\"\n    generationTool=\"" + kGenerationTool + "\" version=\"" VARNHOLT_VERSION
-        "\" variableNamingConvention=\"structured\"" + start.more_root_attributes + ">\n";
-  *x += std::string("  <ModelExchange modelIdentifier=\"") + kModelIdentifier + "\" " + start.model_exchange + "/>\n";
-  *x += std::string("  <CoSimulation modelIdentifier=\"") + kModelIdentifier + "\" " + start.co_simulation + "/>\n";
+  *x += std::string("<fmiModelDescription fmiVersion=\"") + start.version +
+        "\" modelName=\"Varnholt\" " + start.token_attribute + "=\"" + start.token +
+        "\"\n    description=\"" + attribute(start.description) + "\"\n    generationTool=\"" +
+        kGenerationTool +
+        "\" version=\"" VARNHOLT_VERSION "\" variableNamingConvention=\"structured\"" +
+        start.more_root_attributes + ">\n";
+  *x += std::string("  <ModelExchange modelIdentifier=\"") + kModelIdentifier + "\" " +
+        start.model_exchange + "/>\n";
+  *x += std::string("  <CoSimulation modelIdentifier=\"") + kModelIdentifier + "\" " +
+        start.co_simulation + "/>\n";
   unit_definitions(x);
   log_categories(x);
   *x += "  <DefaultExperiment startTime=\"" + real_text(kDefaultStartTime) + "\" stopTime=\"" +
@@ -96,9 +119,9 @@ void description_start(const DescriptionStart& start, std::string* x) {
 
 void variable_start(const char* element, std::string_view name, unsigned ref, const Variable& v,
                     const char* description, std::string* x) {
-  *x += std::string("    <") + element + " name=\"" + attribute(std::string(name)) + "\" valueReference=\"" +
-        std::to_string(ref) + "\" causality=\"" + causality_name(v.causality) + "\" variability=\"" +
-        variability_name(v.variability) + "\"";
+  *x += std::string("    <") + element + " name=\"" + attribute(std::string(name)) +
+        "\" valueReference=\"" + std::to_string(ref) + "\" causality=\"" +
+        causality_name(v.causality) + "\" variability=\"" + variability_name(v.variability) + "\"";
   if (v.causality == Causality::kParameter) *x += " initial=\"exact\"";
   if (v.causality == Causality::kOutput) *x += " initial=\"calculated\"";
   *x += " description=\"" + attribute(description) + "\"";

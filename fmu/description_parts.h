@@ -26,9 +26,9 @@ struct DescriptionStart {
   const char* version;          // fmiVersion
   const char* token_attribute;  // "guid" (2.0), "instantiationToken" (3.0)
   std::string token;
-  std::string description;      // the root's description, as text
+  std::string description;           // the root's description, as text
   const char* more_root_attributes;  // after variableNamingConvention, each after a space
-  const char* model_exchange;   // the interfaces' attributes after modelIdentifier
+  const char* model_exchange;        // the interfaces' attributes after modelIdentifier
   const char* co_simulation;
 };
 void description_start(const DescriptionStart& start, std::string* x);

@@ -32,17 +32,20 @@ class Image {
     // PE32+ (64-bit) has its data directories 16 bytes further on than PE32.
     const std::size_t directories = optional + (magic == 0x20b ? 112 : 96);
     std::uint32_t import_rva = 0;
-    if (!u32(directories + 8, &import_rva)) return fail("its data directories are cut short", error);
+    if (!u32(directories + 8, &import_rva))
+      return fail("its data directories are cut short", error);
     section_table_ = optional + optional_size;
     sections_ = sections;
     if (import_rva == 0) return fail("it imports no DLL", error);
-    if (!offset_of(import_rva, first)) return fail("its import directory lies outside the file", error);
+    if (!offset_of(import_rva, first))
+      return fail("its import directory lies outside the file", error);
     return true;
   }
 
   // The name's offset of the descriptor at `at`; 0 at the end of the list.
   bool name_at(std::size_t at, std::size_t* name, std::string* error) {
-    if (at + kDescriptorSize > bytes_.size()) return fail("its import directory is cut short", error);
+    if (at + kDescriptorSize > bytes_.size())
+      return fail("its import directory is cut short", error);
     if (bytes_.compare(at, kDescriptorSize, std::string(kDescriptorSize, '\0')) == 0) {
       *name = 0;
       return true;
@@ -75,7 +78,8 @@ class Image {
     for (std::size_t i = 0; i < sections_; ++i) {
       const std::size_t s = section_table_ + i * kSectionSize;
       std::uint32_t virtual_size = 0, address = 0, raw_size = 0, raw_at = 0;
-      if (!u32(s + 8, &virtual_size) || !u32(s + 12, &address) || !u32(s + 16, &raw_size) || !u32(s + 20, &raw_at))
+      if (!u32(s + 8, &virtual_size) || !u32(s + 12, &address) || !u32(s + 16, &raw_size) ||
+          !u32(s + 20, &raw_at))
         return false;
       if (rva >= address && rva - address < raw_size) {
         *offset = raw_at + (rva - address);
@@ -116,10 +120,12 @@ bool for_each_import(const std::string& bytes, std::string* error, Each each) {
 
 bool dll_imports(const std::string& bytes, std::vector<std::string>* names, std::string* error) {
   names->clear();
-  return for_each_import(bytes, error, [&](std::size_t at) { names->push_back(bytes.c_str() + at); });
+  return for_each_import(bytes, error,
+                         [&](std::size_t at) { names->push_back(bytes.c_str() + at); });
 }
 
-bool rename_dll_import(std::string* bytes, const std::string& from, const std::string& to, std::string* error) {
+bool rename_dll_import(std::string* bytes, const std::string& from, const std::string& to,
+                       std::string* error) {
   if (to.size() > from.size()) {
     *error = "the new name " + to + " is longer than " + from;
     return false;

@@ -18,6 +18,7 @@ bool dll_imports(const std::string& bytes, std::vector<std::string>* names, std:
 // ASCII letters in either case) to `to`, in place. `to` may not be longer than
 // `from`: the name is overwritten where it lies, the rest of it zeros. False
 // with why when the image does not import `from` or cannot be read.
-bool rename_dll_import(std::string* bytes, const std::string& from, const std::string& to, std::string* error);
+bool rename_dll_import(std::string* bytes, const std::string& from, const std::string& to,
+                       std::string* error);
 
 }  // namespace fmu

@@ -12,10 +12,11 @@ const char* fmi2GetTypesPlatform(void) { return "default"; }
 const char* fmi2GetVersion(void) { return "2.0"; }
 
 fmi2Component fmi2Instantiate(fmi2String instanceName, fmi2Type fmuType, fmi2String fmuGUID,
-                              fmi2String fmuResourceLocation, const fmi2CallbackFunctions* functions,
-                              fmi2Boolean visible, fmi2Boolean loggingOn) {
-  return fmu::instantiate_in_copy(instanceName, fmuType, fmuGUID, fmuResourceLocation, functions, visible,
-                                  loggingOn);
+                              fmi2String fmuResourceLocation,
+                              const fmi2CallbackFunctions* functions, fmi2Boolean visible,
+                              fmi2Boolean loggingOn) {
+  return fmu::instantiate_in_copy(instanceName, fmuType, fmuGUID, fmuResourceLocation, functions,
+                                  visible, loggingOn);
 }
 
 void fmi2FreeInstance(fmi2Component c) { fmu::free_in_copy(c); }

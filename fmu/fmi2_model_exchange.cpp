@@ -39,7 +39,8 @@ fmi2Status fmi2SetTime(fmi2Component c, fmi2Real time) {
 }
 
 fmi2Status fmi2SetContinuousStates(fmi2Component c, const fmi2Real x[], size_t nx) {
-  return run_entry(c, Call::kSetContinuousStates, [&](Component& y) { y.instance->set_states(x, nx); });
+  return run_entry(c, Call::kSetContinuousStates,
+                   [&](Component& y) { y.instance->set_states(x, nx); });
 }
 
 fmi2Status fmi2GetDerivatives(fmi2Component c, fmi2Real derivatives[], size_t nx) {
@@ -54,7 +55,8 @@ fmi2Status fmi2GetEventIndicators(fmi2Component c, fmi2Real[], size_t ni) {
 }
 
 fmi2Status fmi2GetContinuousStates(fmi2Component c, fmi2Real x[], size_t nx) {
-  return run_entry(c, Call::kGetContinuousStates, [&](Component& y) { y.instance->get_states(x, nx); });
+  return run_entry(c, Call::kGetContinuousStates,
+                   [&](Component& y) { y.instance->get_states(x, nx); });
 }
 
 fmi2Status fmi2GetNominalsOfContinuousStates(fmi2Component c, fmi2Real x_nominal[], size_t nx) {

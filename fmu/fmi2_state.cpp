@@ -83,8 +83,9 @@ fmi2Status fmi2SerializeFMUstate(fmi2Component c, fmi2FMUstate state, fmi2Byte s
     const char* size_call =
         x.face == fmu::Face::kFmi3 ? "fmi3SerializedFMUStateSize" : "fmi2SerializedFMUstateSize";
     if (!serializedState || size < bytes.size())
-      throw fmu::Refusal("the buffer of " + std::to_string(size) + " bytes cannot hold the state's " +
-                         std::to_string(bytes.size()) + " (see " + size_call + ")");
+      throw fmu::Refusal("the buffer of " + std::to_string(size) +
+                         " bytes cannot hold the state's " + std::to_string(bytes.size()) +
+                         " (see " + size_call + ")");
     std::memcpy(serializedState, bytes.data(), bytes.size());
   });
 }

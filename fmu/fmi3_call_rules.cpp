@@ -69,7 +69,8 @@ constexpr CallRule kRules[] = {
     {Call::kEvaluateDiscreteStates, "fmi3EvaluateDiscreteStates", 0, kBoth, kNoClocks},
     {Call::kActivateModelPartition, "fmi3ActivateModelPartition", 0, kBoth,
      "the FMU has no scheduled execution (its description has no ScheduledExecution)"},
-    {Call::kGetNumberOfVariableDependencies, "fmi3GetNumberOfVariableDependencies", 0, kBoth, kNoDependencies},
+    {Call::kGetNumberOfVariableDependencies, "fmi3GetNumberOfVariableDependencies", 0, kBoth,
+     kNoDependencies},
     {Call::kGetVariableDependencies, "fmi3GetVariableDependencies", 0, kBoth, kNoDependencies},
     {Call::kGetDirectionalDerivative, "fmi3GetDirectionalDerivative", 0, kBoth, kNoDerivatives},
     {Call::kGetAdjointDerivative, "fmi3GetAdjointDerivative", 0, kBoth, kNoDerivatives},
@@ -106,8 +107,6 @@ constexpr CallRule kRules[] = {
 
 }  // namespace
 
-const CallRule& fmi3_rule_of(Call call) {
-  return row_of(kRules, call);
-}
+const CallRule& fmi3_rule_of(Call call) { return row_of(kRules, call); }
 
 }  // namespace fmu

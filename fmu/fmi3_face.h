@@ -24,6 +24,7 @@ fmi3Status run_entry3(fmi3Instance instance, Call call, F&& f) {
 // The scalar value references of the 2.0 table that `refs` name, array by
 // array in row-major order; refuses a reference that is no 3.0 variable's
 // and an `n_values` that is not their element count.
-std::vector<fmi2ValueReference> element_refs(const fmi3ValueReference refs[], size_t n_refs, size_t n_values);
+std::vector<fmi2ValueReference> element_refs(const fmi3ValueReference refs[], size_t n_refs,
+                                             size_t n_values);
 
 }  // namespace fmu

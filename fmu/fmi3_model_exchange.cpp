@@ -10,7 +10,9 @@ using fmu::run_entry3;
 
 extern "C" {
 
-fmi3Status fmi3EnterContinuousTimeMode(fmi3Instance c) { return fmi3_status(fmi2EnterContinuousTimeMode(c)); }
+fmi3Status fmi3EnterContinuousTimeMode(fmi3Instance c) {
+  return fmi3_status(fmi2EnterContinuousTimeMode(c));
+}
 
 fmi3Status fmi3CompletedIntegratorStep(fmi3Instance c, fmi3Boolean, fmi3Boolean* enterEventMode,
                                        fmi3Boolean* terminateSimulation) {
@@ -22,9 +24,10 @@ fmi3Status fmi3CompletedIntegratorStep(fmi3Instance c, fmi3Boolean, fmi3Boolean*
 }
 
 fmi3Status fmi3UpdateDiscreteStates(fmi3Instance c, fmi3Boolean* discreteStatesNeedUpdate,
-                                    fmi3Boolean* terminateSimulation, fmi3Boolean* nominalsOfContinuousStatesChanged,
-                                    fmi3Boolean* valuesOfContinuousStatesChanged, fmi3Boolean* nextEventTimeDefined,
-                                    fmi3Float64* nextEventTime) {
+                                    fmi3Boolean* terminateSimulation,
+                                    fmi3Boolean* nominalsOfContinuousStatesChanged,
+                                    fmi3Boolean* valuesOfContinuousStatesChanged,
+                                    fmi3Boolean* nextEventTimeDefined, fmi3Float64* nextEventTime) {
   return run_entry3(c, Call::kUpdateDiscreteStates, [&](Component&) {
     if (!discreteStatesNeedUpdate || !terminateSimulation || !nominalsOfContinuousStatesChanged ||
         !valuesOfContinuousStatesChanged || !nextEventTimeDefined || !nextEventTime)
@@ -38,7 +41,9 @@ fmi3Status fmi3UpdateDiscreteStates(fmi3Instance c, fmi3Boolean* discreteStatesN
   });
 }
 
-fmi3Status fmi3SetTime(fmi3Instance c, fmi3Float64 time) { return fmi3_status(fmi2SetTime(c, time)); }
+fmi3Status fmi3SetTime(fmi3Instance c, fmi3Float64 time) {
+  return fmi3_status(fmi2SetTime(c, time));
+}
 
 fmi3Status fmi3SetContinuousStates(fmi3Instance c, const fmi3Float64 x[], size_t nx) {
   return fmi3_status(fmi2SetContinuousStates(c, x, nx));

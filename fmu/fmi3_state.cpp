@@ -7,8 +7,12 @@ using fmu::fmi3_status;
 
 extern "C" {
 
-fmi3Status fmi3GetFMUState(fmi3Instance c, fmi3FMUState* state) { return fmi3_status(fmi2GetFMUstate(c, state)); }
-fmi3Status fmi3SetFMUState(fmi3Instance c, fmi3FMUState state) { return fmi3_status(fmi2SetFMUstate(c, state)); }
+fmi3Status fmi3GetFMUState(fmi3Instance c, fmi3FMUState* state) {
+  return fmi3_status(fmi2GetFMUstate(c, state));
+}
+fmi3Status fmi3SetFMUState(fmi3Instance c, fmi3FMUState state) {
+  return fmi3_status(fmi2SetFMUstate(c, state));
+}
 fmi3Status fmi3FreeFMUState(fmi3Instance c, fmi3FMUState* state) {
   return fmi3_status(fmi2FreeFMUstate(c, state));
 }
@@ -17,8 +21,10 @@ fmi3Status fmi3SerializedFMUStateSize(fmi3Instance c, fmi3FMUState state, size_t
   return fmi3_status(fmi2SerializedFMUstateSize(c, state, size));
 }
 
-fmi3Status fmi3SerializeFMUState(fmi3Instance c, fmi3FMUState state, fmi3Byte serializedState[], size_t size) {
-  return fmi3_status(fmi2SerializeFMUstate(c, state, reinterpret_cast<fmi2Byte*>(serializedState), size));
+fmi3Status fmi3SerializeFMUState(fmi3Instance c, fmi3FMUState state, fmi3Byte serializedState[],
+                                 size_t size) {
+  return fmi3_status(
+      fmi2SerializeFMUstate(c, state, reinterpret_cast<fmi2Byte*>(serializedState), size));
 }
 
 fmi3Status fmi3DeserializeFMUState(fmi3Instance c, const fmi3Byte serializedState[], size_t size,

@@ -12,8 +12,10 @@ using fmu::run_entry3;
 
 namespace fmu {
 
-std::vector<fmi2ValueReference> element_refs(const fmi3ValueReference refs[], size_t n_refs, size_t n_values) {
-  if (n_refs != 0 && !refs) throw Refusal("the value reference list is null for " + std::to_string(n_refs));
+std::vector<fmi2ValueReference> element_refs(const fmi3ValueReference refs[], size_t n_refs,
+                                             size_t n_values) {
+  if (n_refs != 0 && !refs)
+    throw Refusal("the value reference list is null for " + std::to_string(n_refs));
   std::vector<fmi2ValueReference> elements;
   for (size_t i = 0; i < n_refs; ++i) {
     const ArrayVariable a = array_variable(refs[i]);
@@ -33,7 +35,8 @@ std::vector<fmi2ValueReference> element_refs(const fmi3ValueReference refs[], si
 namespace {
 
 // The values of a type the FMU has no variables of.
-fmi3Status absent(fmi3Instance c, Call call, const fmi3ValueReference vr[], size_t nvr, const char* type) {
+fmi3Status absent(fmi3Instance c, Call call, const fmi3ValueReference vr[], size_t nvr,
+                  const char* type) {
   return run_entry3(c, call, [&](Component&) { fmu::refuse_values_of_absent_type(vr, nvr, type); });
 }
 
@@ -41,24 +44,24 @@ fmi3Status absent(fmi3Instance c, Call call, const fmi3ValueReference vr[], size
 
 extern "C" {
 
-fmi3Status fmi3GetFloat64(fmi3Instance c, const fmi3ValueReference vr[], size_t nvr, fmi3Float64 values[],
-                          size_t nValues) {
+fmi3Status fmi3GetFloat64(fmi3Instance c, const fmi3ValueReference vr[], size_t nvr,
+                          fmi3Float64 values[], size_t nValues) {
   return run_entry3(c, Call::kGetReal, [&](Component& x) {
     const std::vector<fmi2ValueReference> refs = fmu::element_refs(vr, nvr, nValues);
     x.instance->get_real(refs.data(), refs.size(), values);
   });
 }
 
-fmi3Status fmi3SetFloat64(fmi3Instance c, const fmi3ValueReference vr[], size_t nvr, const fmi3Float64 values[],
-                          size_t nValues) {
+fmi3Status fmi3SetFloat64(fmi3Instance c, const fmi3ValueReference vr[], size_t nvr,
+                          const fmi3Float64 values[], size_t nValues) {
   return run_entry3(c, Call::kSetReal, [&](Component& x) {
     const std::vector<fmi2ValueReference> refs = fmu::element_refs(vr, nvr, nValues);
     x.instance->set_real(refs.data(), refs.size(), values);
   });
 }
 
-fmi3Status fmi3GetBoolean(fmi3Instance c, const fmi3ValueReference vr[], size_t nvr, fmi3Boolean values[],
-                          size_t nValues) {
+fmi3Status fmi3GetBoolean(fmi3Instance c, const fmi3ValueReference vr[], size_t nvr,
+                          fmi3Boolean values[], size_t nValues) {
   return run_entry3(c, Call::kGetBoolean, [&](Component& x) {
     const std::vector<fmi2ValueReference> refs = fmu::element_refs(vr, nvr, nValues);
     if (!values && nValues != 0) throw fmu::Refusal("the value array is null");
@@ -68,8 +71,8 @@ fmi3Status fmi3GetBoolean(fmi3Instance c, const fmi3ValueReference vr[], size_t 
   });
 }
 
-fmi3Status fmi3SetBoolean(fmi3Instance c, const fmi3ValueReference vr[], size_t nvr, const fmi3Boolean values[],
-                          size_t nValues) {
+fmi3Status fmi3SetBoolean(fmi3Instance c, const fmi3ValueReference vr[], size_t nvr,
+                          const fmi3Boolean values[], size_t nValues) {
   return run_entry3(c, Call::kSetBoolean, [&](Component& x) {
     const std::vector<fmi2ValueReference> refs = fmu::element_refs(vr, nvr, nValues);
     if (!values && nValues != 0) throw fmu::Refusal("the value array is null");
@@ -79,12 +82,14 @@ fmi3Status fmi3SetBoolean(fmi3Instance c, const fmi3ValueReference vr[], size_t 
   });
 }
 
-#define VARNHOLT_ABSENT(Name, T)                                                                             \
-  fmi3Status fmi3Get##Name(fmi3Instance c, const fmi3ValueReference vr[], size_t nvr, T[], size_t) {        \
-    return absent(c, Call::kGet##Name, vr, nvr, #Name);                                                     \
-  }                                                                                                          \
-  fmi3Status fmi3Set##Name(fmi3Instance c, const fmi3ValueReference vr[], size_t nvr, const T[], size_t) {  \
-    return absent(c, Call::kSet##Name, vr, nvr, #Name);                                                     \
+#define VARNHOLT_ABSENT(Name, T)                                                                 \
+  fmi3Status fmi3Get##Name(fmi3Instance c, const fmi3ValueReference vr[], size_t nvr, T[],       \
+                           size_t) {                                                             \
+    return absent(c, Call::kGet##Name, vr, nvr, #Name);                                          \
+  }                                                                                              \
+  fmi3Status fmi3Set##Name(fmi3Instance c, const fmi3ValueReference vr[], size_t nvr, const T[], \
+                           size_t) {                                                             \
+    return absent(c, Call::kSet##Name, vr, nvr, #Name);                                          \
   }
 VARNHOLT_ABSENT(Float32, fmi3Float32)
 VARNHOLT_ABSENT(Int8, fmi3Int8)
@@ -97,20 +102,24 @@ VARNHOLT_ABSENT(UInt64, fmi3UInt64)
 #undef VARNHOLT_ABSENT
 
 // The core's kGetInteger and kGetString rows are 3.0's Int32 and String.
-fmi3Status fmi3GetInt32(fmi3Instance c, const fmi3ValueReference vr[], size_t nvr, fmi3Int32[], size_t) {
+fmi3Status fmi3GetInt32(fmi3Instance c, const fmi3ValueReference vr[], size_t nvr, fmi3Int32[],
+                        size_t) {
   return absent(c, Call::kGetInteger, vr, nvr, "Int32");
 }
-fmi3Status fmi3SetInt32(fmi3Instance c, const fmi3ValueReference vr[], size_t nvr, const fmi3Int32[], size_t) {
+fmi3Status fmi3SetInt32(fmi3Instance c, const fmi3ValueReference vr[], size_t nvr,
+                        const fmi3Int32[], size_t) {
   return absent(c, Call::kSetInteger, vr, nvr, "Int32");
 }
-fmi3Status fmi3GetString(fmi3Instance c, const fmi3ValueReference vr[], size_t nvr, fmi3String[], size_t) {
+fmi3Status fmi3GetString(fmi3Instance c, const fmi3ValueReference vr[], size_t nvr, fmi3String[],
+                         size_t) {
   return absent(c, Call::kGetString, vr, nvr, "String");
 }
-fmi3Status fmi3SetString(fmi3Instance c, const fmi3ValueReference vr[], size_t nvr, const fmi3String[], size_t) {
+fmi3Status fmi3SetString(fmi3Instance c, const fmi3ValueReference vr[], size_t nvr,
+                         const fmi3String[], size_t) {
   return absent(c, Call::kSetString, vr, nvr, "String");
 }
-fmi3Status fmi3GetBinary(fmi3Instance c, const fmi3ValueReference vr[], size_t nvr, size_t[], fmi3Binary[],
-                         size_t) {
+fmi3Status fmi3GetBinary(fmi3Instance c, const fmi3ValueReference vr[], size_t nvr, size_t[],
+                         fmi3Binary[], size_t) {
   return absent(c, Call::kGetBinary, vr, nvr, "Binary");
 }
 fmi3Status fmi3SetBinary(fmi3Instance c, const fmi3ValueReference vr[], size_t nvr, const size_t[],

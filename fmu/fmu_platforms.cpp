@@ -19,7 +19,8 @@ std::string platform_folder(const FmuPlatform& platform, FmiVersion version) {
 }
 
 std::vector<std::string> platform_files(const FmuPlatform& platform, FmiVersion version) {
-  const std::string instance = version == FmiVersion::k3 ? "varnholt_fmi3_instance" : "varnholt_fmi2_instance";
+  const std::string instance =
+      version == FmiVersion::k3 ? "varnholt_fmi3_instance" : "varnholt_fmi2_instance";
   return {std::string("Varnholt") + platform.suffix, instance + platform.suffix, platform.host_file,
           platform.model_file};
 }

@@ -11,11 +11,11 @@
 namespace fmu {
 
 struct FmuPlatform {
-  const char* name;       // as --platforms names it: FMI 3.0's folder name
-  const char* folder2;    // FMI 2.0's binaries folder; null: 2.0 names none
-  const char* suffix;     // of a library: ".so", ".dll"
-  const char* host_file;  // the FMU's host
-  const char* model_file; // the model library
+  const char* name;        // as --platforms names it: FMI 3.0's folder name
+  const char* folder2;     // FMI 2.0's binaries folder; null: 2.0 names none
+  const char* suffix;      // of a library: ".so", ".dll"
+  const char* host_file;   // the FMU's host
+  const char* model_file;  // the model library
 };
 
 // Every platform, this build's own (x86-64 Linux, which packs) first.

@@ -69,7 +69,8 @@ std::string parameter_problem(unsigned ref, double value) {
   std::string why;
   if (ref == vr::kStep && !sim::check_step("h", value, &why)) return why;
   if (ref == vr::kStep && !std::isfinite(value)) return "h must be finite, not " + number(value);
-  if (ref == vr::kGain && !std::isfinite(value)) return "K must be a finite number, not " + number(value);
+  if (ref == vr::kGain && !std::isfinite(value))
+    return "K must be a finite number, not " + number(value);
   return {};
 }
 
@@ -84,7 +85,9 @@ bool mode_fits(fmi2Type type, Mode mode) {
 }
 
 // Where co-simulation without a stop time ends: the engine's longest run.
-double cap_end(double start, double h) { return start + static_cast<double>(sim::kMaxSteps - 1) * h; }
+double cap_end(double start, double h) {
+  return start + static_cast<double>(sim::kMaxSteps - 1) * h;
+}
 
 std::array<double, kVariableCount> start_values() {
   std::array<double, kVariableCount> r{};
@@ -138,17 +141,17 @@ sim::RunSettings run_settings(fmi2Type type, const std::array<double, kVariableC
   // Model exchange only evaluates the loop (the importer integrates): its
   // engine plans no steps, so no stop time is too far for it. Co-simulation
   // without a stop time may go as far as the engine's longest run.
-  if (type == fmi2ModelExchange)
-    s.stop_time = experiment.start;
-  else
-    s.stop_time = experiment.stop_defined ? experiment.stop : cap_end(experiment.start, s.step);
+  if (type == fmi2ModelExchange) s.stop_time = experiment.start;
+  else s.stop_time = experiment.stop_defined ? experiment.stop : cap_end(experiment.start, s.step);
   return s;
 }
 
 void Instance::setup_experiment(const Experiment& e) {
-  if (!std::isfinite(e.start)) throw Refusal("the start time " + number(e.start) + " is not finite");
+  if (!std::isfinite(e.start))
+    throw Refusal("the start time " + number(e.start) + " is not finite");
   if (e.stop_defined && !(e.stop >= e.start))
-    throw Refusal("the stop time " + number(e.stop) + " is before the start time " + number(e.start));
+    throw Refusal("the stop time " + number(e.stop) + " is before the start time " +
+                  number(e.start));
   experiment_ = e;
 }
 
@@ -168,8 +171,9 @@ void Instance::build() {
     engine = std::make_unique<sim::Simulation>(library_.entry(), settings());
   } catch (const sim::Error& e) {
     if (type_ == fmi2CoSimulation && experiment_.stop_defined)
-      throw Refusal("co-simulation cannot run from t = " + number(experiment_.start) + " to the stop time " +
-                    number(experiment_.stop) + " at h = " + number(reals_[vr::kStep]) + ": " + e.what());
+      throw Refusal("co-simulation cannot run from t = " + number(experiment_.start) +
+                    " to the stop time " + number(experiment_.stop) +
+                    " at h = " + number(reals_[vr::kStep]) + ": " + e.what());
     throw Refusal(std::string("the parameters cannot be run: ") + e.what());
   }
   if (use_target_) engine->loop().follow(&reference_);
@@ -232,8 +236,8 @@ const Variable& Instance::variable(fmi2ValueReference ref, Type type) const {
   const Variable* v = find_variable(ref);
   if (!v) throw Refusal("there is no variable of value reference " + std::to_string(ref));
   if (v->type != type)
-    throw Refusal(std::string(v->name) + " (value reference " + std::to_string(ref) + ") is not a " +
-                  (type == Type::kReal ? "Real" : "Boolean") + " variable");
+    throw Refusal(std::string(v->name) + " (value reference " + std::to_string(ref) +
+                  ") is not a " + (type == Type::kReal ? "Real" : "Boolean") + " variable");
   return *v;
 }
 
@@ -244,8 +248,10 @@ void Instance::require_values(const fmi2ValueReference vr[], size_t n, const voi
 
 void Instance::require_settable(const Variable& parameter) const {
   if (mode_ != Mode::kInstantiated && mode_ != Mode::kInitialization)
-    throw Refusal(std::string(parameter.name) + " is a fixed parameter: it can be set only before "
-                  "initialization ends (the instance is " + mode_name(mode_) + ")");
+    throw Refusal(std::string(parameter.name) +
+                  " is a fixed parameter: it can be set only before "
+                  "initialization ends (the instance is " +
+                  mode_name(mode_) + ")");
 }
 
 void Instance::get_real(const fmi2ValueReference vr[], size_t n, fmi2Real value[]) {
@@ -258,12 +264,9 @@ void Instance::get_real(const fmi2ValueReference vr[], size_t n, fmi2Real value[
   if (needs_outputs && (mode_ == Mode::kInitialization || runs_blocks(mode_))) evaluate();
   for (size_t i = 0; i < n; ++i) {
     const Variable& v = kVariables[vr[i]];
-    if (v.causality == Causality::kOutput)
-      value[i] = output_value(signals_, vr[i]);
-    else if (v.causality == Causality::kIndependent)
-      value[i] = time();
-    else
-      value[i] = reals_[vr[i]];
+    if (v.causality == Causality::kOutput) value[i] = output_value(signals_, vr[i]);
+    else if (v.causality == Causality::kIndependent) value[i] = time();
+    else value[i] = reals_[vr[i]];
   }
 }
 
@@ -319,12 +322,13 @@ void Instance::do_step(double current_time, double step) {
   const double t = engine_->time();
   const double h = reals_[vr::kStep];
   if (!std::isfinite(current_time))
-    throw Refusal("the communication point " + number(current_time) + " is not a finite number (the FMU is at t = " +
-                  number(t) + ")");
+    throw Refusal("the communication point " + number(current_time) +
+                  " is not a finite number (the FMU is at t = " + number(t) + ")");
   if (!(step > 0) || !std::isfinite(step))
     throw Refusal("the communication step " + number(step) + " is not a positive finite number");
   if (!(std::fabs(current_time - t) <= time_tolerance(t)))
-    throw Refusal("the step starts at t = " + number(current_time) + ", but the FMU is at t = " + number(t));
+    throw Refusal("the step starts at t = " + number(current_time) +
+                  ", but the FMU is at t = " + number(t));
   if (engine_->at_last_sample())
     throw Refusal("the FMU is at its stop time " + number(t) + ": no step is left");
 
@@ -333,13 +337,15 @@ void Instance::do_step(double current_time, double step) {
   const double last = engine_->settings().stop_time;
   double target = end;
   if (std::fabs(end - last) <= time_tolerance(last)) {
-    target = last;  // to the stop time, with the simulator's shortened final step if it is off the grid
+    target =
+        last;  // to the stop time, with the simulator's shortened final step if it is off the grid
   } else if (end > last) {
     if (experiment_.stop_defined)
       throw Refusal("the step to t = " + number(end) + " goes past the stop time " + number(last));
     throw Refusal("the step to t = " + number(end) + " goes past t = " + number(last) +
-                  ": without a stop time, co-simulation runs at most " + std::to_string(sim::kMaxSteps) +
-                  " internal steps of h = " + number(h) + " from the start time");
+                  ": without a stop time, co-simulation runs at most " +
+                  std::to_string(sim::kMaxSteps) + " internal steps of h = " + number(h) +
+                  " from the start time");
   } else {
     // The grid steps are counted, never summed: a step that ends on a grid
     // time ends on the time the simulator computes for it. Any other end is
@@ -347,7 +353,8 @@ void Instance::do_step(double current_time, double step) {
     const sim::IntegratorState at = engine_->integrator_state();
     const double n = std::round((end - at.grid_origin) / h);
     const double grid_end = at.grid_origin + n * h;
-    if (n > static_cast<double>(at.step_index) && std::fabs(grid_end - end) <= time_tolerance(end)) target = grid_end;
+    if (n > static_cast<double>(at.step_index) && std::fabs(grid_end - end) <= time_tolerance(end))
+      target = grid_end;
   }
 
   evaluate();  // the first stage at the communication point, with the inputs now set
@@ -407,7 +414,8 @@ void Instance::restore(const Snapshot& s) {
                   " instance; this one is " +
                   (type_ == fmi2CoSimulation ? "co-simulation" : "model exchange"));
   if (!mode_fits(s.type, s.mode) || s.running != runs_blocks(s.mode))
-    throw Refusal(std::string("the state's mode (") + mode_name(s.mode) + ") does not fit its contents");
+    throw Refusal(std::string("the state's mode (") + mode_name(s.mode) +
+                  ") does not fit its contents");
   for (unsigned ref : {vr::kStep, vr::kGain}) {
     const std::string problem = parameter_problem(ref, s.reals[ref]);
     if (!problem.empty()) throw Refusal("the state holds a bad parameter: " + problem);

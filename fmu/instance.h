@@ -65,7 +65,8 @@ class Instance {
  public:
   // Loads the model library from the FMU's binaries and checks `guid`
   // against it; throws Refusal.
-  Instance(std::string name, fmi2Type type, const std::string& library_path, const std::string& guid);
+  Instance(std::string name, fmi2Type type, const std::string& library_path,
+           const std::string& guid);
   ~Instance();
 
   const std::string& name() const { return name_; }

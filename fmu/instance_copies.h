@@ -38,8 +38,8 @@ struct InstanceCopy {
   void* library = nullptr;
   InstanceLibraryApi api;    // a copy of the 2.0 instance library's
   InstanceLibraryApi3 api3;  // a copy of the 3.0 one's
-  long link_map = 0;   // its namespace (Windows: its number); 0 is the importer's own
-  unsigned users = 0;  // instances living in it
+  long link_map = 0;         // its namespace (Windows: its number); 0 is the importer's own
+  unsigned users = 0;        // instances living in it
 };
 
 struct TakenCopy {

@@ -21,7 +21,8 @@ namespace {
 // process. There, instances share the process's copy, asked or not.
 #ifdef VARNHOLT_FMU_NO_NAMESPACES
 constexpr Isolation kDefaultIsolation = Isolation::kShared;
-constexpr const char* kNoNamespaces = "a sanitizer build loads no copies in namespaces of their own";
+constexpr const char* kNoNamespaces =
+    "a sanitizer build loads no copies in namespaces of their own";
 #else
 constexpr Isolation kDefaultIsolation = Isolation::kNamespace;
 constexpr const char* kNoNamespaces = "";
@@ -45,7 +46,8 @@ std::string loader_error(const char* what) {
 
 // The copy `library` as an InstanceCopy; null (and closed) when one of the
 // 44 functions is missing.
-std::unique_ptr<InstanceCopy> resolved(void* library, long link_map, LibraryFace face, std::string* error) {
+std::unique_ptr<InstanceCopy> resolved(void* library, long link_map, LibraryFace face,
+                                       std::string* error) {
   auto copy = std::make_unique<InstanceCopy>();
   copy->library = library;
   copy->link_map = link_map;
@@ -57,10 +59,8 @@ std::unique_ptr<InstanceCopy> resolved(void* library, long link_map, LibraryFace
       whole = false;
     }
   };
-  if (face == LibraryFace::kFmi3)
-    for_each_function(copy->api3, resolve);
-  else
-    for_each_function(copy->api, resolve);
+  if (face == LibraryFace::kFmi3) for_each_function(copy->api3, resolve);
+  else for_each_function(copy->api, resolve);
   if (!whole) {
     dlclose(library);
     return nullptr;
@@ -115,8 +115,9 @@ InstanceCopy* least_used(Copies& c) {
 }
 
 std::string where(const InstanceCopy& copy) {
-  return copy.link_map == LM_ID_BASE ? std::string("the process's own copy")
-                                     : "the copy in link-map namespace " + std::to_string(copy.link_map);
+  return copy.link_map == LM_ID_BASE
+             ? std::string("the process's own copy")
+             : "the copy in link-map namespace " + std::to_string(copy.link_map);
 }
 
 // Valgrind replaces the C library's functions where it finds them loaded,

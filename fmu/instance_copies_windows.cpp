@@ -54,7 +54,9 @@ Copies& copies() {
   return c;
 }
 
-fs::path path_of(const std::string& utf8) { return fs::path(std::u8string(utf8.begin(), utf8.end())); }
+fs::path path_of(const std::string& utf8) {
+  return fs::path(std::u8string(utf8.begin(), utf8.end()));
+}
 std::string utf8_of(const fs::path& path) {
   const std::u8string text = path.u8string();
   return std::string(text.begin(), text.end());
@@ -63,11 +65,12 @@ std::string utf8_of(const fs::path& path) {
 std::string system_message(DWORD code) {
   wchar_t* text = nullptr;
   const DWORD n = FormatMessageW(
-      FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS, nullptr, code, 0,
-      reinterpret_cast<wchar_t*>(&text), 0, nullptr);
+      FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS,
+      nullptr, code, 0, reinterpret_cast<wchar_t*>(&text), 0, nullptr);
   std::string message = n > 0 ? utf8_of(fs::path(std::wstring(text, n))) : "";
   LocalFree(text);
-  while (!message.empty() && (message.back() == '\n' || message.back() == '\r' || message.back() == '.'))
+  while (!message.empty() &&
+         (message.back() == '\n' || message.back() == '\r' || message.back() == '.'))
     message.pop_back();
   return message.empty() ? "error " + std::to_string(code) : message;
 }
@@ -84,7 +87,8 @@ HMODULE load(const fs::path& file, std::string* why) {
 }
 
 // The copy `library` as an InstanceCopy; null (and freed) when a function is missing.
-std::unique_ptr<InstanceCopy> resolved(HMODULE library, long number, LibraryFace face, std::string* error) {
+std::unique_ptr<InstanceCopy> resolved(HMODULE library, long number, LibraryFace face,
+                                       std::string* error) {
   auto copy = std::make_unique<InstanceCopy>();
   copy->library = library;
   copy->link_map = number;
@@ -97,10 +101,8 @@ std::unique_ptr<InstanceCopy> resolved(HMODULE library, long number, LibraryFace
       whole = false;
     }
   };
-  if (face == LibraryFace::kFmi3)
-    for_each_function(copy->api3, resolve);
-  else
-    for_each_function(copy->api, resolve);
+  if (face == LibraryFace::kFmi3) for_each_function(copy->api3, resolve);
+  else for_each_function(copy->api, resolve);
   if (!whole) {
     FreeLibrary(library);
     return nullptr;
@@ -131,7 +133,8 @@ bool write_file(const fs::path& file, const std::string& bytes, std::string* why
 
 // `from` copied to `to`, its import of the FMU's host renamed to `host`
 // (when `host` is not empty).
-bool copy_renamed(const fs::path& from, const fs::path& to, const std::string& host, std::string* why) {
+bool copy_renamed(const fs::path& from, const fs::path& to, const std::string& host,
+                  std::string* why) {
   std::string bytes;
   if (!read_file(from, &bytes, why)) return false;
   if (!host.empty() && !rename_dll_import(&bytes, kHostFile, host, why)) {
@@ -171,7 +174,8 @@ void sweep_stale_folders(const fs::path& temp) {
 class ProcessWideLock {
  public:
   ProcessWideLock() {
-    const std::wstring name = L"Local\\Varnholt-fmu-copies-" + std::to_wstring(GetCurrentProcessId());
+    const std::wstring name =
+        L"Local\\Varnholt-fmu-copies-" + std::to_wstring(GetCurrentProcessId());
     mutex_ = CreateMutexW(nullptr, FALSE, name.c_str());
     if (mutex_) WaitForSingleObject(mutex_, INFINITE);
   }
@@ -220,7 +224,8 @@ InstanceCopy* new_own_copy(Copies& c, const std::string& path, LibraryFace face,
     *why = "every host name of the copies is taken";
     return nullptr;
   }
-  const fs::path folder = temp / (kCopyFolderPrefix + std::to_string(GetCurrentProcessId()) + "-" + host.substr(12, 4));
+  const fs::path folder =
+      temp / (kCopyFolderPrefix + std::to_string(GetCurrentProcessId()) + "-" + host.substr(12, 4));
   fs::remove_all(folder, ec);  // a copy of ours not loaded (an earlier failure)
   if (!fs::create_directories(folder, ec) && ec) {
     *why = "cannot make the folder " + utf8_of(folder) + ": " + ec.message();
@@ -260,7 +265,8 @@ InstanceCopy* least_used(Copies& c) {
 std::string where(const InstanceCopy& copy) {
   if (copy.link_map == 0) return "the process's own copy";
   char text[64];
-  std::snprintf(text, sizeof text, "copy %ld (its host libvarnholt_%04ld.dll)", copy.link_map, copy.link_map);
+  std::snprintf(text, sizeof text, "copy %ld (its host libvarnholt_%04ld.dll)", copy.link_map,
+                copy.link_map);
   return text;
 }
 
@@ -285,7 +291,8 @@ TakenCopy take_copy(const std::string& path, Isolation mode, LibraryFace face) {
     return take(copy, "shares " + where(*copy) + " (the shared mode)");
   }
   for (const auto& copy : c.all)
-    if (copy->users == 0 && copy->link_map != 0) return take(copy.get(), "has " + where(*copy) + " to itself");
+    if (copy->users == 0 && copy->link_map != 0)
+      return take(copy.get(), "has " + where(*copy) + " to itself");
   if (c.no_more_own.empty()) {
     if (InstanceCopy* copy = new_own_copy(c, path, face, &c.no_more_own))
       return take(copy, "has " + where(*copy) + " to itself");

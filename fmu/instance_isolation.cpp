@@ -20,7 +20,8 @@ bool isolation_from_environment(Isolation* mode, std::string* error) {
   } else if (std::strcmp(value, "shared") == 0) {
     *mode = Isolation::kShared;
   } else {
-    *error = std::string(kIsolationVariable) + " is \"" + value + "\": it is \"namespace\" or \"shared\"";
+    *error = std::string(kIsolationVariable) + " is \"" + value +
+             "\": it is \"namespace\" or \"shared\"";
     return false;
   }
   return true;

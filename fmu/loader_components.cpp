@@ -41,7 +41,8 @@ LoaderComponent* registered(InstanceCopy* copy, void* inner) {
 }
 
 // Says what instantiating came to: an error, or not; its category; the text.
-using InstantiationLog = std::function<void(bool error, const char* category, const std::string& message)>;
+using InstantiationLog =
+    std::function<void(bool error, const char* category, const std::string& message)>;
 
 // What instantiating is in both faces: takes a copy of the instance library
 // `file` (beside the loader) for the instance, says which copy it got (with
@@ -85,8 +86,9 @@ void free_component(void* c, void (*free_inner)(const InstanceCopy& copy, void* 
 }  // namespace
 
 fmi2Component instantiate_in_copy(fmi2String name, fmi2Type type, fmi2String guid,
-                                  fmi2String resource_location, const fmi2CallbackFunctions* callbacks,
-                                  fmi2Boolean visible, fmi2Boolean logging_on) {
+                                  fmi2String resource_location,
+                                  const fmi2CallbackFunctions* callbacks, fmi2Boolean visible,
+                                  fmi2Boolean logging_on) {
   if (!callbacks || !callbacks->logger) return nullptr;  // no one to tell
   const InstantiationLog log = [&](bool error, const char* category, const std::string& message) {
     callbacks->logger(callbacks->componentEnvironment, name, error ? fmi2Error : fmi2OK, category,
@@ -94,14 +96,14 @@ fmi2Component instantiate_in_copy(fmi2String name, fmi2Type type, fmi2String gui
   };
   return instantiate(kInstanceLibraryFile, LibraryFace::kFmi2, logging_on != fmi2False, log,
                      [&](const InstanceCopy& copy) {
-                       return copy.api.fmi2Instantiate(name, type, guid, resource_location, callbacks, visible,
-                                                       logging_on);
+                       return copy.api.fmi2Instantiate(name, type, guid, resource_location,
+                                                       callbacks, visible, logging_on);
                      });
 }
 
-fmi3Instance instantiate_in_copy3(const char* call, fmi3InstanceEnvironment environment,
-                                  fmi3LogMessageCallback log_message, fmi3Boolean logging_on,
-                                  const std::function<fmi3Instance(const InstanceLibraryApi3&)>& make) {
+fmi3Instance instantiate_in_copy3(
+    const char* call, fmi3InstanceEnvironment environment, fmi3LogMessageCallback log_message,
+    fmi3Boolean logging_on, const std::function<fmi3Instance(const InstanceLibraryApi3&)>& make) {
   const InstantiationLog log = [&](bool error, const char* category, const std::string& message) {
     if (log_message)
       log_message(environment, error ? fmi3Error : fmi3OK, category,
@@ -112,11 +114,13 @@ fmi3Instance instantiate_in_copy3(const char* call, fmi3InstanceEnvironment envi
 }
 
 void free_in_copy(fmi2Component c) {
-  free_component(c, [](const InstanceCopy& copy, void* inner) { copy.api.fmi2FreeInstance(inner); });
+  free_component(c,
+                 [](const InstanceCopy& copy, void* inner) { copy.api.fmi2FreeInstance(inner); });
 }
 
 void free_in_copy3(fmi3Instance c) {
-  free_component(c, [](const InstanceCopy& copy, void* inner) { copy.api3.fmi3FreeInstance(inner); });
+  free_component(c,
+                 [](const InstanceCopy& copy, void* inner) { copy.api3.fmi3FreeInstance(inner); });
 }
 
 const LoaderComponent* live_component(fmi2Component c) {

@@ -19,8 +19,9 @@ struct LoaderComponent {
 // Takes a copy for the instance, instantiates it there and logs (category
 // logEvents, with logging on) which copy it got; null after logging why.
 fmi2Component instantiate_in_copy(fmi2String name, fmi2Type type, fmi2String guid,
-                                  fmi2String resource_location, const fmi2CallbackFunctions* callbacks,
-                                  fmi2Boolean visible, fmi2Boolean logging_on);
+                                  fmi2String resource_location,
+                                  const fmi2CallbackFunctions* callbacks, fmi2Boolean visible,
+                                  fmi2Boolean logging_on);
 void free_in_copy(fmi2Component c);
 
 // The live component `c` is (null when it is none of ours).
@@ -29,9 +30,10 @@ const LoaderComponent* live_component(fmi2Component c);
 // The 3.0 loader's: `instantiate` makes the instance in the copy taken for
 // it (null when the copy refused, having said why); `call` names the entry
 // in the messages.
-fmi3Instance instantiate_in_copy3(const char* call, fmi3InstanceEnvironment environment,
-                                  fmi3LogMessageCallback log_message, fmi3Boolean logging_on,
-                                  const std::function<fmi3Instance(const InstanceLibraryApi3&)>& instantiate);
+fmi3Instance instantiate_in_copy3(
+    const char* call, fmi3InstanceEnvironment environment, fmi3LogMessageCallback log_message,
+    fmi3Boolean logging_on,
+    const std::function<fmi3Instance(const InstanceLibraryApi3&)>& instantiate);
 void free_in_copy3(fmi3Instance c);
 
 // The instance library's functions of a face, in a copy: the 2.0 face's

@@ -85,10 +85,11 @@ struct EntryType<R (*)(P...)> {
 
 // A FORWARDED row's entry: the entry of that name of the instance's copy,
 // called with the instance's component there (fmu::forward).
-#define VARNHOLT_FORWARDER(name, n)                                                               \
-  ::fmu::EntryType<decltype(&::name)>::Result name(VARNHOLT_PARAMETERS_##n(name)) {             \
-    static_assert(::fmu::EntryType<decltype(&::name)>::parameters == n, #name " has another count"); \
-    return ::fmu::forward(&::fmu::CopyApiOf<decltype(&::name)>::name, VARNHOLT_ARGUMENTS_##n);  \
+#define VARNHOLT_FORWARDER(name, n)                                                            \
+  ::fmu::EntryType<decltype(&::name)>::Result name(VARNHOLT_PARAMETERS_##n(name)) {            \
+    static_assert(::fmu::EntryType<decltype(&::name)>::parameters == n,                        \
+                  #name " has another count");                                                 \
+    return ::fmu::forward(&::fmu::CopyApiOf<decltype(&::name)>::name, VARNHOLT_ARGUMENTS_##n); \
   }
 // An OWN row's: the loader defines it by hand.
 #define VARNHOLT_NOT_FORWARDED(name)

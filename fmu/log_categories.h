@@ -21,7 +21,8 @@ constexpr LogCategoryName kLogCategories[] = {
      "refused calls and errors of the blocks, each with the call that gave fmi2Error; on from "
      "fmi2Instantiate whatever its loggingOn"},
     {LogCategory::kCalls, "logCalls",
-     "every fmi2* call of the instance with the status it gave and the mode it left the instance in; "
+     "every fmi2* call of the instance with the status it gave and the mode it left the instance "
+     "in; "
      "on when fmi2Instantiate's loggingOn is"},
     {LogCategory::kEvents, "logEvents",
      "which copy of the model library and the host an instance got: one of its own, or one it "

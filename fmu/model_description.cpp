@@ -34,12 +34,14 @@ std::string model_description_xml(const std::string& guid) {
   std::string x;
   // The FMU never calls the importer's allocateMemory and freeMemory (its
   // memory is the C++ runtime's): it says so, and an importer may pass null.
-  description_start({"2.0", "guid", guid, kModelText, " numberOfEventIndicators=\"0\"",
-                     "completedIntegratorStepNotNeeded=\"true\" canNotUseMemoryManagementFunctions=\"true\" "
-                     "canGetAndSetFMUstate=\"true\" canSerializeFMUstate=\"true\"",
-                     "canHandleVariableCommunicationStepSize=\"true\" canNotUseMemoryManagementFunctions=\"true\" "
-                     "canGetAndSetFMUstate=\"true\" canSerializeFMUstate=\"true\""},
-                    &x);
+  description_start(
+      {"2.0", "guid", guid, kModelText, " numberOfEventIndicators=\"0\"",
+       "completedIntegratorStepNotNeeded=\"true\" canNotUseMemoryManagementFunctions=\"true\" "
+       "canGetAndSetFMUstate=\"true\" canSerializeFMUstate=\"true\"",
+       "canHandleVariableCommunicationStepSize=\"true\" "
+       "canNotUseMemoryManagementFunctions=\"true\" "
+       "canGetAndSetFMUstate=\"true\" canSerializeFMUstate=\"true\""},
+      &x);
 
   x += "  <ModelVariables>\n";
   std::vector<size_t> outputs, derivatives;

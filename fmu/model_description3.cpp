@@ -30,15 +30,16 @@ std::string starts(const ArrayVariable& a) {
 void variable(const ArrayVariable& a, std::string* x) {
   const Variable& v = kVariables[a.ref];
   const char* element = v.type == Type::kBoolean ? "Boolean" : "Float64";
-  const char* description = a.count > 1 && v.array_description ? v.array_description : v.description;
+  const char* description =
+      a.count > 1 && v.array_description ? v.array_description : v.description;
   variable_start(element, a.name, a.ref, v, description, x);
   *x += unit_attribute(v);
   if (v.derivative_of >= 0) *x += " derivative=\"" + std::to_string(v.derivative_of) + "\"";
   if (has_start(v)) *x += " start=\"" + starts(a) + "\"";
   if (a.count > 1)
-    *x += ">\n      <Dimension start=\"" + std::to_string(a.count) + "\"/>\n    </" + element + ">\n";
-  else
-    *x += "/>\n";
+    *x +=
+        ">\n      <Dimension start=\"" + std::to_string(a.count) + "\"/>\n    </" + element + ">\n";
+  else *x += "/>\n";
 }
 
 }  // namespace
@@ -54,13 +55,14 @@ std::vector<ArrayVariable> array_variables() {
 
 std::string model_description3_xml(const std::string& token) {
   std::string x;
-  description_start({"3.0", "instantiationToken", token, std::string(kModelText) + kNoEarlyReturn, "",
-                     "needsCompletedIntegratorStep=\"false\" canGetAndSetFMUState=\"true\" "
-                     "canSerializeFMUState=\"true\"",
-                     "canHandleVariableCommunicationStepSize=\"true\" mightReturnEarlyFromDoStep=\"false\" "
-                     "canReturnEarlyAfterIntermediateUpdate=\"false\" hasEventMode=\"false\" "
-                     "canGetAndSetFMUState=\"true\" canSerializeFMUState=\"true\""},
-                    &x);
+  description_start(
+      {"3.0", "instantiationToken", token, std::string(kModelText) + kNoEarlyReturn, "",
+       "needsCompletedIntegratorStep=\"false\" canGetAndSetFMUState=\"true\" "
+       "canSerializeFMUState=\"true\"",
+       "canHandleVariableCommunicationStepSize=\"true\" mightReturnEarlyFromDoStep=\"false\" "
+       "canReturnEarlyAfterIntermediateUpdate=\"false\" hasEventMode=\"false\" "
+       "canGetAndSetFMUState=\"true\" canSerializeFMUState=\"true\""},
+      &x);
 
   x += "  <ModelVariables>\n";
   std::vector<unsigned> outputs, derivatives;
@@ -76,10 +78,12 @@ std::string model_description3_xml(const std::string& token) {
   // them: the initial unknowns are the outputs. No dependencies are listed:
   // each may depend on every known.
   x += "  <ModelStructure>\n";
-  for (unsigned ref : outputs) x += "    <Output valueReference=\"" + std::to_string(ref) + "\"/>\n";
+  for (unsigned ref : outputs)
+    x += "    <Output valueReference=\"" + std::to_string(ref) + "\"/>\n";
   for (unsigned ref : derivatives)
     x += "    <ContinuousStateDerivative valueReference=\"" + std::to_string(ref) + "\"/>\n";
-  for (unsigned ref : outputs) x += "    <InitialUnknown valueReference=\"" + std::to_string(ref) + "\"/>\n";
+  for (unsigned ref : outputs)
+    x += "    <InitialUnknown valueReference=\"" + std::to_string(ref) + "\"/>\n";
   x += "  </ModelStructure>\n</fmiModelDescription>\n";
   return x;
 }

@@ -31,8 +31,8 @@ constexpr uint64_t kMaxValueHeader = 1 + 1 + 4 + 8 * kMaxRank;  // class, comple
 constexpr uint64_t kMaxLeaf = kMaxValueHeader + 2 * 8 * kBlockStateLimits.elements;
 constexpr uint64_t kMaxBlockState =
     kMaxValueHeader + 4 + kBlockStateLimits.fields * (4 + 63 + kMaxLeaf);
-constexpr uint64_t kFixedPayload = 1 + 1 + 8 * kVariableCount + 1 + 1 + 8 + 8 + 1 + 8 + 1 +
-                                   1 + 8 + 8 + 3 * 8 + 8 + 8 + 8 + 1 + 8 + 3 * 8;
+constexpr uint64_t kFixedPayload = 1 + 1 + 8 * kVariableCount + 1 + 1 + 8 + 8 + 1 + 8 + 1 + 1 + 8 +
+                                   8 + 3 * 8 + 8 + 8 + 8 + 1 + 8 + 3 * 8;
 constexpr uint64_t kMaxHeader = sizeof kMagic + 4 + 4 + kMaxGuidLength + 8 + 8;
 
 using sim::put_double;
@@ -111,7 +111,8 @@ Snapshot snapshot_of(const std::string& payload) {
     g.integrator.q = read_vec3(&in);
     g.integrator.grid_origin = in.real();
     const uint64_t index = in.uint(8);
-    if (index > static_cast<uint64_t>(sim::kMaxSteps)) in.fail("a step index beyond the longest run");
+    if (index > static_cast<uint64_t>(sim::kMaxSteps))
+      in.fail("a step index beyond the longest run");
     g.integrator.step_index = static_cast<long>(index);
     g.integrator.time = in.real();
     if (!(g.step > 0) || !std::isfinite(g.step) || !std::isfinite(g.integrator.time) ||
@@ -140,8 +141,8 @@ const size_t kMaxStateBytes =
 
 void refuse_oversized_state(size_t size) {
   if (size > kMaxStateBytes)
-    throw Refusal("the state is " + std::to_string(size) + " bytes; a state of this FMU has at most " +
-                  std::to_string(kMaxStateBytes));
+    throw Refusal("the state is " + std::to_string(size) +
+                  " bytes; a state of this FMU has at most " + std::to_string(kMaxStateBytes));
 }
 
 std::string encode_snapshot(const Snapshot& snapshot, const std::string& guid) {
@@ -160,22 +161,25 @@ Snapshot decode_snapshot(const std::string& bytes, const std::string& guid) {
   refuse_oversized_state(bytes.size());
   try {
     sim::ByteReader in(bytes, 0, kWhat);
-    if (bytes.size() < sizeof kMagic || std::memcmp(in.take(sizeof kMagic), kMagic, sizeof kMagic) != 0)
+    if (bytes.size() < sizeof kMagic ||
+        std::memcmp(in.take(sizeof kMagic), kMagic, sizeof kMagic) != 0)
       throw Refusal("the bytes are not an FMU state of the Varnholt model (no magic word)");
     const uint64_t version = in.uint(4);
     if (version != kFormatVersion)
-      throw Refusal("the state is of format version " + std::to_string(version) + "; this FMU reads " +
-                    std::to_string(kFormatVersion));
+      throw Refusal("the state is of format version " + std::to_string(version) +
+                    "; this FMU reads " + std::to_string(kFormatVersion));
     const uint64_t guid_length = in.uint(4);
     if (guid_length > kMaxGuidLength) in.fail("a GUID too long");
     const std::string saved_guid(in.take(guid_length), guid_length);
     if (saved_guid != guid)
-      throw Refusal("the state was saved by the FMU of GUID " + saved_guid + ", not by this one (" + guid + ")");
+      throw Refusal("the state was saved by the FMU of GUID " + saved_guid + ", not by this one (" +
+                    guid + ")");
     const uint64_t length = in.uint(8);
     const uint64_t checksum = in.uint(8);
     if (length != in.left())
-      throw Refusal("the state is " + std::to_string(in.left()) + " bytes after its header; its header says " +
-                    std::to_string(length) + " (truncated or lengthened)");
+      throw Refusal("the state is " + std::to_string(in.left()) +
+                    " bytes after its header; its header says " + std::to_string(length) +
+                    " (truncated or lengthened)");
     const std::string payload(in.take(length), length);
     if (sim::fnv1a(payload.data(), payload.size()) != checksum)
       throw Refusal("the state is damaged: its checksum does not match");

@@ -17,9 +17,9 @@ struct Variable {
   Type type;
   Causality causality;
   Variability variability;
-  double start;            // parameters and inputs (initial "exact" or the input's start)
-  const char* unit;        // null: none
-  int derivative_of;       // value reference of the state it is the derivative of; -1: none
+  double start;       // parameters and inputs (initial "exact" or the input's start)
+  const char* unit;   // null: none
+  int derivative_of;  // value reference of the state it is the derivative of; -1: none
   const char* description;
   // The first element of an array ("q[1]"): the array's own description,
   // for the 3.0 face's description.

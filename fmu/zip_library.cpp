@@ -19,7 +19,8 @@ bool bind_all(void* library, ZipFunctions* f, std::string* missing) {
          bind_function(library, "zip_error_strerror", &f->error_strerror, missing) &&
          bind_function(library, "zip_fclose", &f->fclose, missing) &&
          bind_function(library, "zip_file_add", &f->file_add, missing) &&
-         bind_function(library, "zip_file_set_external_attributes", &f->file_set_external_attributes, missing) &&
+         bind_function(library, "zip_file_set_external_attributes",
+                       &f->file_set_external_attributes, missing) &&
          bind_function(library, "zip_file_strerror", &f->file_strerror, missing) &&
          bind_function(library, "zip_fopen_index", &f->fopen_index, missing) &&
          bind_function(library, "zip_fread", &f->fread, missing) &&

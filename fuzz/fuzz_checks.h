@@ -25,7 +25,8 @@ inline void require(bool ok, const char* what, long detail = 0) {
 struct Counters {
   long arrays = host::live_arrays();
   void expect_unchanged() const {
-    require(host::live_arrays() == arrays, "MATLAB arrays left alive", host::live_arrays() - arrays);
+    require(host::live_arrays() == arrays, "MATLAB arrays left alive",
+            host::live_arrays() - arrays);
     require(sfrt_current_trap() == nullptr, "an error trap left installed");
   }
 };

@@ -16,19 +16,25 @@ extern "C" void mexFunction(int nlhs, mxArray* plhs[], int nrhs, const mxArray* 
 
 namespace {
 
-const char* const kProperties[] = {"chart_inlinable", "RTWCG",
-                                   "gatewayCannotBeInlinedMultipleTimes", "expressionable_inputs",
-                                   "reusable_outputs", "dworkInfo", "machineDataVarInfo",
+const char* const kProperties[] = {"chart_inlinable",
+                                   "RTWCG",
+                                   "gatewayCannotBeInlinedMultipleTimes",
+                                   "expressionable_inputs",
+                                   "reusable_outputs",
+                                   "dworkInfo",
+                                   "machineDataVarInfo",
                                    "requiredStackSize"};
 
-const char* const kRecordFields[] = {"size", "extModeUpload", "type", "isSigned", "wordLength",
-                                     "slope", "exponent", "bias", "typeSize", "isComplex",
-                                     "varName", "resolveToSignalObject", "bitWidth"};
+const char* const kRecordFields[] = {
+    "size",     "extModeUpload", "type",     "isSigned",  "wordLength", "slope",
+    "exponent", "bias",          "typeSize", "isComplex", "varName",    "resolveToSignalObject",
+    "bitWidth"};
 constexpr std::size_t kRecordFieldCount = sizeof kRecordFields / sizeof *kRecordFields;
 
-const char* const kTypeNames[] = {"double", "single", "int8", "uint8", "int16", "uint16",
-                                  "int32", "uint32", "boolean", "vector_of_void_pointers",
-                                  "fixpt", "myBus", ""};
+const char* const kTypeNames[] = {
+    "double", "single", "int8",   "uint8",   "int16",
+    "uint16", "int32",  "uint32", "boolean", "vector_of_void_pointers",
+    "fixpt",  "myBus",  ""};
 
 // A field value: mostly what the field should hold, sometimes anything.
 mxArray* record_field(fuzz::Input& in, const char* field) {
@@ -56,21 +62,25 @@ mxArray* work_records(fuzz::Input& in) {
   mxArray* d = mxCreateStructMatrix_730(1, in.small(4), static_cast<int>(used), names);
   for (std::size_t i = 0; i < mxGetNumberOfElements(d); ++i)
     for (std::size_t f = 0; f < used; ++f)
-      if (in.byte() & 7) mxSetFieldByNumber_700(d, i, static_cast<int>(f), record_field(in, names[f]));
+      if (in.byte() & 7)
+        mxSetFieldByNumber_700(d, i, static_cast<int>(f), record_field(in, names[f]));
   return d;
 }
 
 mxArray* property_value(fuzz::Input& in, const char* property) {
   if (std::string(property) == "dworkInfo" && (in.byte() & 3) != 0) return work_records(in);
   switch (in.byte() % 4) {
-    case 0: return fuzz::make_array(in, 2);
-    case 1: return mxCreateDoubleScalar(in.number());
+    case 0:
+      return fuzz::make_array(in, 2);
+    case 1:
+      return mxCreateDoubleScalar(in.number());
     case 2: {
       mxArray* row = mxCreateDoubleMatrix_730(1, in.small(4), mxREAL);
       for (std::size_t k = 0; k < mxGetNumberOfElements(row); ++k) mxGetPr(row)[k] = in.number();
       return row;
     }
-    default: return nullptr;  // no stored answer: the host's default
+    default:
+      return nullptr;  // no stored answer: the host's default
   }
 }
 
@@ -97,7 +107,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
     b->codegen_kind = mode == 4 ? 0 : 1 + mode;
     for (const char* property : kProperties) {
       if (in.byte() & 1) {
-        if (mxArray* v = property_value(in, property)) host::set_optimization_answer(property, host::keep(v));
+        if (mxArray* v = property_value(in, property))
+          host::set_optimization_answer(property, host::keep(v));
       }
     }
     if (call(b, kMethodSetWorkWidths) && call(b, kMethodStart)) call(b, kMethodRTW);

@@ -14,13 +14,19 @@ extern "C" void mexFunction(int nlhs, mxArray* plhs[], int nrhs, const mxArray* 
 namespace {
 
 const char* const kCommands[] = {
-    "sf_get_check_sum", "sf_mex_unlock", "get_autoinheritance_info",
-    "get_eml_resolved_functions_info", "sf_debug_api", "sf_get_check_sumX",
-    "get_autoinheritance_inf", "", "Varnholt",
+    "sf_get_check_sum",
+    "sf_mex_unlock",
+    "get_autoinheritance_info",
+    "get_eml_resolved_functions_info",
+    "sf_debug_api",
+    "sf_get_check_sumX",
+    "get_autoinheritance_inf",
+    "",
+    "Varnholt",
 };
 const char* const kArguments[] = {
-    "machine", "exportedFcn", "makefile", "chart", "target", "Varnholt", "Varnholtx",
-    "sf_get_check_sum", "", "library",
+    "machine",  "exportedFcn", "makefile",         "chart", "target",
+    "Varnholt", "Varnholtx",   "sf_get_check_sum", "",      "library",
 };
 
 constexpr std::size_t kMaxArguments = 6;

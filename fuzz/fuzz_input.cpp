@@ -10,10 +10,24 @@ namespace fuzz {
 namespace {
 
 constexpr double kEdgeNumbers[] = {
-    0.0, -0.0, 1.0, -1.0, 2.0, 3.0, 4.0, 111.7, 117.0, 2147483648.0, -2147483649.0,
-    std::numeric_limits<double>::quiet_NaN(), std::numeric_limits<double>::infinity(),
-    -std::numeric_limits<double>::infinity(), std::numeric_limits<double>::max(),
-    std::numeric_limits<double>::denorm_min(), 1e300, 0.5,
+    0.0,
+    -0.0,
+    1.0,
+    -1.0,
+    2.0,
+    3.0,
+    4.0,
+    111.7,
+    117.0,
+    2147483648.0,
+    -2147483649.0,
+    std::numeric_limits<double>::quiet_NaN(),
+    std::numeric_limits<double>::infinity(),
+    -std::numeric_limits<double>::infinity(),
+    std::numeric_limits<double>::max(),
+    std::numeric_limits<double>::denorm_min(),
+    1e300,
+    0.5,
 };
 constexpr std::size_t kEdgeCount = sizeof kEdgeNumbers / sizeof kEdgeNumbers[0];
 
@@ -22,14 +36,22 @@ constexpr std::size_t kMaxElements = 64;
 constexpr std::size_t kMaxDims = 4;
 constexpr std::size_t kMaxFields = 6;
 
-const char* const kFieldNames[] = {"x", "y", "z", "model", "chart", "chartChecksum",
-                                   "varInfo", "name", "type", "is_active_c1_Varnholt",
-                                   "is_active_c2_Varnholt", "is_active_c3_Varnholt"};
+const char* const kFieldNames[] = {"x",
+                                   "y",
+                                   "z",
+                                   "model",
+                                   "chart",
+                                   "chartChecksum",
+                                   "varInfo",
+                                   "name",
+                                   "type",
+                                   "is_active_c1_Varnholt",
+                                   "is_active_c2_Varnholt",
+                                   "is_active_c3_Varnholt"};
 
-const mxClassID kNumericClasses[] = {mxDOUBLE_CLASS, mxSINGLE_CLASS, mxINT8_CLASS,
-                                     mxUINT8_CLASS,  mxINT16_CLASS,  mxUINT16_CLASS,
-                                     mxINT32_CLASS,  mxUINT32_CLASS, mxINT64_CLASS,
-                                     mxUINT64_CLASS, mxLOGICAL_CLASS};
+const mxClassID kNumericClasses[] = {mxDOUBLE_CLASS, mxSINGLE_CLASS, mxINT8_CLASS,   mxUINT8_CLASS,
+                                     mxINT16_CLASS,  mxUINT16_CLASS, mxINT32_CLASS,  mxUINT32_CLASS,
+                                     mxINT64_CLASS,  mxUINT64_CLASS, mxLOGICAL_CLASS};
 
 void fill_bytes(Input& in, void* data, std::size_t bytes) {
   auto* out = static_cast<uint8_t*>(data);
@@ -97,7 +119,8 @@ mxArray* make_struct(Input& in, int depth) {
   std::size_t count = mxGetNumberOfElements(s);
   for (std::size_t i = 0; i < count; ++i) {
     for (std::size_t f = 0; f < nfields; ++f) {
-      if (in.byte() & 3) mxSetFieldByNumber_700(s, i, static_cast<int>(f), make_array(in, depth - 1));
+      if (in.byte() & 3)
+        mxSetFieldByNumber_700(s, i, static_cast<int>(f), make_array(in, depth - 1));
     }
   }
   return s;
@@ -160,12 +183,19 @@ mxArray* make_array(Input& in, int depth) {
   uint8_t kind = in.byte() % 8;
   if (depth <= 0 && kind >= 6) kind = 0;
   switch (kind) {
-    case 0: case 1: case 2:
+    case 0:
+    case 1:
+    case 2:
       return make_numeric(in, kNumericClasses[kind == 0 ? 0 : in.byte() % 11]);
-    case 3: return make_numeric(in, mxDOUBLE_CLASS);
-    case 4: case 5: return make_char(in);
-    case 6: return make_struct(in, depth);
-    default: return make_cell(in, depth);
+    case 3:
+      return make_numeric(in, mxDOUBLE_CLASS);
+    case 4:
+    case 5:
+      return make_char(in);
+    case 6:
+      return make_struct(in, depth);
+    default:
+      return make_cell(in, depth);
   }
 }
 

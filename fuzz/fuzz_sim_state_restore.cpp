@@ -18,8 +18,14 @@ namespace {
 constexpr int kCharts = 3;
 const int kRawCells[kCharts] = {4, 2, 4};  // outputs and the activity flag, per chart
 
-const char* const kStateFields[] = {"model", "chart", "chartChecksum", "x", "y", "z",
-                                    "is_active_c1_Varnholt", "is_active_c2_Varnholt",
+const char* const kStateFields[] = {"model",
+                                    "chart",
+                                    "chartChecksum",
+                                    "x",
+                                    "y",
+                                    "z",
+                                    "is_active_c1_Varnholt",
+                                    "is_active_c2_Varnholt",
                                     "is_active_c3_Varnholt"};
 
 using BlockPtr = std::unique_ptr<SimBlock, void (*)(SimBlock*)>;
@@ -44,8 +50,8 @@ struct Blocks {
       SimBlock* b = blocks[c].get();
       for (auto& port : b->inputs)
         for (double& v : port) v = 0.25;
-      for (int code : {kMethodSetWorkWidths, kMethodStart, kMethodInitializeConditions,
-                       kMethodOutputs})
+      for (int code :
+           {kMethodSetWorkWidths, kMethodStart, kMethodInitializeConditions, kMethodOutputs})
         must_succeed(host::call_method(mexFunction, b, code), b, "set-up");
     }
   }

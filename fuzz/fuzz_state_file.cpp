@@ -18,11 +18,11 @@
 
 #include "fuzz/fuzz_checks.h"
 #include "fuzz/fuzz_input.h"
+#include "host/standin/test_hooks.h"
 #include "sim/engine/error.h"
 #include "sim/files/mat_file.h"
 #include "sim/files/mx_digest.h"
 #include "sim/files/state_file.h"
-#include "host/standin/test_hooks.h"
 
 extern "C" void mexFunction(int nlhs, mxArray* plhs[], int nrhs, const mxArray* prhs[]);
 
@@ -98,7 +98,8 @@ void edit(fuzz::Input& in, mxArray* value) {
     const std::size_t n = mxGetNumberOfElements(a);
     if (mxIsStruct(a) && n > 0 && mxGetNumberOfFields(a) > 0) {
       const std::size_t i = in.small(n - 1);
-      const int f = static_cast<int>(in.small(static_cast<std::size_t>(mxGetNumberOfFields(a)) - 1));
+      const int f =
+          static_cast<int>(in.small(static_cast<std::size_t>(mxGetNumberOfFields(a)) - 1));
       mxArray* field = mxGetFieldByNumber_700(a, i, f);
       if ((in.byte() & 3) == 0 || field == nullptr) {
         mxSetFieldByNumber_700(a, i, f, fuzz::make_array(in, 2));
@@ -135,7 +136,8 @@ bool write_edited(fuzz::Input& in, const ValidState& valid, const std::string& p
   for (const sim::MxPtr& v : values) digest.add(v.get());
   try {
     sim::MatWriter writer(path);
-    for (int i = 0; i < kVariables; ++i) writer.write(sim::to_matvar(kVariableNames[i], values[i].get()));
+    for (int i = 0; i < kVariables; ++i)
+      writer.write(sim::to_matvar(kVariableNames[i], values[i].get()));
     writer.write(sim::mat_text("digest", digest.hex()));
     writer.commit();
   } catch (const sim::Error&) {

@@ -4,7 +4,7 @@
 #include "host/standin/default_functions.h"
 
 extern "C" __attribute__((visibility("default"))) void mexFunction(int nlhs, mxArray* plhs[],
-                                                                  int nrhs,
-                                                                  const mxArray* prhs[]) {
+                                                                   int nrhs,
+                                                                   const mxArray* prhs[]) {
   host::VARNHOLT_OCTAVE_FUNCTION(nlhs, plhs, nrhs, const_cast<mxArray**>(prhs));
 }

@@ -17,8 +17,7 @@ mxArray* mxCreateNumericMatrix(mwSize m, mwSize n, mxClassID cls, mxComplexity c
 mxArray* mxCreateNumericArray(mwSize ndim, const mwSize* dims, mxClassID cls,
                               mxComplexity complexity);
 mxArray* mxCreateStructMatrix(mwSize m, mwSize n, int nfields, const char** fieldnames);
-mxArray* mxCreateStructArray(mwSize ndim, const mwSize* dims, int nfields,
-                             const char** fieldnames);
+mxArray* mxCreateStructArray(mwSize ndim, const mwSize* dims, int nfields, const char** fieldnames);
 mxArray* mxCreateCellMatrix(mwSize m, mwSize n);
 int mxGetString(const mxArray* a, char* buf, mwSize buflen);
 mxArray* mxGetCell(const mxArray* cell, mwIndex i);

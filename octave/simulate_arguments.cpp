@@ -19,8 +19,8 @@ struct Setting {
   Kind kind;
 };
 constexpr Setting kSettings[] = {
-    {"StopTime", Kind::kStopTime}, {"Step", Kind::kStep},   {"Gain", Kind::kGain},
-    {"Solver", Kind::kSolver},     {"Q0", Kind::kQ0},       {"SaveState", Kind::kSaveState},
+    {"StopTime", Kind::kStopTime}, {"Step", Kind::kStep}, {"Gain", Kind::kGain},
+    {"Solver", Kind::kSolver},     {"Q0", Kind::kQ0},     {"SaveState", Kind::kSaveState},
     {"Resume", Kind::kResume},
 };
 
@@ -37,8 +37,8 @@ std::string text_of(const mxArray* a, const std::string& name, const char* what)
 bool same_name(const std::string& given, const char* name) {
   std::size_t i = 0;
   for (; name[i] != '\0'; ++i) {
-    if (i >= given.size() ||
-        std::tolower(static_cast<unsigned char>(given[i])) != std::tolower(static_cast<unsigned char>(name[i])))
+    if (i >= given.size() || std::tolower(static_cast<unsigned char>(given[i])) !=
+                                 std::tolower(static_cast<unsigned char>(name[i])))
       return false;
   }
   return i == given.size();
@@ -76,14 +76,15 @@ SimulateArguments read_simulate_arguments(int nrhs, const mxArray* prhs[]) {
   if (nrhs % 2 != 0) refuse("the settings come in pairs: a name and its value");
   SimulateArguments a;
   for (int i = 0; i < nrhs; i += 2) {
-    const std::string given = text_of(prhs[i], "argument " + std::to_string(i + 1),
-                                      "a setting's name");
+    const std::string given =
+        text_of(prhs[i], "argument " + std::to_string(i + 1), "a setting's name");
     const Setting* setting = nullptr;
     for (const Setting& s : kSettings) {
       if (same_name(given, s.name)) setting = &s;
     }
     if (setting == nullptr)
-      refuse("'" + given + "' is not a setting (StopTime, Step, Gain, Solver, Q0, SaveState, Resume)");
+      refuse("'" + given +
+             "' is not a setting (StopTime, Step, Gain, Solver, Q0, SaveState, Resume)");
     const std::string name = setting->name;
     const mxArray* value = prhs[i + 1];
     std::string why;
@@ -96,17 +97,26 @@ SimulateArguments read_simulate_arguments(int nrhs, const mxArray* prhs[]) {
         a.step = number_of(value, name);
         check(sim::check_step(name, *a.step, &why), why);
         break;
-      case Kind::kGain: a.gain = number_of(value, name); break;
+      case Kind::kGain:
+        a.gain = number_of(value, name);
+        break;
       case Kind::kSolver: {
         sim::Solver solver;
-        check(sim::parse_solver_setting(name, text_of(value, name, "'rk4' or 'euler'"), &solver, &why),
+        check(sim::parse_solver_setting(name, text_of(value, name, "'rk4' or 'euler'"), &solver,
+                                        &why),
               why);
         a.solver = solver;
         break;
       }
-      case Kind::kQ0: a.q0 = pose_of(value, name); break;
-      case Kind::kSaveState: a.save_state = text_of(value, name, "a file name"); break;
-      case Kind::kResume: a.resume = text_of(value, name, "a file name"); break;
+      case Kind::kQ0:
+        a.q0 = pose_of(value, name);
+        break;
+      case Kind::kSaveState:
+        a.save_state = text_of(value, name, "a file name");
+        break;
+      case Kind::kResume:
+        a.resume = text_of(value, name, "a file name");
+        break;
     }
   }
   return a;

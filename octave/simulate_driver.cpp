@@ -65,7 +65,8 @@ bool agrees(const std::optional<double>& given, double saved) { return !given ||
 
 // The settings of the run: the arguments', or a state file's with the stop
 // time given.
-sim::RunSettings settings_of(const octave_face::SimulateArguments& a, const sim::SavedState* saved) {
+sim::RunSettings settings_of(const octave_face::SimulateArguments& a,
+                             const sim::SavedState* saved) {
   sim::RunSettings settings;
   if (saved != nullptr) {
     if (!agrees(a.step, saved->step) || !agrees(a.gain, saved->gain) ||
@@ -129,7 +130,8 @@ std::optional<Failure> simulate(const octave_face::SimulateArguments& a, Samples
   return failure;
 }
 
-mxArray* column_block(const std::vector<sim::LoopSignals>& rows, const sim::Vec3 sim::LoopSignals::*field) {
+mxArray* column_block(const std::vector<sim::LoopSignals>& rows,
+                      const sim::Vec3 sim::LoopSignals::*field) {
   const mwSize n = rows.size();
   mxArray* a = mxCreateDoubleMatrix_730(n, 3, mxREAL);
   double* out = mxGetPr(a);
@@ -171,8 +173,8 @@ mxArray* error_struct(const Failure& f) {
 }  // namespace
 
 extern "C" __attribute__((visibility("default"))) void mexFunction(int nlhs, mxArray* plhs[],
-                                                                  int nrhs,
-                                                                  const mxArray* prhs[]) {
+                                                                   int nrhs,
+                                                                   const mxArray* prhs[]) {
   // Every object of the run is gone before an error is raised: Octave's
   // error is an exception, and nothing of the run is left to it.
   std::optional<Failure> failure;
@@ -190,5 +192,6 @@ extern "C" __attribute__((visibility("default"))) void mexFunction(int nlhs, mxA
     host::raise_matlab_error(f.identifier, f.message);
   }
   plhs[0] = result_of(samples.rows);
-  if (nlhs >= 2) plhs[1] = failure ? error_struct(*failure) : mxCreateDoubleMatrix_730(0, 0, mxREAL);
+  if (nlhs >= 2)
+    plhs[1] = failure ? error_struct(*failure) : mxCreateDoubleMatrix_730(0, 0, mxREAL);
 }

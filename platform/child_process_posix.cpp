@@ -129,7 +129,8 @@ bool ChildProcess::send(const std::string& text) {
     }
     if ((p[0].revents & POLLOUT) == 0) continue;
     // MSG_NOSIGNAL: a child that died early must not kill us with SIGPIPE.
-    const ssize_t n = ::send(input_, text.data() + sent, text.size() - sent, MSG_NOSIGNAL | MSG_DONTWAIT);
+    const ssize_t n =
+        ::send(input_, text.data() + sent, text.size() - sent, MSG_NOSIGNAL | MSG_DONTWAIT);
     if (n < 0 && (errno == EINTR || errno == EAGAIN || errno == EWOULDBLOCK)) continue;
     if (n <= 0) {
       input_ok_ = false;

@@ -37,7 +37,8 @@ std::string system_message(DWORD code) {
   const DWORD n = FormatMessageW(
       FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS,
       nullptr, code, 0, reinterpret_cast<wchar_t*>(&text), 0, nullptr);
-  std::string message = n > 0 ? utf8_from_path(std::wstring(text, n)) : "error " + std::to_string(code);
+  std::string message =
+      n > 0 ? utf8_from_path(std::wstring(text, n)) : "error " + std::to_string(code);
   LocalFree(text);
   while (!message.empty() && (message.back() == '\n' || message.back() == '\r')) message.pop_back();
   return message;
@@ -92,10 +93,9 @@ bool ChildProcess::start(const char* program, const std::string& dir) {
   PROCESS_INFORMATION child{};
   std::wstring command = L"\"" + std::wstring(found) + L"\"";
   const std::wstring folder = path_from_utf8(dir).wstring();
-  const BOOL started =
-      CreateProcessW(found, command.data(), nullptr, nullptr, TRUE,
-                     CREATE_NEW_PROCESS_GROUP | CREATE_NO_WINDOW, nullptr,
-                     folder.empty() ? nullptr : folder.c_str(), &startup, &child);
+  const BOOL started = CreateProcessW(found, command.data(), nullptr, nullptr, TRUE,
+                                      CREATE_NEW_PROCESS_GROUP | CREATE_NO_WINDOW, nullptr,
+                                      folder.empty() ? nullptr : folder.c_str(), &startup, &child);
   const DWORD error = GetLastError();
   CloseHandle(input_theirs);
   CloseHandle(messages_theirs);
@@ -121,8 +121,9 @@ void ChildProcess::read_messages(bool until_end) {
   char buffer[4096];
   while (messages_ >= 0) {
     DWORD available = 0;
-    if (!until_end && (!PeekNamedPipe(handle_of(messages_), nullptr, 0, nullptr, &available, nullptr) ||
-                       available == 0))
+    if (!until_end &&
+        (!PeekNamedPipe(handle_of(messages_), nullptr, 0, nullptr, &available, nullptr) ||
+         available == 0))
       return;
     DWORD n = 0;
     if (!ReadFile(handle_of(messages_), buffer, sizeof buffer, &n, nullptr) || n == 0) {

@@ -32,9 +32,9 @@ DirectoryLock::Outcome DirectoryLock::acquire(const std::string& dir, bool wait,
   const std::wstring path = (path_from_utf8(dir) / kLockFileName).wstring();
   // Polled rather than blocking, so that a stop request ends the wait.
   for (int denied = 0;;) {
-    const HANDLE lock = CreateFileW(path.c_str(), GENERIC_READ | GENERIC_WRITE, 0, nullptr,
-                                    OPEN_ALWAYS,
-                                    FILE_ATTRIBUTE_HIDDEN | FILE_FLAG_DELETE_ON_CLOSE, nullptr);
+    const HANDLE lock =
+        CreateFileW(path.c_str(), GENERIC_READ | GENERIC_WRITE, 0, nullptr, OPEN_ALWAYS,
+                    FILE_ATTRIBUTE_HIDDEN | FILE_FLAG_DELETE_ON_CLOSE, nullptr);
     if (lock != INVALID_HANDLE_VALUE) {
       fd_ = static_cast<int>(reinterpret_cast<intptr_t>(lock));
       return kLocked;
@@ -45,9 +45,9 @@ DirectoryLock::Outcome DirectoryLock::acquire(const std::string& dir, bool wait,
       continue;
     }
     if (error != ERROR_SHARING_VIOLATION) {
-      errno = error == ERROR_ACCESS_DENIED                                      ? EACCES
+      errno = error == ERROR_ACCESS_DENIED                                     ? EACCES
               : error == ERROR_PATH_NOT_FOUND || error == ERROR_FILE_NOT_FOUND ? ENOENT
-                                                                                : EIO;
+                                                                               : EIO;
       return kFailed;
     }
     if (!wait) return kBusy;

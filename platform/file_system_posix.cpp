@@ -61,7 +61,8 @@ std::FILE* open_for_streaming(const std::string& path) {
   if (fd < 0) return nullptr;
   // Non-blocking only to open: every write then waits for its reader.
   const int flags = ::fcntl(fd, F_GETFL);
-  std::FILE* stream = flags < 0 || ::fcntl(fd, F_SETFL, flags & ~O_NONBLOCK) != 0 ? nullptr : ::fdopen(fd, "w");
+  std::FILE* stream =
+      flags < 0 || ::fcntl(fd, F_SETFL, flags & ~O_NONBLOCK) != 0 ? nullptr : ::fdopen(fd, "w");
   if (!stream) {
     const int err = errno;
     ::close(fd);

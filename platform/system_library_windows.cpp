@@ -1,6 +1,6 @@
 // System libraries on Windows: LoadLibraryW, searched in the system's order.
-#include "platform/system_library.h"
 #include "platform/path_text.h"
+#include "platform/system_library.h"
 
 #include <windows.h>
 
@@ -8,7 +8,9 @@ namespace platform {
 
 void* load_system_library(const char* name, std::string* error) {
   HMODULE library = ::LoadLibraryW(path_from_utf8(name).c_str());
-  if (!library) *error = "cannot load " + std::string(name) + " (error " + std::to_string(::GetLastError()) + ")";
+  if (!library)
+    *error =
+        "cannot load " + std::string(name) + " (error " + std::to_string(::GetLastError()) + ")";
   return reinterpret_cast<void*>(library);
 }
 

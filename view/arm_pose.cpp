@@ -4,8 +4,8 @@
 
 #include <cmath>
 
-#include "model/blocks/arm_geometry.h"
 #include "host/runtime/mathutil.h"
+#include "model/blocks/arm_geometry.h"
 
 namespace view {
 
@@ -46,10 +46,10 @@ ArmPose arm_pose(const sim::Vec3& q) {
 double jacobian_determinant_magnitude(const sim::Vec3& q) {
   const auto [s1, c1, s2, c2, s23, c23] = angles_of(q);
   // Chart 2's entries, each in its order; J31 is the constant 0.
-  const double J11 = (((-s1) * c2 - kShoulderOffset * c1) + (kForearm * s1) * s23) -
-                     (kForearmOffset * s1) * c23;
-  const double J21 = ((-kShoulderOffset * s1 + c1 * c2) - (kForearm * c1) * s23) +
-                     (kForearmOffset * c1) * c23;
+  const double J11 =
+      (((-s1) * c2 - kShoulderOffset * c1) + (kForearm * s1) * s23) - (kForearmOffset * s1) * c23;
+  const double J21 =
+      ((-kShoulderOffset * s1 + c1 * c2) - (kForearm * c1) * s23) + (kForearmOffset * c1) * c23;
   const double J12 = ((-c1) * s2 - (kForearm * c1) * c23) - (kForearmOffset * c1) * s23;
   const double J22 = ((-s1) * s2 - (kForearm * s1) * c23) - (kForearmOffset * s1) * s23;
   const double J32 = (kForearm * s23 - c2) - kForearmOffset * c23;

@@ -7,8 +7,8 @@
 #include <cstring>
 #include <memory>
 
-#include "sim/engine/error.h"
 #include "platform/file_system.h"
+#include "sim/engine/error.h"
 
 namespace view {
 
@@ -30,17 +30,20 @@ bool parse_row(const char* line, size_t length, sim::TraceRow* row, std::string*
   const char* p = line;
   const char* end = line + length;
   for (int k = 0; k < kFields; ++k) {
-    const char* field_end = static_cast<const char*>(std::memchr(p, ',', static_cast<size_t>(end - p)));
+    const char* field_end =
+        static_cast<const char*>(std::memchr(p, ',', static_cast<size_t>(end - p)));
     if (!field_end) field_end = end;
     const std::from_chars_result r = std::from_chars(p, field_end, v[k]);
     if (r.ec == std::errc::invalid_argument || r.ptr != field_end || p == field_end) {
-      *why = "field " + std::to_string(k + 1) + " \"" + std::string(p, field_end) + "\" is not a number";
+      *why = "field " + std::to_string(k + 1) + " \"" + std::string(p, field_end) +
+             "\" is not a number";
       return false;
     }
     // Out of range means beyond the doubles (over 1e308) or below the
     // smallest subnormal: neither is a number the writers print.
     if (r.ec == std::errc::result_out_of_range) {
-      *why = "field " + std::to_string(k + 1) + " \"" + std::string(p, field_end) + "\" is out of range";
+      *why = "field " + std::to_string(k + 1) + " \"" + std::string(p, field_end) +
+             "\" is out of range";
       return false;
     }
     if (field_end == end && k + 1 < kFields) {
@@ -53,13 +56,15 @@ bool parse_row(const char* line, size_t length, sim::TraceRow* row, std::string*
       return false;
     }
   }
-  *row = {v[0], {v[1], v[2], v[3]}, {v[4], v[5], v[6]}, {v[7], v[8], v[9]}, {v[10], v[11], v[12]}, v[13]};
+  *row = {v[0], {v[1], v[2], v[3]}, {v[4], v[5], v[6]}, {v[7], v[8], v[9]}, {v[10], v[11], v[12]},
+          v[13]};
   return true;
 }
 
 }  // namespace
 
-void read_trace_csv(const std::string& path, const std::function<void(const sim::TraceRow&)>& each_row) {
+void read_trace_csv(const std::string& path,
+                    const std::function<void(const sim::TraceRow&)>& each_row) {
   std::unique_ptr<std::FILE, FileCloser> file(std::fopen(path.c_str(), "rb"));
   if (!file)
     throw sim::Error(sim::Error::kIo, "cannot read " + path + ": " + platform::error_text(errno));
@@ -94,7 +99,8 @@ void read_trace_csv(const std::string& path, const std::function<void(const sim:
     const char* p = block.data();
     const char* end = p + got;
     while (p < end) {
-      const char* newline = static_cast<const char*>(std::memchr(p, '\n', static_cast<size_t>(end - p)));
+      const char* newline =
+          static_cast<const char*>(std::memchr(p, '\n', static_cast<size_t>(end - p)));
       const char* stop = newline ? newline : end;
       if (pending.size() + static_cast<size_t>(stop - p) > kLineMax) {
         ++number;

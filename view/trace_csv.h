@@ -15,6 +15,7 @@ namespace view {
 // ("PATH:LINE: REASON"): another header, a line of another number of fields,
 // a field that is not a number; one that cannot be read with an I/O error.
 // An error thrown by `each_row` gets the same "PATH:LINE: " before it.
-void read_trace_csv(const std::string& path, const std::function<void(const sim::TraceRow&)>& each_row);
+void read_trace_csv(const std::string& path,
+                    const std::function<void(const sim::TraceRow&)>& each_row);
 
 }  // namespace view

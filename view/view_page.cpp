@@ -73,9 +73,9 @@ class Json {
       return;
     }
     char digits[32];
-    const std::to_chars_result r =
-        precision ? std::to_chars(digits, digits + sizeof digits, v, std::chars_format::general, precision)
-                  : std::to_chars(digits, digits + sizeof digits, v);
+    const std::to_chars_result r = precision ? std::to_chars(digits, digits + sizeof digits, v,
+                                                             std::chars_format::general, precision)
+                                             : std::to_chars(digits, digits + sizeof digits, v);
     text.append(digits, r.ptr);
     if (text.size() >= kChunk) flush();
   }
@@ -110,9 +110,11 @@ void write_run(Json* json, const ViewPoints& points) {
   for (double q : points.first().q) json->exact(q);
   json->close(']');
   json->key("solver");
-  if (d.solver) json->string(sim::solver_name(*d.solver)); else json->literal("null");
+  if (d.solver) json->string(sim::solver_name(*d.solver));
+  else json->literal("null");
   json->key("gain");
-  if (d.gain) json->exact(*d.gain); else json->literal("null");
+  if (d.gain) json->exact(*d.gain);
+  else json->literal("null");
   exact_field(json, "columns", points.columns());
   exact_field(json, "column_width", points.column_width());
   json->close('}');
@@ -219,9 +221,11 @@ std::string view_data_json(const ViewPoints& points) {
   return std::move(json.text);
 }
 
-std::unique_ptr<sim::AtomicFile> write_view_page(const std::string& path, const ViewPoints& points) {
+std::unique_ptr<sim::AtomicFile> write_view_page(const std::string& path,
+                                                 const ViewPoints& points) {
   if (points.samples() == 0)
-    throw sim::Error(sim::Error::kInput, "cannot write " + path + ": a view needs at least one sample");
+    throw sim::Error(sim::Error::kInput,
+                     "cannot write " + path + ": a view needs at least one sample");
   // The page's fixed text goes straight from where the program holds it.
   auto file = std::make_unique<sim::AtomicFile>(path);
   file->write(kPageBeforeData, kPageBeforeDataSize);

@@ -21,8 +21,7 @@ const std::vector<ChartCurves> kCharts = {
 namespace {
 
 CurveSample curve_sample(const sim::TraceRow& r, double determinant) {
-  return {r.t,
-          {r.q[0], r.q[1], r.q[2], r.qdot[0], r.qdot[1], r.qdot[2], r.error, determinant}};
+  return {r.t, {r.q[0], r.q[1], r.q[2], r.qdot[0], r.qdot[1], r.qdot[2], r.error, determinant}};
 }
 
 // Whether a chart can draw the value: NaN never, and on a log scale nothing
@@ -46,8 +45,7 @@ std::string time_text(double t) {
 }  // namespace
 
 ViewPoints::ViewPoints(const RunDescription& description, int columns)
-    : description_(description),
-      max_columns_(columns < 2 ? 2 : columns),
+    : description_(description), max_columns_(columns < 2 ? 2 : columns),
       stats_(description.gain.value_or(0.0)) {
   columns_.reserve(static_cast<size_t>(max_columns_) + 1);
 }
@@ -65,10 +63,12 @@ void ViewPoints::add(const sim::TraceRow& row) {
   const long n = stats_.samples();
   if (n > 0 && !(row.t > last_.t))
     throw sim::Error(sim::Error::kInput, "the sample time " + time_text(row.t) +
-                                             " is not after the one before it, " + time_text(last_.t));
+                                             " is not after the one before it, " +
+                                             time_text(last_.t));
   if (n > 0 && !std::isfinite(row.t - first_.t))
-    throw sim::Error(sim::Error::kInput, "the sample time " + time_text(row.t) +
-                                             " lies further from the first one than a double spans");
+    throw sim::Error(sim::Error::kInput,
+                     "the sample time " + time_text(row.t) +
+                         " lies further from the first one than a double spans");
   if (n == 0) first_ = row;
   // The columns start one first step wide and double as the run grows, so a
   // column's bounds depend only on the first two times and the last one:
@@ -138,10 +138,8 @@ void ViewPoints::widen() {
   for (size_t i = 0; i < columns_.size(); ++i) {
     Column column = columns_[i];
     column.index /= 2;
-    if (kept > 0 && columns_[kept - 1].index == column.index)
-      merge(&columns_[kept - 1], column);
-    else
-      columns_[kept++] = column;
+    if (kept > 0 && columns_[kept - 1].index == column.index) merge(&columns_[kept - 1], column);
+    else columns_[kept++] = column;
   }
   columns_.resize(kept);
 }
@@ -153,7 +151,8 @@ std::vector<Frame> ViewPoints::frames() const {
     frames.push_back({row, arm_pose(row.q), det});
   };
   for (const Column& column : columns_) add(column.first_row, column.first.value[kDeterminant]);
-  if (samples() > 1 && columns_.back().first.t != last_.t) add(last_, last_sample_.value[kDeterminant]);
+  if (samples() > 1 && columns_.back().first.t != last_.t)
+    add(last_, last_sample_.value[kDeterminant]);
   return frames;
 }
 
@@ -163,7 +162,8 @@ ChartPoints ViewPoints::chart(const ChartCurves& chart) const {
   std::vector<const CurveSample*> kept;
   auto keep = [&](const CurveSample& s) {
     points.t.push_back(s.t);
-    for (size_t k = 0; k < chart.curves.size(); ++k) points.values[k].push_back(s.value[chart.curves[k]]);
+    for (size_t k = 0; k < chart.curves.size(); ++k)
+      points.values[k].push_back(s.value[chart.curves[k]]);
   };
   for (size_t i = 0; i < columns_.size(); ++i) {
     const Column& column = columns_[i];

@@ -11,8 +11,8 @@
 #include <vector>
 
 #include "sim/engine/simulation.h"
-#include "sim/files/trace.h"
 #include "sim/engine/tracking_stats.h"
+#include "sim/files/trace.h"
 #include "view/arm_pose.h"
 
 namespace view {
@@ -32,9 +32,9 @@ enum Curve { kQ1, kQ2, kQ3, kQdot1, kQdot2, kQdot3, kError, kDeterminant, kCurve
 
 // The charts beside the arm, each of a few curves over one time axis.
 struct ChartCurves {
-  const char* name;   // "angles", "rates", "error", "determinant"
+  const char* name;  // "angles", "rates", "error", "determinant"
   std::vector<Curve> curves;
-  bool log_scale;     // only values > 0 are drawn, as a log axis shows them
+  bool log_scale;  // only values > 0 are drawn, as a log axis shows them
 };
 extern const std::vector<ChartCurves> kCharts;
 
@@ -53,7 +53,7 @@ struct ChartPoints {
 // A sample the arm is drawn at.
 struct Frame {
   sim::TraceRow row;
-  ArmPose pose;     // from row.q: pose.end is row.p for a trace of the model
+  ArmPose pose;        // from row.q: pose.end is row.p for a trace of the model
   double determinant;  // |det J| at row.q
 };
 
@@ -93,7 +93,7 @@ class ViewPoints : public sim::SampleSink {
     sim::TraceRow first_row;
   };
   double column_of(double t) const;  // the column of time t, as a whole number
-  void widen();  // twice the width: each pair of columns made one
+  void widen();                      // twice the width: each pair of columns made one
   static void take(Column* column, const CurveSample& s);
   static void merge(Column* into, const Column& later);
 

@@ -15,7 +15,8 @@
 
 namespace {
 
-double seconds_of(const std::vector<std::unique_ptr<fmutest::FmuCopy>>& fmu, size_t runs, double stop) {
+double seconds_of(const std::vector<std::unique_ptr<fmutest::FmuCopy>>& fmu, size_t runs,
+                  double stop) {
   const std::vector<fmutest::RunPlan> plans(runs, fmutest::RunPlan{20.0, stop});
   const auto start = std::chrono::steady_clock::now();
   const std::vector<fmutest::RunOutcome> outcomes = fmutest::run_in_threads(fmu, plans);
@@ -29,7 +30,8 @@ double seconds_of(const std::vector<std::unique_ptr<fmutest::FmuCopy>>& fmu, siz
 }
 
 // Best of three, so that a busy moment of the machine counts less.
-double best_seconds_of(const std::vector<std::unique_ptr<fmutest::FmuCopy>>& fmu, size_t runs, double stop) {
+double best_seconds_of(const std::vector<std::unique_ptr<fmutest::FmuCopy>>& fmu, size_t runs,
+                       double stop) {
   double best = seconds_of(fmu, runs, stop);
   for (int k = 0; k < 2; ++k) {
     const double s = seconds_of(fmu, runs, stop);
@@ -48,7 +50,8 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "bench_fmu_instances: %s\n", fmu[0]->error().c_str());
     return 1;
   }
-  std::printf("co-simulation runs of %.4g s (steps of 0.01 s, h = 1e-3), n at once in n threads\n", stop);
+  std::printf("co-simulation runs of %.4g s (steps of 0.01 s, h = 1e-3), n at once in n threads\n",
+              stop);
   std::printf("%-26s %3s %10s %10s\n", "mode", "n", "wall s", "speed-up");
   for (const char* mode : {"namespace", "shared"}) {
     setenv("VARNHOLT_FMU_ISOLATION", mode, 1);

@@ -22,8 +22,8 @@
 #include <vector>
 
 #include "bench/sim/model_entry.h"
-#include "sim/files/plot.h"
 #include "sim/engine/simulation.h"
+#include "sim/files/plot.h"
 #include "sim/files/trace.h"
 #include "sim/files/trace_mat.h"
 
@@ -34,7 +34,8 @@ namespace {
 // A scratch directory of the benchmark, removed at exit.
 const std::string& scratch_dir() {
   static const std::string dir = [] {
-    std::string pattern = (std::filesystem::temp_directory_path() / "varnholt-bench-XXXXXX").string();
+    std::string pattern =
+        (std::filesystem::temp_directory_path() / "varnholt-bench-XXXXXX").string();
     if (::mkdtemp(pattern.data()) == nullptr) {
       std::perror("varnholt bench: cannot make a scratch directory");
       std::exit(1);
@@ -116,7 +117,8 @@ void whole_process(benchmark::State& state, const std::vector<std::string>& args
 // A long run, 10^7 Euler samples with every output (some 4 GB of files): its
 // memory does not grow with its length. Its peak is set beside its target.
 void BM_LongRunMemory(benchmark::State& state) {
-  whole_process(state, {"simulate", "--stop-time", "1e4", "--solver", "euler", "--out", scratch_dir() + "/long"});
+  whole_process(state, {"simulate", "--stop-time", "1e4", "--solver", "euler", "--out",
+                        scratch_dir() + "/long"});
   std::error_code ec;
   std::filesystem::remove_all(scratch_dir() + "/long", ec);
 }

@@ -43,15 +43,27 @@ std::string format_unsigned(unsigned long long value) {
 
 ValueKind kind_of(const mxArray* value) {
   switch (mxGetClassID(value)) {
-    case mxDOUBLE_CLASS: case mxSINGLE_CLASS: case mxINT8_CLASS: case mxUINT8_CLASS:
-    case mxINT16_CLASS: case mxUINT16_CLASS: case mxINT32_CLASS: case mxUINT32_CLASS:
-    case mxINT64_CLASS: case mxUINT64_CLASS:
+    case mxDOUBLE_CLASS:
+    case mxSINGLE_CLASS:
+    case mxINT8_CLASS:
+    case mxUINT8_CLASS:
+    case mxINT16_CLASS:
+    case mxUINT16_CLASS:
+    case mxINT32_CLASS:
+    case mxUINT32_CLASS:
+    case mxINT64_CLASS:
+    case mxUINT64_CLASS:
       return ValueKind::kNumeric;
-    case mxLOGICAL_CLASS: return ValueKind::kLogical;
-    case mxCHAR_CLASS: return ValueKind::kChar;
-    case mxSTRUCT_CLASS: return ValueKind::kStruct;
-    case mxCELL_CLASS: return ValueKind::kCell;
-    default: return ValueKind::kOther;
+    case mxLOGICAL_CLASS:
+      return ValueKind::kLogical;
+    case mxCHAR_CLASS:
+      return ValueKind::kChar;
+    case mxSTRUCT_CLASS:
+      return ValueKind::kStruct;
+    case mxCELL_CLASS:
+      return ValueKind::kCell;
+    default:
+      return ValueKind::kOther;
   }
 }
 
@@ -73,21 +85,30 @@ bool is_matrix(const mxArray* value) {
 
 std::string element_text(const mxArray* value, std::size_t index, bool imaginary_part) {
   switch (mxGetClassID(value)) {
-    case mxDOUBLE_CLASS: return format_double(element_of<double>(value, index, imaginary_part));
-    case mxSINGLE_CLASS: return format_single(element_of<float>(value, index, imaginary_part));
-    case mxINT8_CLASS: return format_signed(element_of<int8_t>(value, index, imaginary_part));
-    case mxUINT8_CLASS: return format_unsigned(element_of<uint8_t>(value, index, imaginary_part));
-    case mxINT16_CLASS: return format_signed(element_of<int16_t>(value, index, imaginary_part));
+    case mxDOUBLE_CLASS:
+      return format_double(element_of<double>(value, index, imaginary_part));
+    case mxSINGLE_CLASS:
+      return format_single(element_of<float>(value, index, imaginary_part));
+    case mxINT8_CLASS:
+      return format_signed(element_of<int8_t>(value, index, imaginary_part));
+    case mxUINT8_CLASS:
+      return format_unsigned(element_of<uint8_t>(value, index, imaginary_part));
+    case mxINT16_CLASS:
+      return format_signed(element_of<int16_t>(value, index, imaginary_part));
     case mxUINT16_CLASS:
       return format_unsigned(element_of<uint16_t>(value, index, imaginary_part));
-    case mxINT32_CLASS: return format_signed(element_of<int32_t>(value, index, imaginary_part));
+    case mxINT32_CLASS:
+      return format_signed(element_of<int32_t>(value, index, imaginary_part));
     case mxUINT32_CLASS:
       return format_unsigned(element_of<uint32_t>(value, index, imaginary_part));
-    case mxINT64_CLASS: return format_signed(element_of<int64_t>(value, index, imaginary_part));
+    case mxINT64_CLASS:
+      return format_signed(element_of<int64_t>(value, index, imaginary_part));
     case mxUINT64_CLASS:
       return format_unsigned(element_of<uint64_t>(value, index, imaginary_part));
-    case mxLOGICAL_CLASS: return element_of<uint8_t>(value, index, false) != 0 ? "1" : "0";
-    default: return "?";
+    case mxLOGICAL_CLASS:
+      return element_of<uint8_t>(value, index, false) != 0 ? "1" : "0";
+    default:
+      return "?";
   }
 }
 
@@ -101,9 +122,12 @@ std::string number_text(const mxArray* value, std::size_t index) {
 
 bool element_is_finite(const mxArray* value, std::size_t index, bool imaginary_part) {
   switch (mxGetClassID(value)) {
-    case mxDOUBLE_CLASS: return std::isfinite(element_of<double>(value, index, imaginary_part));
-    case mxSINGLE_CLASS: return std::isfinite(element_of<float>(value, index, imaginary_part));
-    default: return true;
+    case mxDOUBLE_CLASS:
+      return std::isfinite(element_of<double>(value, index, imaginary_part));
+    case mxSINGLE_CLASS:
+      return std::isfinite(element_of<float>(value, index, imaginary_part));
+    default:
+      return true;
   }
 }
 

@@ -64,9 +64,12 @@ std::string matrix_literal(const mxArray* value) {
 std::string summary(const mxArray* value) {
   const std::string size = size_text(value);
   switch (kind_of(value)) {
-    case ValueKind::kCell: return "{" + size + " cell}";
-    case ValueKind::kOther: return "[" + size + " " + mxGetClassName(value) + "]";
-    default: return "[" + size + " " + mxGetClassName(value) + "]";
+    case ValueKind::kCell:
+      return "{" + size + " cell}";
+    case ValueKind::kOther:
+      return "[" + size + " " + mxGetClassName(value) + "]";
+    default:
+      return "[" + size + " " + mxGetClassName(value) + "]";
   }
 }
 
@@ -113,14 +116,15 @@ std::vector<std::string> page_suffixes(const mxArray* value) {
 }
 
 void display_numeric(const std::string& name, const mxArray* value, std::string* out) {
-  const std::string class_line =
-      mxGetClassID(value) == mxDOUBLE_CLASS ? "" : std::string("  ") + mxGetClassName(value) + "\n\n";
+  const std::string class_line = mxGetClassID(value) == mxDOUBLE_CLASS
+                                     ? ""
+                                     : std::string("  ") + mxGetClassName(value) + "\n\n";
   if (element_count(value) == 0) {
     if (is_empty_0x0(value) && mxGetClassID(value) == mxDOUBLE_CLASS) {
       *out += name + " =\n\n     []\n\n";
     } else {
-      *out += name + " =\n\n  " + size_text(value) + " empty " + mxGetClassName(value) +
-              " array\n\n";
+      *out +=
+          name + " =\n\n  " + size_text(value) + " empty " + mxGetClassName(value) + " array\n\n";
     }
     return;
   }
@@ -232,13 +236,16 @@ void display_cell(const std::string& name, const mxArray* value, std::string* ou
   std::vector<std::string> texts(count);
   std::vector<std::size_t> widths(columns, 0);
   for (std::size_t k = 0; k < count; ++k) {
-    texts[k] = "{" + inline_or_nested(name + "{" + std::to_string(k + 1) + "}",
-                                      mxGetCell_700(value, k), nested) + "}";
+    texts[k] = "{" +
+               inline_or_nested(name + "{" + std::to_string(k + 1) + "}", mxGetCell_700(value, k),
+                                nested) +
+               "}";
     widths[k / rows] = std::max(widths[k / rows], texts[k].size());
   }
   for (std::size_t i = 0; i < rows; ++i) {
     std::string line = "   ";
-    for (std::size_t j = 0; j < columns; ++j) line += " " + pad_right(texts[i + j * rows], widths[j]);
+    for (std::size_t j = 0; j < columns; ++j)
+      line += " " + pad_right(texts[i + j * rows], widths[j]);
     while (!line.empty() && line.back() == ' ') line.pop_back();
     *out += line + "\n";
   }
@@ -253,8 +260,12 @@ void display_one(const std::string& name, const mxArray* value, std::string* out
   }
   switch (kind_of(value)) {
     case ValueKind::kNumeric:
-    case ValueKind::kLogical: display_numeric(name, value, out); return;
-    case ValueKind::kChar: display_char(name, value, out); return;
+    case ValueKind::kLogical:
+      display_numeric(name, value, out);
+      return;
+    case ValueKind::kChar:
+      display_char(name, value, out);
+      return;
     case ValueKind::kStruct:
       if (element_count(value) == 1) {
         display_scalar_struct(name, value, out, nested);
@@ -262,8 +273,12 @@ void display_one(const std::string& name, const mxArray* value, std::string* out
         display_struct_array(name, value, out, nested);
       }
       return;
-    case ValueKind::kCell: display_cell(name, value, out, nested); return;
-    case ValueKind::kOther: *out += name + " =\n\n  " + summary(value) + "\n\n"; return;
+    case ValueKind::kCell:
+      display_cell(name, value, out, nested);
+      return;
+    case ValueKind::kOther:
+      *out += name + " =\n\n  " + summary(value) + "\n\n";
+      return;
   }
 }
 
@@ -288,7 +303,8 @@ bool fits_inline(const mxArray* value) {
   const std::size_t count = element_count(value);
   switch (kind_of(value)) {
     case ValueKind::kNumeric:
-    case ValueKind::kLogical: return count == 0 || (is_matrix(value) && count <= kInlineElementLimit);
+    case ValueKind::kLogical:
+      return count == 0 || (is_matrix(value) && count <= kInlineElementLimit);
     case ValueKind::kChar: {
       const std::vector<std::size_t> dims = dims_of(value);
       return count == 0 || (dims.size() == 2 && dims[0] == 1);
@@ -301,7 +317,8 @@ bool fits_inline(const mxArray* value) {
         if (element != nullptr && (mxIsCell(element) || !fits_inline(element))) return false;
       }
       return true;
-    default: return false;
+    default:
+      return false;
   }
 }
 
@@ -314,7 +331,8 @@ std::string inline_value(const mxArray* value) {
     case ValueKind::kLogical:
       if (count == 0) return is_empty_0x0(value) ? "[]" : summary(value);
       return matrix_literal(value);
-    case ValueKind::kChar: return quoted(count == 0 ? "" : char_row(value, 0));
+    case ValueKind::kChar:
+      return quoted(count == 0 ? "" : char_row(value, 0));
     case ValueKind::kCell: {
       if (count == 0) return is_empty_0x0(value) ? "{}" : summary(value);
       const std::vector<std::size_t> dims = dims_of(value);
@@ -328,7 +346,8 @@ std::string inline_value(const mxArray* value) {
       }
       return out + "}";
     }
-    default: return summary(value);
+    default:
+      return summary(value);
   }
 }
 

@@ -30,7 +30,8 @@ bool out_of_range(const std::string& text) {
 }
 
 std::string not_a_number_message(const std::string& text) {
-  return out_of_range(text) ? sim::out_of_range_message(text) : sim::quoted(text) + " is not a number";
+  return out_of_range(text) ? sim::out_of_range_message(text)
+                            : sim::quoted(text) + " is not a number";
 }
 
 std::vector<std::string> split_list(const std::string& text) {
@@ -56,10 +57,12 @@ bool parse_number_list(const std::string& text, std::vector<double>* values, std
   const bool has_comma = text.find(',') != std::string::npos;
   for (;;) {
     const std::size_t comma = text.find(',', start);
-    const std::string part = text.substr(start, comma == std::string::npos ? std::string::npos : comma - start);
+    const std::string part =
+        text.substr(start, comma == std::string::npos ? std::string::npos : comma - start);
     const std::vector<std::string> pieces = split_list(part);
     if (pieces.empty() && has_comma) {
-      *why = "element " + std::to_string(values->size() + 1) + " is empty (nothing between its commas)";
+      *why = "element " + std::to_string(values->size() + 1) +
+             " is empty (nothing between its commas)";
       return false;
     }
     for (const std::string& piece : pieces) {

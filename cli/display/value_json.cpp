@@ -78,8 +78,8 @@ std::string real_json(const mxArray* value, std::size_t index, bool imaginary_pa
 std::string number_json(const mxArray* value, std::size_t index) {
   if (mxIsLogical(value)) return element_text(value, index, false) == "1" ? "true" : "false";
   if (!mxIsComplex(value)) return real_json(value, index, false);
-  return "{\"re\": " + real_json(value, index, false) + ", \"im\": " +
-         real_json(value, index, true) + "}";
+  return "{\"re\": " + real_json(value, index, false) +
+         ", \"im\": " + real_json(value, index, true) + "}";
 }
 
 std::string value_json(const mxArray* value, int level);
@@ -116,7 +116,8 @@ std::string value_json(const mxArray* value, int level) {
     case ValueKind::kLogical:
       return arrange(value, level, false,
                      [value](std::size_t k, int) { return number_json(value, k); });
-    case ValueKind::kChar: return char_json(value, level);
+    case ValueKind::kChar:
+      return char_json(value, level);
     case ValueKind::kStruct:
       return arrange(value, level, false, [value](std::size_t k, int element_level) {
         return struct_element_json(value, k, element_level);
@@ -125,7 +126,8 @@ std::string value_json(const mxArray* value, int level) {
       return arrange(value, level, true, [value](std::size_t k, int element_level) {
         return value_json(mxGetCell_700(value, k), element_level);
       });
-    case ValueKind::kOther: break;
+    case ValueKind::kOther:
+      break;
   }
   return json_string(std::string("<") + mxGetClassName(value) + ">");
 }
@@ -136,11 +138,21 @@ std::string json_string(const std::string& text) {
   std::string out = "\"";
   for (unsigned char c : text) {
     switch (c) {
-      case '"': out += "\\\""; break;
-      case '\\': out += "\\\\"; break;
-      case '\n': out += "\\n"; break;
-      case '\t': out += "\\t"; break;
-      case '\r': out += "\\r"; break;
+      case '"':
+        out += "\\\"";
+        break;
+      case '\\':
+        out += "\\\\";
+        break;
+      case '\n':
+        out += "\\n";
+        break;
+      case '\t':
+        out += "\\t";
+        break;
+      case '\r':
+        out += "\\r";
+        break;
       default:
         if (c < 0x20 || c >= 0x7f) {
           char escape[8];

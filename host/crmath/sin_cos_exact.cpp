@@ -94,7 +94,7 @@ bool less(const Fixed<L>& a, const Fixed<L>& b) {
 template <int L>
 Fixed<L> alternating_series(Fixed<L> term, const Fixed<L>& r2, std::uint32_t n) {
   Fixed<L> sum = term;
-  for (bool minus = true; ; minus = !minus, n += 2) {
+  for (bool minus = true;; minus = !minus, n += 2) {
     term = multiply(term, r2);
     divide(term, n * (n + 1));
     if (is_zero(term)) return sum;

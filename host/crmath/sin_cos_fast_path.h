@@ -38,7 +38,7 @@ struct Reduced {
   int steps;      // N modulo 2048
 };
 
-inline constexpr double kCodyWaiteLimit = 3200;  // N < 2^20: N times a 33-bit part is exact
+inline constexpr double kCodyWaiteLimit = 3200;      // N < 2^20: N times a 33-bit part is exact
 inline constexpr double kRoundToInteger = 0x1.8p52;  // adding it rounds |y| < 2^51 to an integer
 // adding it rounds |z| < 2^15 to a multiple of 2^-36
 inline constexpr double kRoundTo2m36 = 0x1.8p16;
@@ -170,8 +170,7 @@ inline constexpr std::uint64_t kInfinityBits = 0x7ff0000000000000u;
 inline double not_a_number(double x) {
   constexpr std::uint64_t kNegativeQuietNaN = 0xfff8000000000000u;
   const std::uint64_t u = bits_of(x);
-  return double_of((u & 0x000fffffffffffffu) != 0 ? u | 0x0008000000000000u
-                                                  : kNegativeQuietNaN);
+  return double_of((u & 0x000fffffffffffffu) != 0 ? u | 0x0008000000000000u : kNegativeQuietNaN);
 }
 
 // The exact evaluation, counted for sin_cos_slow_path_count (sin_cos.cpp).

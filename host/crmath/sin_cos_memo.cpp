@@ -17,8 +17,8 @@
 #include <bit>
 #include <cstdint>
 
-#include "host/runtime/mathutil.h"
 #include "host/crmath/sin_cos.h"
+#include "host/runtime/mathutil.h"
 
 namespace {
 

@@ -47,7 +47,12 @@ struct SimBlock {
 
   bool has_host_request = true;
   bool has_extension = true;
-  struct Request { int code; int value; bool had_pointer; int pointed_byte; };
+  struct Request {
+    int code;
+    int value;
+    bool had_pointer;
+    int pointed_byte;
+  };
   std::vector<Request> requests;  // every host request made, in order
 
   std::vector<std::vector<double>> inputs;   // input port signals
@@ -67,7 +72,6 @@ struct SimBlock {
   };
   std::vector<DWork> dwork;
   std::map<std::string, int> registered_types;  // names registered by the library
-  std::map<int, int> data_type_sizes;            // sizes set for registered types
+  std::map<int, int> data_type_sizes;           // sizes set for registered types
   std::vector<std::pair<std::string, std::string>> rtw_pairs;
 };
-

@@ -76,7 +76,7 @@ mxArray* read_variable(const std::string& name) {
 
 bool write_variable(const std::string& name, mxArray* value, std::string* error) {
   const ScopeVariable* v = find_variable(name);
-  const char* refusal = v == nullptr ? kUnknownVariable
+  const char* refusal = v == nullptr          ? kUnknownVariable
                         : v->write == nullptr ? kReadOnlyVariable
                                               : nullptr;
   if (refusal != nullptr) {

@@ -28,8 +28,8 @@ template <typename... Numbers>
 }
 
 // The event of a scope add names the variable as its scope's table has it.
-[[gnu::noinline, gnu::cold]] void report_add(const char* kind, int index,
-                                             SfrtWriteMarshaller write, bool readonly) {
+[[gnu::noinline, gnu::cold]] void report_add(const char* kind, int index, SfrtWriteMarshaller write,
+                                             bool readonly) {
   const Scope* scope = innermost();
   const char* name = scope != nullptr ? scope->name_at(index) : "";
   if (readonly) {
@@ -101,8 +101,8 @@ inline bool add_in_place(double* address, int index, SfrtReadMarshaller read,
 }
 
 [[gnu::noinline]] void line_hook_in_full(uint32_t machine, uint32_t chart, uint32_t instance,
-                                        int reserved1, int event, int line, double time,
-                                        int reserved2) {
+                                         int reserved1, int event, int line, double time,
+                                         int reserved2) {
   State& s = state();
   s.scope_chart = chart;
   s.scope_instance = instance;
@@ -149,8 +149,7 @@ uint32_t scope_instance() { return state().scope_instance; }
 namespace host {
 
 void debugger_notify_bounds_error(uint32_t machine, uint32_t chart, uint32_t instance,
-                                  int32_t index, int32_t lower, int32_t upper,
-                                  int32_t dimension) {
+                                  int32_t index, int32_t lower, int32_t upper, int32_t dimension) {
   if (DebugObserver* o = state().observer) {
     emit(o, "array_bounds_error", machine, chart, instance,
          {double(index), double(lower), double(upper), double(dimension)});
@@ -204,7 +203,8 @@ void sfrt_check_state_inconsistency(uint32_t machine, uint32_t chart, uint32_t i
 void sfrt_symbol_scope_push(int a, int name_count, int variable_count, const char* const* names,
                             uint32_t* /*scratch*/) {
   State& s = state();
-  if (s.scope_depth == s.scope_frames.size()) [[unlikely]] grow_frames();
+  if (s.scope_depth == s.scope_frames.size()) [[unlikely]]
+    grow_frames();
   s.set_scope_depth(s.scope_depth + 1);
   Scope& scope = *s.innermost_scope;
   scope.names = names;
@@ -223,12 +223,14 @@ void sfrt_symbol_scope_push(int a, int name_count, int variable_count, const cha
 
 void sfrt_symbol_scope_add(double* address, int index, SfrtReadMarshaller read,
                            SfrtWriteMarshaller write) {
-  if (add_in_place(address, index, read, write)) [[likely]] return;
+  if (add_in_place(address, index, read, write)) [[likely]]
+    return;
   add_in_full(address, index, read, write, "symbol_scope_add", false);
 }
 
 void sfrt_symbol_scope_add_readonly(double* address, int index, SfrtReadMarshaller read) {
-  if (add_in_place(address, index, read, nullptr)) [[likely]] return;
+  if (add_in_place(address, index, read, nullptr)) [[likely]]
+    return;
   add_in_full(address, index, read, nullptr, "symbol_scope_add_readonly", true);
 }
 
@@ -259,14 +261,15 @@ void sfrt_symbol_scope_add_table(double* const* addresses, const SfrtScopeVariab
 // The observer hears of the pop while the scope's variables are still there.
 void sfrt_symbol_scope_pop(void) {
   State& s = state();
-  if (s.observer != nullptr) [[unlikely]] report("symbol_scope_pop", 0, 0, 0);
+  if (s.observer != nullptr) [[unlikely]]
+    report("symbol_scope_pop", 0, 0, 0);
   if (s.scope_depth == 0) return;
   s.innermost_scope->forget_variables();
   s.set_scope_depth(s.scope_depth - 1);
 }
 
-void sfrt_coverage_eml_fcn(uint32_t machine, uint32_t chart, uint32_t instance, int a, int b,
-                           int c, int d, int e) {
+void sfrt_coverage_eml_fcn(uint32_t machine, uint32_t chart, uint32_t instance, int a, int b, int c,
+                           int d, int e) {
   if (state().observer != nullptr) [[unlikely]] {
     report("coverage_eml_fcn", machine, chart, instance, a, b, c, d, e);
   }

@@ -53,11 +53,10 @@ namespace {
 // Records of terminated machines kept for inspection.
 constexpr std::size_t kTerminatedMachinesKept = 16;
 
-
 using namespace host::debugger_internal;
 using host::ChartRecord;
-using host::DebugObserver;
 using host::DataRecord;
+using host::DebugObserver;
 using host::InstanceRecord;
 using host::MachineRecord;
 
@@ -138,8 +137,8 @@ uint32_t sfrt_debug_register_machine(const char* name, const char* target, int f
   record.target = target != nullptr ? target : "";
   record.charts = charts;
   s.machines.push_back(record);
-  notify("debug_register_machine", record.number, 0, 0, {double(flag), double(charts),
-         double(c1), double(c2), double(c3)}, name);
+  notify("debug_register_machine", record.number, 0, 0,
+         {double(flag), double(charts), double(c1), double(c2), double(c3)}, name);
   return record.number;
 }
 
@@ -158,7 +157,8 @@ void sfrt_debug_terminate_machine(uint32_t machine) {
   // record per finished simulation for ever: keep only the latest few.
   std::size_t terminated = 0;
   for (const MachineRecord& m : s.machines) terminated += m.terminated ? 1 : 0;
-  for (auto it = s.machines.begin(); terminated > kTerminatedMachinesKept && it != s.machines.end();) {
+  for (auto it = s.machines.begin();
+       terminated > kTerminatedMachinesKept && it != s.machines.end();) {
     if (it->terminated) {
       it = s.machines.erase(it);
       --terminated;
@@ -174,10 +174,9 @@ void sfrt_debug_terminate_machine(uint32_t machine) {
 
 // ---------------- charts and instances ----------------
 
-int sfrt_debug_register_chart(uint32_t machine, int chart_file_number, int a, int b,
-                              int data_count, int e, int f, int g, int h, int i,
-                              uint32_t* chart_number, uint32_t* instance_number,
-                              const char* path, SimBlock* block) {
+int sfrt_debug_register_chart(uint32_t machine, int chart_file_number, int a, int b, int data_count,
+                              int e, int f, int g, int h, int i, uint32_t* chart_number,
+                              uint32_t* instance_number, const char* path, SimBlock* block) {
   State& s = state();
   ChartRecord* chart = nullptr;
   for (auto& [number, record] : s.charts) {
@@ -210,8 +209,8 @@ int sfrt_debug_register_chart(uint32_t machine, int chart_file_number, int a, in
   if (chart_number != nullptr) *chart_number = record.chart;
   if (instance_number != nullptr) *instance_number = record.instance;
   notify("debug_register_chart", machine, record.chart, record.instance,
-         {double(chart_file_number), double(a), double(b), double(data_count), double(e),
-          double(f), double(g), double(h), double(i)},
+         {double(chart_file_number), double(a), double(b), double(data_count), double(e), double(f),
+          double(g), double(h), double(i)},
          path);
   return known ? 1 : 0;
 }
@@ -265,15 +264,15 @@ void sfrt_debug_set_chart_tables(uint32_t machine, uint32_t chart, int a, int b,
                                  int e, int f, int g, int h, int i, int j, int k, int l, int m) {
   if (ChartRecord* record = find_chart(machine, chart)) record->described = true;
   notify("debug_set_chart_tables", machine, chart, 0,
-         {double(a), double(b), double(c), double(d), double(e), double(f), double(g),
-          double(h), double(i), double(j), double(k), double(l), double(m)});
+         {double(a), double(b), double(c), double(d), double(e), double(f), double(g), double(h),
+          double(i), double(j), double(k), double(l), double(m)});
 }
 
 void sfrt_debug_set_data_compiled_props(uint32_t machine, uint32_t chart, uint32_t instance,
-                                        int data, int type, int ndims, const int* dims,
-                                        int fixpt, int is_signed, int word_length, double bias,
-                                        double slope, int exponent, int complex,
-                                        SfrtReadMarshaller read, SfrtWriteMarshaller write) {
+                                        int data, int type, int ndims, const int* dims, int fixpt,
+                                        int is_signed, int word_length, double bias, double slope,
+                                        int exponent, int complex, SfrtReadMarshaller read,
+                                        SfrtWriteMarshaller write) {
   const int dim_count = dims != nullptr && ndims > 0 ? ndims : 0;
   if (DataRecord* d = instance_data(chart, instance, data)) {
     d->type = type;
@@ -285,9 +284,9 @@ void sfrt_debug_set_data_compiled_props(uint32_t machine, uint32_t chart, uint32
     // The dimension list stands in the arguments where its address was passed.
     std::vector<double> args{double(data), double(type), double(ndims)};
     for (int k = 0; k < dim_count; ++k) args.push_back(dims[k]);
-    for (double v : {double(fixpt), double(is_signed), double(word_length), bias, slope,
-                     double(exponent), double(complex), read != nullptr ? 1.0 : 0.0,
-                     write != nullptr ? 1.0 : 0.0}) {
+    for (double v :
+         {double(fixpt), double(is_signed), double(word_length), bias, slope, double(exponent),
+          double(complex), read != nullptr ? 1.0 : 0.0, write != nullptr ? 1.0 : 0.0}) {
       args.push_back(v);
     }
     emit_list(o, "debug_set_data_compiled_props", machine, chart, instance, args);
@@ -311,8 +310,7 @@ void sfrt_coverage_init_chart(uint32_t machine, uint32_t chart, uint32_t instanc
 void sfrt_coverage_init_state(uint32_t machine, uint32_t chart, uint32_t instance, int a, int b,
                               int c, int d, int e, int f, int g, int h) {
   notify("coverage_init_state", machine, chart, instance,
-         {double(a), double(b), double(c), double(d), double(e), double(f), double(g),
-          double(h)});
+         {double(a), double(b), double(c), double(d), double(e), double(f), double(g), double(h)});
 }
 
 void sfrt_coverage_init_transition(uint32_t machine, uint32_t chart, uint32_t instance, int a,
@@ -324,12 +322,12 @@ void sfrt_coverage_init_transition(uint32_t machine, uint32_t chart, uint32_t in
 void sfrt_coverage_init_script(uint32_t machine, uint32_t chart, uint32_t instance, int a, int b,
                                int c, int d, int e, int f, int g, int h, int i, int j, int k) {
   notify("coverage_init_script", machine, chart, instance,
-         {double(a), double(b), double(c), double(d), double(e), double(f), double(g),
-          double(h), double(i), double(j), double(k)});
+         {double(a), double(b), double(c), double(d), double(e), double(f), double(g), double(h),
+          double(i), double(j), double(k)});
 }
 
-void sfrt_coverage_init_script_function(uint32_t machine, uint32_t chart, uint32_t instance,
-                                        int a, int b, const char* name, int start, int c,
+void sfrt_coverage_init_script_function(uint32_t machine, uint32_t chart, uint32_t instance, int a,
+                                        int b, const char* name, int start, int c,
                                         int end_position) {
   if (InstanceRecord* record = find_instance_record(chart, instance)) {
     record->script_function = name != nullptr ? name : "";

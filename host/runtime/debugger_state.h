@@ -39,8 +39,8 @@ struct Scope {
   const char* const* names = nullptr;
   int name_count = 0;
   std::vector<ScopeEntry> storage;
-  ScopeEntry* next = nullptr;  // where the next entry goes
-  ScopeEntry* end = nullptr;   // the end of the storage
+  ScopeEntry* next = nullptr;                       // where the next entry goes
+  ScopeEntry* end = nullptr;                        // the end of the storage
   const SfrtScopeVariable* pending_rows = nullptr;  // a table not yet copied
   double* const* pending_addresses = nullptr;
   int pending_count = 0;
@@ -62,8 +62,8 @@ struct Scope {
     if (needed > storage.size()) grow(needed);
     for (int k = 0; k < pending_count; ++k) {
       const SfrtScopeVariable& v = pending_rows[k];
-      *next++ = ScopeEntry{v.index, pending_addresses[k], v.read,
-                           v.writable != 0 ? v.write : nullptr};
+      *next++ =
+          ScopeEntry{v.index, pending_addresses[k], v.read, v.writable != 0 ? v.write : nullptr};
     }
     pending_count = 0;
   }

@@ -88,8 +88,7 @@ host::MexOutcome run_method(host::MexFunction fn, SimBlock* block, double code,
       nullptr};
   const mxArray* prhs[5] = {args[0], args[1], args[2], args[3], extra};
   int nrhs = extra != nullptr ? 5 : 4;
-  host::MexOutcome outcome =
-      run_call([&] { fn(-1, results, nrhs, prhs); }, results, 1);
+  host::MexOutcome outcome = run_call([&] { fn(-1, results, nrhs, prhs); }, results, 1);
   host::half::release_host_array(own_block_array);
   // Slots beyond the first are not results of a run-time call.
   if (first_result != nullptr) {

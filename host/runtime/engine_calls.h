@@ -22,8 +22,8 @@ namespace host {
 struct BlockSpec {
   std::string machine = "Varnholt";
   int chart = 1;
-  std::string path;        // default "Varnholt/Chart<N>"
-  double handle = 0;       // default: a fresh number
+  std::string path;                // default "Varnholt/Chart<N>"
+  double handle = 0;               // default: a fresh number
   std::vector<int> input_widths;   // one port per entry; none by default
   std::vector<int> output_widths;  // port 0 included (width 1, no data item)
   double sample_time = -1.0;
@@ -46,15 +46,14 @@ SimBlock* find_block_by_handle(double handle);
 typedef void (*MexFunction)(int nlhs, mxArray* plhs[], int nrhs, const mxArray* prhs[]);
 
 struct MexOutcome {
-  bool ok = true;           // false: a MATLAB error ended the call
-  std::string error;        // its text
-  std::string identifier;   // its identifier, when it had one
+  bool ok = true;               // false: a MATLAB error ended the call
+  std::string error;            // its text
+  std::string identifier;       // its identifier, when it had one
   long leaked_temporaries = 0;  // arrays made during the call, still alive, not owned
 };
 
 // Command call: the results in plhs belong to the caller afterwards.
-MexOutcome call_command(MexFunction fn, int nlhs, mxArray* plhs[], int nrhs,
-                        const mxArray* prhs[]);
+MexOutcome call_command(MexFunction fn, int nlhs, mxArray* plhs[], int nrhs, const mxArray* prhs[]);
 // Host run-time call of method `code` for the block (result count -1, the
 // block in the second result slot, the method code as the fourth argument).
 MexOutcome call_method(MexFunction fn, SimBlock* block, double code);

@@ -38,6 +38,7 @@ class ModelLibrary {
   // The model library beside the host library (where the build and
   // `cmake --install` put it); the environment's VARNHOLT_MODEL_LIBRARY overrides.
   static std::string default_path();
+
  private:
   void* handle_ = nullptr;
   MexFunction entry_ = nullptr;

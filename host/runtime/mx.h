@@ -86,7 +86,8 @@ mwSize mxGetNumberOfElements(const mxArray* a);
 mwSize mxGetElementSize(const mxArray* a);
 double* mxGetPr(const mxArray* a);  // real part of a double array, else null
 double* mxGetPi(const mxArray* a);  // imaginary part, null when real
-void* mxGetData(const mxArray* a);  // real part of any numeric/char/logical array (chars: one byte each)
+void* mxGetData(
+    const mxArray* a);  // real part of any numeric/char/logical array (chars: one byte each)
 void* mxGetImagData(const mxArray* a);
 double mxGetScalar(const mxArray* a);  // first element converted to double; 0 when empty
 // Copies at most buflen-1 characters and terminates; gives 0 on success, 1 when

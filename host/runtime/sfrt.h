@@ -49,8 +49,15 @@ constexpr int kSfrtErrorTextSize = 4096;
 
 // sfrt_mex_create / sfrt_mex_import type codes.
 enum SfrtTypeCode : int {
-  kSfrtDouble = 0, kSfrtSingle = 1, kSfrtInt8 = 2, kSfrtUint8 = 3, kSfrtInt16 = 4,
-  kSfrtUint16 = 5, kSfrtInt32 = 6, kSfrtUint32 = 7, kSfrtBoolean = 8,
+  kSfrtDouble = 0,
+  kSfrtSingle = 1,
+  kSfrtInt8 = 2,
+  kSfrtUint8 = 3,
+  kSfrtInt16 = 4,
+  kSfrtUint16 = 5,
+  kSfrtInt32 = 6,
+  kSfrtUint32 = 7,
+  kSfrtBoolean = 8,
   kSfrtChars = 10,    // characters without terminator, length from the dimensions
   kSfrtCString = 15,  // zero-terminated text
 };
@@ -99,8 +106,8 @@ void sfrt_mex_call(const char* name, int nlhs, mxArray** plhs, int nrhs, ...);
 // arguments: ndims ints (the dimensions). The generated code's two shape
 // flags: is_array is 1 for an array, 0 for a scalar; shape_reserved is 0 and
 // not read.
-mxArray* sfrt_mex_create(const char* name, const void* data, int type, int complexity,
-                         int is_array, int shape_reserved, int ndims, ...);
+mxArray* sfrt_mex_create(const char* name, const void* data, int type, int complexity, int is_array,
+                         int shape_reserved, int ndims, ...);
 // The slot takes the array over; an array it held before is destroyed.
 void sfrt_mex_assign(mxArray** slot, mxArray* array, int persistent);
 // A counted reference to the array (destroy it with sfrt_mex_destroy).
@@ -108,8 +115,8 @@ mxArray* sfrt_mex_reference(const mxArray* array);
 // Checks that `array` is real, of exactly the class of `type` and holds the
 // number of elements the shape gives, then copies its data into `dest`.
 // Otherwise raises an error naming `identifier`. Does not take the array over.
-void sfrt_mex_import(const char* identifier, const mxArray* array, void* dest, int flag,
-                     int type, int complexity, int is_array, int shape_reserved, int ndims, ...);
+void sfrt_mex_import(const char* identifier, const mxArray* array, void* dest, int flag, int type,
+                     int complexity, int is_array, int shape_reserved, int ndims, ...);
 void sfrt_mex_destroy(mxArray** slot);  // destroys and empties the slot
 // Decodes `n_texts` encoded texts (through MATLAB "sf" "mxDecode") into a 1×n
 // struct array.
@@ -118,8 +125,7 @@ mxArray* sfrt_mex_decode_struct_array(const char* const* texts, int n_texts, int
 mxArray* sfrt_mex_create_struct_array(const char* name, int m, int n);  // m×n, no fields
 // Stores `value` (consumed) in field `field` of element `index`; adds the field
 // when it is missing.
-void sfrt_mex_add_field(mxArray* s, mxArray* value, const char* field, const char* name,
-                        int index);
+void sfrt_mex_add_field(mxArray* s, mxArray* value, const char* field, const char* name, int index);
 mxArray* sfrt_mex_name_capture_post_process(mxArray* array);
 
 // ---------------- index checks ----------------
@@ -133,21 +139,20 @@ int32_t sfrt_array_bounds_check(uint32_t machine, uint32_t chart, uint32_t insta
 unsigned sfrt_debug_api_command(int nlhs, mxArray* plhs[], int nrhs, const mxArray* prhs[]);
 
 // ---------------- debugger registration ----------------
-uint32_t sfrt_debug_register_machine(const char* name, const char* target, int flag,
-                                     int charts, int c1, int c2, int c3);
+uint32_t sfrt_debug_register_machine(const char* name, const char* target, int flag, int charts,
+                                     int c1, int c2, int c3);
 void sfrt_debug_set_machine_event_bounds(uint32_t machine, int lo, int hi);
 void sfrt_debug_set_machine_data_offset(uint32_t machine, int offset);
 void sfrt_debug_terminate_machine(uint32_t machine);
 // Stores the chart and instance numbers; gives 0 when the chart is new.
-int sfrt_debug_register_chart(uint32_t machine, int chart_file_number, int a, int b,
-                              int data_count, int e, int f, int g, int h, int i,
-                              uint32_t* chart_number, uint32_t* instance_number,
-                              const char* path, SimBlock* block);
+int sfrt_debug_register_chart(uint32_t machine, int chart_file_number, int a, int b, int data_count,
+                              int e, int f, int g, int h, int i, uint32_t* chart_number,
+                              uint32_t* instance_number, const char* path, SimBlock* block);
 void sfrt_debug_reset_instance_state(uint32_t machine, uint32_t chart, uint32_t instance);
 void sfrt_debug_set_chart_option(uint32_t machine, uint32_t chart, int option);
 void sfrt_debug_set_chart_thresholds(uint32_t machine, uint32_t chart, int a, int b, int c);
-void sfrt_debug_set_data_props(uint32_t machine, uint32_t chart, int data, int scope,
-                               int input, int output, const char* name);
+void sfrt_debug_set_data_props(uint32_t machine, uint32_t chart, int data, int scope, int input,
+                               int output, const char* name);
 void sfrt_debug_set_state_info(uint32_t machine, uint32_t chart, int a, int b, int c);
 void sfrt_debug_set_child_count(uint32_t machine, uint32_t chart, int n);
 void sfrt_debug_set_chart_flag(uint32_t machine, uint32_t chart, int flag);
@@ -156,10 +161,10 @@ void sfrt_debug_set_instance_counts(uint32_t machine, uint32_t chart, uint32_t i
 void sfrt_debug_set_chart_tables(uint32_t machine, uint32_t chart, int a, int b, int c, int d,
                                  int e, int f, int g, int h, int i, int j, int k, int l, int m);
 void sfrt_debug_set_data_compiled_props(uint32_t machine, uint32_t chart, uint32_t instance,
-                                        int data, int type, int ndims, const int* dims,
-                                        int fixpt, int is_signed, int word_length, double bias,
-                                        double slope, int exponent, int complex,
-                                        SfrtReadMarshaller read, SfrtWriteMarshaller write);
+                                        int data, int type, int ndims, const int* dims, int fixpt,
+                                        int is_signed, int word_length, double bias, double slope,
+                                        int exponent, int complex, SfrtReadMarshaller read,
+                                        SfrtWriteMarshaller write);
 void sfrt_debug_set_data_value_pointer(uint32_t machine, uint32_t chart, uint32_t instance,
                                        int data, void* value, int flag);
 
@@ -172,8 +177,8 @@ void sfrt_coverage_init_transition(uint32_t machine, uint32_t chart, uint32_t in
                                    int b, int c, int d, int e, int f);
 void sfrt_coverage_init_script(uint32_t machine, uint32_t chart, uint32_t instance, int a, int b,
                                int c, int d, int e, int f, int g, int h, int i, int j, int k);
-void sfrt_coverage_init_script_function(uint32_t machine, uint32_t chart, uint32_t instance,
-                                        int a, int b, const char* name, int start, int c,
+void sfrt_coverage_init_script_function(uint32_t machine, uint32_t chart, uint32_t instance, int a,
+                                        int b, const char* name, int start, int c,
                                         int end_position);
 
 // ---------------- step hooks ----------------
@@ -197,8 +202,8 @@ void sfrt_symbol_scope_add_readonly(double* address, int index, SfrtReadMarshall
 void sfrt_symbol_scope_add_table(double* const* addresses, const SfrtScopeVariable* variables,
                                  int count);
 void sfrt_symbol_scope_pop(void);
-void sfrt_coverage_eml_fcn(uint32_t machine, uint32_t chart, uint32_t instance, int a, int b,
-                           int c, int d, int e);
+void sfrt_coverage_eml_fcn(uint32_t machine, uint32_t chart, uint32_t instance, int a, int b, int c,
+                           int d, int e);
 // The library passes 0 for both reserved values.
 void sfrt_debug_line_hook(uint32_t machine, uint32_t chart, uint32_t instance, int reserved1,
                           int event, int line, double time, int reserved2);

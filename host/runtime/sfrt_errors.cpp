@@ -121,8 +121,7 @@ int sfrt_call_matlab(int nlhs, mxArray* plhs[], int nrhs, mxArray* prhs[], const
   if (identifier.empty()) {
     keep_text(message.c_str());
   } else {
-    std::snprintf(g_error_text, sizeof g_error_text, "%s: %s", identifier.c_str(),
-                  message.c_str());
+    std::snprintf(g_error_text, sizeof g_error_text, "%s: %s", identifier.c_str(), message.c_str());
   }
   return 1;
 }

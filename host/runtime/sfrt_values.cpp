@@ -31,7 +31,8 @@ constexpr const char* kDecodeShape =
     "expected a struct array of %d elements.\n";
 constexpr const char* kStructBadSize = "Invalid struct array size %d x %d for '%s'.";
 constexpr const char* kAddFieldNotStruct = "Cannot add field '%s' to '%s': not a struct array.";
-constexpr const char* kAddFieldIndex = "Cannot add field '%s' to element %d of '%s' (%lu elements).";
+constexpr const char* kAddFieldIndex =
+    "Cannot add field '%s' to element %d of '%s' (%lu elements).";
 constexpr const char* kAddFieldName = "Invalid field name '%s' for '%s'.";
 
 // The class each type code stands for, and its name as messages give it.
@@ -41,10 +42,10 @@ struct TypeClass {
   const char* name;
 };
 constexpr TypeClass kTypeClasses[] = {
-    {kSfrtDouble, mxDOUBLE_CLASS, "double"}, {kSfrtSingle, mxSINGLE_CLASS, "single"},
-    {kSfrtInt8, mxINT8_CLASS, "int8"},       {kSfrtUint8, mxUINT8_CLASS, "uint8"},
-    {kSfrtInt16, mxINT16_CLASS, "int16"},    {kSfrtUint16, mxUINT16_CLASS, "uint16"},
-    {kSfrtInt32, mxINT32_CLASS, "int32"},    {kSfrtUint32, mxUINT32_CLASS, "uint32"},
+    {kSfrtDouble, mxDOUBLE_CLASS, "double"},    {kSfrtSingle, mxSINGLE_CLASS, "single"},
+    {kSfrtInt8, mxINT8_CLASS, "int8"},          {kSfrtUint8, mxUINT8_CLASS, "uint8"},
+    {kSfrtInt16, mxINT16_CLASS, "int16"},       {kSfrtUint16, mxUINT16_CLASS, "uint16"},
+    {kSfrtInt32, mxINT32_CLASS, "int32"},       {kSfrtUint32, mxUINT32_CLASS, "uint32"},
     {kSfrtBoolean, mxLOGICAL_CLASS, "logical"}, {kSfrtChars, mxCHAR_CLASS, "char"},
     {kSfrtCString, mxCHAR_CLASS, "char"},
 };
@@ -164,8 +165,7 @@ void sfrt_mex_import(const char* identifier, const mxArray* array, void* dest, i
   if (complexity == 0 && mxIsComplex(array)) sfrt_raise_error(kImportComplex, identifier);
   if (complexity != 0 && !mxIsComplex(array)) sfrt_raise_error(kImportReal, identifier);
   if (mxGetClassID(array) != cls) {
-    sfrt_raise_error(kImportClass, row->name, identifier,
-                     mxGetClassName(array));
+    sfrt_raise_error(kImportClass, row->name, identifier, mxGetClassName(array));
   }
   unsigned long expected = shape_count(n, dims);
   unsigned long got = mxGetNumberOfElements(array);

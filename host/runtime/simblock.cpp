@@ -22,10 +22,11 @@ struct BuiltinType {
   int number;
 };
 const BuiltinType kBuiltinTypes[] = {
-    {"double", kTypeDouble}, {"single", kTypeSingle}, {"int8", kTypeInt8},
-    {"uint8", kTypeUint8},   {"int16", kTypeInt16},   {"uint16", kTypeUint16},
-    {"int32", kTypeInt32},   {"uint32", kTypeUint32}, {"boolean", kTypeBoolean},
-    {"vector_of_void_pointers", kTypeVectorOfVoidPointers},
+    {"double", kTypeDouble},   {"single", kTypeSingle},
+    {"int8", kTypeInt8},       {"uint8", kTypeUint8},
+    {"int16", kTypeInt16},     {"uint16", kTypeUint16},
+    {"int32", kTypeInt32},     {"uint32", kTypeUint32},
+    {"boolean", kTypeBoolean}, {"vector_of_void_pointers", kTypeVectorOfVoidPointers},
 };
 constexpr int kFirstRegisteredType = 100;
 
@@ -92,11 +93,15 @@ std::unique_ptr<SimBlock, void (*)(SimBlock*)> make_block(const BlockSpec& block
   ++g_block_counter;
   b->machine = block_spec.machine;
   b->chart = block_spec.chart;
-  b->path = block_spec.path.empty() ? "Varnholt/Chart" + std::to_string(block_spec.chart) : block_spec.path;
-  b->handle = block_spec.handle != 0 ? block_spec.handle : 1000.0 + static_cast<double>(g_block_counter);
+  b->path = block_spec.path.empty() ? "Varnholt/Chart" + std::to_string(block_spec.chart)
+                                    : block_spec.path;
+  b->handle =
+      block_spec.handle != 0 ? block_spec.handle : 1000.0 + static_cast<double>(g_block_counter);
   b->sample_time = block_spec.sample_time;
-  for (int w : block_spec.input_widths) b->inputs.emplace_back(static_cast<std::size_t>(w < 0 ? 0 : w), 0.0);
-  for (int w : block_spec.output_widths) b->outputs.emplace_back(static_cast<std::size_t>(w < 0 ? 0 : w), 0.0);
+  for (int w : block_spec.input_widths)
+    b->inputs.emplace_back(static_cast<std::size_t>(w < 0 ? 0 : w), 0.0);
+  for (int w : block_spec.output_widths)
+    b->outputs.emplace_back(static_cast<std::size_t>(w < 0 ? 0 : w), 0.0);
   b->input_attributes.assign(b->inputs.size(), 0);
   b->input_expressionable.assign(b->inputs.size(), -1);
   b->output_reusable.assign(b->outputs.size(), -1);
@@ -274,13 +279,12 @@ bool ssSetDataTypeSize(SimBlock* b, int id, int size) {
 
 // A fixed-point type is registered under a name made of its parameters, so the
 // same parameters give the same number.
-int ssRegisterDataTypeFxpFSlopeFixExpBias(SimBlock* b, int is_signed, int word_length,
-                                          double slope, int exponent, double bias,
-                                          int obey_data_type_override) {
+int ssRegisterDataTypeFxpFSlopeFixExpBias(SimBlock* b, int is_signed, int word_length, double slope,
+                                          int exponent, double bias, int obey_data_type_override) {
   if (word_length <= 0 || !(slope > 0)) return -1;
   char name[160];
-  std::snprintf(name, sizeof name, "fixpt(%d,%d,%.17g,%d,%.17g,%d)", is_signed != 0,
-                word_length, slope, exponent, bias, obey_data_type_override);
+  std::snprintf(name, sizeof name, "fixpt(%d,%d,%.17g,%d,%.17g,%d)", is_signed != 0, word_length,
+                slope, exponent, bias, obey_data_type_override);
   return ssRegisterDataType(b, name);
 }
 

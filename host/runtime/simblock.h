@@ -49,8 +49,15 @@ constexpr uint32_t kSimFlagSavesOwnSimState = 1u << 24;
 
 // Data-type numbers of the host's built-in types.
 enum SimBuiltinType : int {
-  kTypeDouble = 0, kTypeSingle = 1, kTypeInt8 = 2, kTypeUint8 = 3, kTypeInt16 = 4,
-  kTypeUint16 = 5, kTypeInt32 = 6, kTypeUint32 = 7, kTypeBoolean = 8,
+  kTypeDouble = 0,
+  kTypeSingle = 1,
+  kTypeInt8 = 2,
+  kTypeUint8 = 3,
+  kTypeInt16 = 4,
+  kTypeUint16 = 5,
+  kTypeInt32 = 6,
+  kTypeUint32 = 7,
+  kTypeBoolean = 8,
   kTypeVectorOfVoidPointers = 11,
 };
 
@@ -94,7 +101,7 @@ void (*ssGetMethod(SimBlock* b, int code))();
 // --- host requests; skipped by the library when the host offers no entry ---
 bool ssHasHostRequest(SimBlock* b);
 int ssCallHostRequest(SimBlock* b, int code, int value, void* ptr);
-bool ssHasExtension(SimBlock* b);  // the optional extension entry of the record
+bool ssHasExtension(SimBlock* b);      // the optional extension entry of the record
 double ssGetBlockHandle(SimBlock* b);  // host request 21
 
 // --- ports (doubles) ---
@@ -122,12 +129,11 @@ void ssSetDWorkName(SimBlock* b, int i, char* name);  // persistent text, freed 
 char* ssGetDWorkName(SimBlock* b, int i);
 void ssSetDWorkMustResolveToSignalObject(SimBlock* b, int i, bool on);
 void ssSetDWorkBitFieldWidth(SimBlock* b, int i, int width);
-int ssGetDataTypeId(SimBlock* b, const char* name);    // -1 when unknown
+int ssGetDataTypeId(SimBlock* b, const char* name);     // -1 when unknown
 int ssRegisterDataType(SimBlock* b, const char* name);  // -1 on failure
 bool ssSetDataTypeSize(SimBlock* b, int id, int size);
-int ssRegisterDataTypeFxpFSlopeFixExpBias(SimBlock* b, int is_signed, int word_length,
-                                          double slope, int exponent, double bias,
-                                          int obey_data_type_override);
+int ssRegisterDataTypeFxpFSlopeFixExpBias(SimBlock* b, int is_signed, int word_length, double slope,
+                                          int exponent, double bias, int obey_data_type_override);
 
 // --- code-generation record ---
 bool ssWriteRTWNameValuePair(SimBlock* b, int kind, const char* name, const char* value);

@@ -112,11 +112,16 @@ class Parser {
   // ---- values ----
   ArrayPtr parse_value(bool allow_empty, int depth) {
     switch (peek()) {
-      case 'S': return parse_struct(depth);
-      case 'C': return parse_cell(depth);
-      case 'M': return parse_matrix();
-      case 'T': return parse_string();
-      default: break;
+      case 'S':
+        return parse_struct(depth);
+      case 'C':
+        return parse_cell(depth);
+      case 'M':
+        return parse_matrix();
+      case 'T':
+        return parse_string();
+      default:
+        break;
     }
     if (allow_empty && !at_end() && (peek() == ',' || peek() == '}')) {
       return ArrayPtr(mxCreateDoubleMatrix_730(0, 0, mxREAL));
@@ -126,8 +131,8 @@ class Parser {
 
   void enter(int depth) const {
     if (depth >= kEncodedTextMaxDepth) {
-      fail_at(pos_, "structs and cells nested deeper than " +
-                        std::to_string(kEncodedTextMaxDepth) + " levels");
+      fail_at(pos_, "structs and cells nested deeper than " + std::to_string(kEncodedTextMaxDepth) +
+                        " levels");
     }
   }
 
@@ -154,14 +159,13 @@ class Parser {
     expect('{', "'{' before the elements of the struct array");
     for (std::size_t e = 0; e < count; ++e) {
       if (e > 0) {
-        expect(',', "',' and element " + std::to_string(e + 1) + " of " +
-                        std::to_string(count));
+        expect(',', "',' and element " + std::to_string(e + 1) + " of " + std::to_string(count));
       }
       parse_group(result.get(), e, names, depth);
     }
     if (peek() != '}') {
-      expected("'}' after the " + std::to_string(count) + " elements of the " +
-               std::to_string(m) + "x" + std::to_string(n) + " struct array");
+      expected("'}' after the " + std::to_string(count) + " elements of the " + std::to_string(m) +
+               "x" + std::to_string(n) + " struct array");
     }
     ++pos_;
     return result;
@@ -245,9 +249,8 @@ class Parser {
         if (peek() == ';' || peek() == ']') {
           if (rows == 0) columns = in_row;
           if (in_row != columns) {
-            fail_at(row_at, "row " + std::to_string(rows + 1) + " has " +
-                                std::to_string(in_row) + " values, the first row " +
-                                std::to_string(columns));
+            fail_at(row_at, "row " + std::to_string(rows + 1) + " has " + std::to_string(in_row) +
+                                " values, the first row " + std::to_string(columns));
           }
           ++rows;
           in_row = 0;
@@ -256,8 +259,9 @@ class Parser {
           while (is_blank(peek())) ++pos_;
           continue;
         }
-        if (at_end() || !(is_digit(peek()) || peek() == '+' || peek() == '-' ||
-                          peek() == '.' || peek() == 'I' || peek() == 'N') ||
+        if (at_end() ||
+            !(is_digit(peek()) || peek() == '+' || peek() == '-' || peek() == '.' ||
+              peek() == 'I' || peek() == 'N') ||
             !is_blank(text_[pos_ - 1])) {
           expected("a blank, ',', ';' or ']' after a number");
         }
@@ -282,8 +286,8 @@ class Parser {
     if (text_.substr(pos_, 3) == "Inf" || text_.substr(pos_, 3) == "NaN") {
       const bool inf = text_[pos_] == 'I';
       pos_ += 3;
-      const double v = inf ? std::numeric_limits<double>::infinity()
-                           : std::numeric_limits<double>::quiet_NaN();
+      const double v =
+          inf ? std::numeric_limits<double>::infinity() : std::numeric_limits<double>::quiet_NaN();
       return negative ? -v : v;
     }
     const std::size_t mantissa_at = pos_;

@@ -30,7 +30,8 @@ struct CatalogueEntry {
   const char* text;
 };
 constexpr CatalogueEntry kCatalogue[] = {
-    {"Coder:MATLAB:svd_matrixWithNaNInf", "SVD of a matrix containing NaN or Inf is not supported."},
+    {"Coder:MATLAB:svd_matrixWithNaNInf",
+     "SVD of a matrix containing NaN or Inf is not supported."},
     {"Coder:MATLAB:svd_NoConvergence", "SVD did not converge."},
     {"Coder:toolbox:sqrt_domainError",
      "Domain error. To compute complex results from real x, use 'sqrt(complex(x))'."},
@@ -54,8 +55,8 @@ std::string hole_text(const mxArray* a, int position) {
       mxGetNumberOfElements(a) == 1) {
     return number_text(mxGetScalar(a));
   }
-  refuse_arguments(kMessage, "argument " + std::to_string(position) +
-                                 " must be a text or a real number.");
+  refuse_arguments(kMessage,
+                   "argument " + std::to_string(position) + " must be a text or a real number.");
 }
 
 std::string fill_holes(const std::string& identifier, const char* format, int nrhs,
@@ -115,8 +116,9 @@ void error_function(int /*nlhs*/, mxArray* /*plhs*/[], int nrhs, mxArray* prhs[]
     std::optional<std::string> id = text_value(mxGetField_700(a, 0, "identifier"));
     std::optional<std::string> message = text_value(mxGetField_700(a, 0, "message"));
     if (!id || !message) {
-      refuse_arguments(kError, "the message object has no text fields 'identifier' and "
-                               "'message'.");
+      refuse_arguments(kError,
+                       "the message object has no text fields 'identifier' and "
+                       "'message'.");
     }
     identifier = *id;
     text = *message;

@@ -45,8 +45,9 @@ constexpr PropertyDefault kPropertyDefaults[] = {
 // "Private", "rtw_optimization_info", info, chart number, specialization, property
 void rtw_optimization_info(int nlhs, mxArray* plhs[], int nrhs, mxArray* prhs[]) {
   if (nrhs != 6) {
-    refuse_arguments(kFunction, "rtw_optimization_info takes the optimization information, "
-                                "the chart number, the specialization and a property name.");
+    refuse_arguments(kFunction,
+                     "rtw_optimization_info takes the optimization information, "
+                     "the chart number, the specialization and a property name.");
   }
   const std::string property = text_argument(nrhs, prhs, 5, kFunction, "the property name");
   if (std::shared_ptr<mxArray> answer = optimization_answer(property)) {
@@ -74,8 +75,9 @@ void rtw_optimization_info(int nlhs, mxArray* plhs[], int nrhs, mxArray* prhs[])
 // the cached optimization information is a struct naming its model.
 void preload_optimization_info(int nlhs, mxArray* plhs[], int nrhs, mxArray* prhs[]) {
   if (nrhs != 4) {
-    refuse_arguments(kFunction, "preload_infomatman_for_rtw_optimization_info takes the model "
-                                "name twice.");
+    refuse_arguments(kFunction,
+                     "preload_infomatman_for_rtw_optimization_info takes the model "
+                     "name twice.");
   }
   const std::string model = text_argument(nrhs, prhs, 2, kFunction, "the model name");
   text_argument(nrhs, prhs, 3, kFunction, "the model name");
@@ -88,8 +90,9 @@ void preload_optimization_info(int nlhs, mxArray* plhs[], int nrhs, mxArray* prh
 // "RegisterMachineParentedDataDwork", block pointer struct, variable info.
 void register_machine_parented_data(int nrhs, mxArray* prhs[]) {
   if (nrhs != 3 || !mxIsStruct(prhs[1]) || mxGetFieldNumber(prhs[1], "ptr") < 0) {
-    refuse_arguments(kFunction, "RegisterMachineParentedDataDwork takes a struct with the "
-                                "field 'ptr' and the variable information.");
+    refuse_arguments(kFunction,
+                     "RegisterMachineParentedDataDwork takes a struct with the "
+                     "field 'ptr' and the variable information.");
   }
   ++g_machine_parented_data_registrations;
 }
@@ -111,8 +114,8 @@ void mx_decode(int nlhs, mxArray* plhs[], int nrhs, mxArray* prhs[]) {
   ArrayPtr value(decode_encoded_text(text, &error));
   if (!value) {
     raise_matlab_error(kMalformedTextId, "mxDecode: malformed encoded text at character " +
-                                             std::to_string(error.position) + ": " +
-                                             error.message + ".");
+                                             std::to_string(error.position) + ": " + error.message +
+                                             ".");
   }
   give_result(nlhs, plhs, 0, std::move(value));
 }
@@ -131,7 +134,8 @@ void sf_function(int nlhs, mxArray* plhs[], int nrhs, mxArray* prhs[]) {
     }
     raise_matlab_error(kUnknownCommandId, "sf: unknown private command '" + sub + "'.");
   }
-  if (command == "RegisterMachineParentedDataDwork") return register_machine_parented_data(nrhs, prhs);
+  if (command == "RegisterMachineParentedDataDwork")
+    return register_machine_parented_data(nrhs, prhs);
   if (command == "mxDecode") return mx_decode(nlhs, plhs, nrhs, prhs);
   raise_matlab_error(kUnknownCommandId, "sf: unknown command '" + command + "'.");
 }

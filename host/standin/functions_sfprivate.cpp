@@ -130,8 +130,8 @@ Description read_description(const mxArray* d) {
 
 void require_arguments(int nrhs, const char* command) {
   if (nrhs != 4) {
-    refuse_arguments(kFunction, std::string(command) +
-                                    " takes a block handle, a state and a description.");
+    refuse_arguments(kFunction,
+                     std::string(command) + " takes a block handle, a state and a description.");
   }
 }
 
@@ -142,8 +142,8 @@ void raw_to_high(int nlhs, mxArray* plhs[], int nrhs, mxArray* prhs[]) {
   const Description description = read_description(prhs[3]);
   const mxArray* raw = prhs[2];
   const std::size_t n = description.names.size();
-  if (raw == nullptr || !mxIsCell(raw) || mxGetNumberOfDimensions(raw) != 2 ||
-      mxGetM(raw) != n || mxGetN(raw) != 1) {
+  if (raw == nullptr || !mxIsCell(raw) || mxGetNumberOfDimensions(raw) != 2 || mxGetM(raw) != n ||
+      mxGetN(raw) != 1) {
     raise_matlab_error(kBadRawStateId, "chart_simctx_raw2high: the raw state is " +
                                            shape_text(raw) + ", the description has " +
                                            std::to_string(n) + "x1 items.");
@@ -153,8 +153,9 @@ void raw_to_high(int nlhs, mxArray* plhs[], int nrhs, mxArray* prhs[]) {
   for (const std::string& name : description.names) fields.push_back(name.c_str());
   ArrayPtr state(mxCreateStructMatrix_730(1, 1, int(fields.size()), fields.data()));
   if (!state) {
-    raise_matlab_error(kBadDescriptionId, "The simulation-state description names an item "
-                                          "that is not a valid field name.");
+    raise_matlab_error(kBadDescriptionId,
+                       "The simulation-state description names an item "
+                       "that is not a valid field name.");
   }
   mxSetField_730(state.get(), 0, kModelField, mxCreateString(block->machine.c_str()));
   mxSetField_730(state.get(), 0, kChartField, mxCreateDoubleScalar(block->chart));

@@ -37,13 +37,13 @@ std::string text_argument(int nrhs, mxArray* prhs[], int i, const char* function
                           const char* what) {
   std::optional<std::string> text;
   if (i < nrhs && prhs != nullptr) text = text_value(prhs[i]);
-  if (!text) refuse_arguments(function, std::string("argument ") + std::to_string(i + 1) +
-                                            " (" + what + ") must be a text.");
+  if (!text)
+    refuse_arguments(function, std::string("argument ") + std::to_string(i + 1) + " (" + what +
+                                   ") must be a text.");
   return *text;
 }
 
-double number_argument(int nrhs, mxArray* prhs[], int i, const char* function,
-                       const char* what) {
+double number_argument(int nrhs, mxArray* prhs[], int i, const char* function, const char* what) {
   const mxArray* a = i < nrhs && prhs != nullptr ? prhs[i] : nullptr;
   if (a == nullptr || !(mxIsNumeric(a) || mxIsLogical(a)) || mxIsComplex(a) ||
       mxGetNumberOfElements(a) != 1) {

@@ -24,12 +24,10 @@ std::optional<std::string> text_value(const mxArray* a);
 
 // Argument `i` as text; a MATLAB error under `identifier` naming `what` when it
 // is missing or not text.
-std::string text_argument(int nrhs, mxArray* prhs[], int i, const char* function,
-                          const char* what);
+std::string text_argument(int nrhs, mxArray* prhs[], int i, const char* function, const char* what);
 
 // Argument `i` as a real numeric scalar; a MATLAB error otherwise.
-double number_argument(int nrhs, mxArray* prhs[], int i, const char* function,
-                       const char* what);
+double number_argument(int nrhs, mxArray* prhs[], int i, const char* function, const char* what);
 
 // Hands `value` to result slot `i` when the caller asked for that many results
 // (a call always has one slot); otherwise it is destroyed.

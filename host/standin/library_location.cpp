@@ -7,7 +7,8 @@
 namespace host {
 
 std::string host_library_directory() {
-  return platform::directory_of_library_holding(reinterpret_cast<const void*>(&host_library_directory));
+  return platform::directory_of_library_holding(
+      reinterpret_cast<const void*>(&host_library_directory));
 }
 
 }  // namespace host

@@ -7,8 +7,8 @@
 #include <tuple>
 #include <utility>
 
-#include "host/standin/standin_internal.h"
 #include "host/runtime/host_session.h"
+#include "host/standin/standin_internal.h"
 #include "host/standin/test_hooks.h"
 
 namespace {
@@ -178,8 +178,10 @@ void run_matlab_function(int nlhs, mxArray* plhs[], int nrhs, mxArray* prhs[], c
   if (apply_fault(nlhs, plhs, name)) return;
   if (const Override* o = find_override(name, nrhs, prhs)) {
     switch (o->kind) {
-      case Override::kFail: throw_matlab_error("", o->message.c_str());
-      case Override::kNothing: return;
+      case Override::kFail:
+        throw_matlab_error("", o->message.c_str());
+      case Override::kNothing:
+        return;
       case Override::kValue:
         if (o->value) plhs[0] = mxDuplicateArray(o->value.get());
         return;

@@ -97,8 +97,8 @@ void release(mxArray* a) {
   }
   poison(a);
   const std::size_t bytes = storage_bytes(a);
-  while (g_quarantine_count > 0 &&
-         (g_quarantine_count == kQuarantineArrays || g_quarantine_bytes + bytes > kQuarantineBytes)) {
+  while (g_quarantine_count > 0 && (g_quarantine_count == kQuarantineArrays ||
+                                    g_quarantine_bytes + bytes > kQuarantineBytes)) {
     evict_oldest();
   }
   g_quarantine[(g_quarantine_first + g_quarantine_count) % kQuarantineArrays] = a;
@@ -181,8 +181,8 @@ bool valid_field_name(const char* name) {
   if (!((c0 >= 'A' && c0 <= 'Z') || (c0 >= 'a' && c0 <= 'z'))) return false;
   for (const char* p = name; *p; ++p) {
     unsigned char c = static_cast<unsigned char>(*p);
-    bool ok = (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') ||
-              c == '_';
+    bool ok =
+        (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '_';
     if (!ok) return false;
   }
   return true;
@@ -305,11 +305,24 @@ mwSize element_count(const mxArray* a) { return a == nullptr ? 0 : product(a->di
 
 std::size_t class_element_size(mxClassID cls) {
   switch (cls) {
-    case mxDOUBLE_CLASS: case mxINT64_CLASS: case mxUINT64_CLASS: return 8;
-    case mxSINGLE_CLASS: case mxINT32_CLASS: case mxUINT32_CLASS: return 4;
-    case mxINT16_CLASS: case mxUINT16_CLASS: return 2;
-    case mxINT8_CLASS: case mxUINT8_CLASS: case mxLOGICAL_CLASS: case mxCHAR_CLASS: return 1;
-    default: return 0;
+    case mxDOUBLE_CLASS:
+    case mxINT64_CLASS:
+    case mxUINT64_CLASS:
+      return 8;
+    case mxSINGLE_CLASS:
+    case mxINT32_CLASS:
+    case mxUINT32_CLASS:
+      return 4;
+    case mxINT16_CLASS:
+    case mxUINT16_CLASS:
+      return 2;
+    case mxINT8_CLASS:
+    case mxUINT8_CLASS:
+    case mxLOGICAL_CLASS:
+    case mxCHAR_CLASS:
+      return 1;
+    default:
+      return 0;
   }
 }
 
@@ -326,24 +339,42 @@ mxArray* new_data_array(mxClassID cls, mwSize ndim, const mwSize* dims, bool com
 
 const char* class_name(mxClassID cls) {
   switch (cls) {
-    case mxCELL_CLASS: return "cell";
-    case mxSTRUCT_CLASS: return "struct";
-    case mxLOGICAL_CLASS: return "logical";
-    case mxCHAR_CLASS: return "char";
-    case mxVOID_CLASS: return "void";
-    case mxDOUBLE_CLASS: return "double";
-    case mxSINGLE_CLASS: return "single";
-    case mxINT8_CLASS: return "int8";
-    case mxUINT8_CLASS: return "uint8";
-    case mxINT16_CLASS: return "int16";
-    case mxUINT16_CLASS: return "uint16";
-    case mxINT32_CLASS: return "int32";
-    case mxUINT32_CLASS: return "uint32";
-    case mxINT64_CLASS: return "int64";
-    case mxUINT64_CLASS: return "uint64";
-    case mxFUNCTION_CLASS: return "function_handle";
-    case mxBLOCK_CLASS: return "block";
-    default: return "unknown";
+    case mxCELL_CLASS:
+      return "cell";
+    case mxSTRUCT_CLASS:
+      return "struct";
+    case mxLOGICAL_CLASS:
+      return "logical";
+    case mxCHAR_CLASS:
+      return "char";
+    case mxVOID_CLASS:
+      return "void";
+    case mxDOUBLE_CLASS:
+      return "double";
+    case mxSINGLE_CLASS:
+      return "single";
+    case mxINT8_CLASS:
+      return "int8";
+    case mxUINT8_CLASS:
+      return "uint8";
+    case mxINT16_CLASS:
+      return "int16";
+    case mxUINT16_CLASS:
+      return "uint16";
+    case mxINT32_CLASS:
+      return "int32";
+    case mxUINT32_CLASS:
+      return "uint32";
+    case mxINT64_CLASS:
+      return "int64";
+    case mxUINT64_CLASS:
+      return "uint64";
+    case mxFUNCTION_CLASS:
+      return "function_handle";
+    case mxBLOCK_CLASS:
+      return "block";
+    default:
+      return "unknown";
   }
 }
 
@@ -586,20 +617,33 @@ double mxGetScalar(const mxArray* a) {
   check_alive(a, __func__);
   if (a == nullptr || product(a->dims) == 0) return 0.0;
   switch (a->cls) {
-    case mxDOUBLE_CLASS: return element_as_double<double>(a);
-    case mxSINGLE_CLASS: return element_as_double<float>(a);
-    case mxINT8_CLASS: return element_as_double<int8_t>(a);
-    case mxUINT8_CLASS: return element_as_double<uint8_t>(a);
-    case mxINT16_CLASS: return element_as_double<int16_t>(a);
-    case mxUINT16_CLASS: return element_as_double<uint16_t>(a);
-    case mxINT32_CLASS: return element_as_double<int32_t>(a);
-    case mxUINT32_CLASS: return element_as_double<uint32_t>(a);
-    case mxINT64_CLASS: return element_as_double<int64_t>(a);
-    case mxUINT64_CLASS: return element_as_double<uint64_t>(a);
+    case mxDOUBLE_CLASS:
+      return element_as_double<double>(a);
+    case mxSINGLE_CLASS:
+      return element_as_double<float>(a);
+    case mxINT8_CLASS:
+      return element_as_double<int8_t>(a);
+    case mxUINT8_CLASS:
+      return element_as_double<uint8_t>(a);
+    case mxINT16_CLASS:
+      return element_as_double<int16_t>(a);
+    case mxUINT16_CLASS:
+      return element_as_double<uint16_t>(a);
+    case mxINT32_CLASS:
+      return element_as_double<int32_t>(a);
+    case mxUINT32_CLASS:
+      return element_as_double<uint32_t>(a);
+    case mxINT64_CLASS:
+      return element_as_double<int64_t>(a);
+    case mxUINT64_CLASS:
+      return element_as_double<uint64_t>(a);
     // A logical element is true or false, whatever non-zero byte holds it.
-    case mxLOGICAL_CLASS: return element_as_double<uint8_t>(a) != 0.0 ? 1.0 : 0.0;
-    case mxCHAR_CLASS: return element_as_double<unsigned char>(a);
-    default: return 0.0;
+    case mxLOGICAL_CLASS:
+      return element_as_double<uint8_t>(a) != 0.0 ? 1.0 : 0.0;
+    case mxCHAR_CLASS:
+      return element_as_double<unsigned char>(a);
+    default:
+      return 0.0;
   }
 }
 

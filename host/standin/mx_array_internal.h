@@ -30,7 +30,7 @@ struct mxArray_tag {
   mxArray* parent = nullptr;  // the struct or cell holding this array
   bool persistent = false;
   bool temporary = false;
-  bool counted = true;  // false for the host's own block arrays
+  bool counted = true;     // false for the host's own block arrays
   bool destroyed = false;  // in the quarantine of destroyed arrays (strict builds)
 };
 
@@ -38,7 +38,7 @@ namespace host::internal {
 
 mwSize element_count(const mxArray* a);
 std::size_t class_element_size(mxClassID cls);  // 0 for struct, cell, block
-bool is_data_class(mxClassID cls);               // numeric, logical or char
+bool is_data_class(mxClassID cls);              // numeric, logical or char
 // A new array of class `cls` (numeric, logical or char) and the given shape,
 // zero-filled; null when the class holds no data.
 mxArray* new_data_array(mxClassID cls, mwSize ndim, const mwSize* dims, bool complex);

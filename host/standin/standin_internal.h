@@ -29,7 +29,6 @@ int mex_call_depth();
 void release_temporary(mxArray* a);  // the host took it over (a result)
 long take_leaked_temporaries();      // counts the tracked ones and forgets them
 
-
 // --- MATLAB functions (matlab_registry.cpp) ---
 // One MATLAB call after the slot handling of mexCallMATLAB: counts it for the
 // fault injection, applies an armed fault, then an override, then the

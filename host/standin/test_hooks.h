@@ -38,7 +38,8 @@ std::shared_ptr<mxArray> keep(mxArray* a);
 
 namespace faults {
 enum Kind { kFail, kNothing, kWrongValue };
-void arm(long n, Kind kind, bool persistent);  // fault the Nth call (and later ones when persistent)
+void arm(long n, Kind kind,
+         bool persistent);  // fault the Nth call (and later ones when persistent)
 void disarm();
 long calls();  // calls seen since the last arm/disarm
 bool fired();
@@ -49,8 +50,8 @@ void on_fault();
 // ---------------------------------------------------------------------------
 // Counters
 
-long live_arrays();         // every array alive, nested ones included (not the blocks' own arrays)
-long persistent_arrays();   // of those, top-level arrays made persistent
+long live_arrays();        // every array alive, nested ones included (not the blocks' own arrays)
+long persistent_arrays();  // of those, top-level arrays made persistent
 int lock_count();
 // Overrides, faults, optimization answers, functions back to the defaults, the
 // runtime's error text and trap cleared; locks kept.

@@ -1,9 +1,9 @@
 // Chart 1's block body: forward kinematics of the three-joint arm, from the
 // joint angles u = (q1, q2, q3) to the end point (x, y, z).
+#include "host/runtime/mathutil.h"
 #include "model/blocks/arm_geometry.h"
 #include "model/blocks/blocks.h"
 #include "model/blocks/script_scope.h"
-#include "host/runtime/mathutil.h"
 #include "model/shared/chart_instance.h"
 
 // Every statement runs after the line hook of its line and reads its operands

@@ -2,10 +2,10 @@
 // angles and a desired end-point velocity u = (q1, q2, q3, dx1, dx2, dx3) it
 // forms the arm's Jacobian J (the partial derivatives of chart 1's end point)
 // and gives the joint rates y = pinv(J)·de.
+#include "host/runtime/mathutil.h"
 #include "model/blocks/arm_geometry.h"
 #include "model/blocks/blocks.h"
 #include "model/blocks/script_scope.h"
-#include "host/runtime/mathutil.h"
 #include "model/linalg/linalg.h"
 #include "model/shared/chart_instance.h"
 #include "model/shared/machine_globals.h"
@@ -35,9 +35,8 @@ void c2_Varnholt_step(ChartInstance* instance) {
   for (int k = 0; k < 6; ++k) u[k] = u_port[k];
 
   double* const addresses[kChart2ScriptVariableCount] = {
-      &q1,  &q2,  &q3,  &dx1, &dx2,    &dx3,     de, &a2, &a3, &L3,
-      &L4,  &s1,  &c1,  &s2,  &c2,     &s23,     &c23, &J11, &J21, &J12,
-      &J22, &J32, &J13, &J23, &J33,    J,        &nargin, &nargout, u, y};
+      &q1,  &q2,  &q3,  &dx1, &dx2, &dx3, de,   &a2,  &a3,  &L3,  &L4, &s1,     &c1,      &s2, &c2,
+      &s23, &c23, &J11, &J21, &J12, &J22, &J32, &J13, &J23, &J33, J,   &nargin, &nargout, u,   y};
   uint32_t scratch[kChart2ScriptVariableCount];
   script_scope_push(instance, addresses, scratch);
   script_function_entry(instance);

@@ -1,7 +1,7 @@
 // Chart 3's block body: the reference trajectory (1.2 cos t, 1.2 sin t, sin 5t).
+#include "host/runtime/mathutil.h"
 #include "model/blocks/blocks.h"
 #include "model/blocks/script_scope.h"
-#include "host/runtime/mathutil.h"
 #include "model/shared/chart_instance.h"
 
 // As chart 1: each statement after its line hook, operands read from the

@@ -47,8 +47,7 @@ void script_chart_call(const ChartInstance* instance, int tag);
 // Pushes the chart's script scope (its names, `scratch` of one entry per
 // variable owned by the call) and registers the variables at `addresses`: the
 // chart's whole constant table in one runtime call.
-void script_scope_push(const ChartInstance* instance, double* const* addresses,
-                       uint32_t* scratch);
+void script_scope_push(const ChartInstance* instance, double* const* addresses, uint32_t* scratch);
 // Coverage: entry into the script function "eML_blk_kernel".
 void script_function_entry(const ChartInstance* instance);
 // The line hook; the debugger may change writable variables before it returns.

@@ -46,9 +46,9 @@ void register_data(const ChartDescription& chart, SimBlock* block, uint32_t numb
     const int shape = static_cast<int>(item.shape);
     const bool input = item.scope == DataScope::kInput;
     sfrt_debug_set_data_compiled_props(
-        machine_debug_number, number, instance, item.number, 0,
-        shape_dimension_count(item.shape), shape_dimensions(item.shape), 0, 0, 0, 0.0, 1.0, 0, 0,
-        chart.marshallers->read[shape], input ? nullptr : chart.marshallers->write[shape]);
+        machine_debug_number, number, instance, item.number, 0, shape_dimension_count(item.shape),
+        shape_dimensions(item.shape), 0, 0, 0, 0.0, 1.0, 0, 0, chart.marshallers->read[shape],
+        input ? nullptr : chart.marshallers->write[shape]);
   }
   for (int d = 0; d < chart.data_count; ++d) {
     const ChartDataItem& item = chart.data[d];
@@ -71,8 +71,8 @@ void chart_debug_initialization(const ChartDescription& chart, SimBlock* block, 
     return;
   }
   const bool first =
-      sfrt_debug_register_chart(machine_debug_number, chart.number, 1, 1, chart.data_count, 0, 0,
-                                0, 0, 0, &instance->chart_number, &instance->instance_number,
+      sfrt_debug_register_chart(machine_debug_number, chart.number, 1, 1, chart.data_count, 0, 0, 0,
+                                0, 0, &instance->chart_number, &instance->instance_number,
                                 ssGetPath(block), block) == 0;
   const uint32_t number = instance->chart_number;
   if (first) describe_chart(chart, number);

@@ -2,9 +2,9 @@
 // enable, disable, terminate, process parameters and the code-generation record.
 #include <cstdlib>
 
+#include "host/runtime/sfrt.h"
 #include "model/chart/chart_marshallers.h"
 #include "model/chart/chart_template.h"
-#include "host/runtime/sfrt.h"
 #include "model/shared/codegen_services.h"
 #include "model/shared/machine_globals.h"
 #include "model/shared/optimization_info.h"
@@ -46,10 +46,17 @@ void fill_method_table(const ChartDescription& chart, ChartInstance* instance) {
 
 void chart_method_dispatcher(const ChartDescription& chart, SimBlock* block, int method) {
   switch (method) {
-    case kMethodSetWorkWidths: chart.entry.set_work_widths(block); return;
-    case kMethodStart: chart.entry.start(block); return;
-    case kMethodProcessParameters: chart.entry.process_parameters(block); return;
-    default: sfrt_raise_error(kCannotHandleMethod, chart.method_dispatcher_name, method);
+    case kMethodSetWorkWidths:
+      chart.entry.set_work_widths(block);
+      return;
+    case kMethodStart:
+      chart.entry.start(block);
+      return;
+    case kMethodProcessParameters:
+      chart.entry.process_parameters(block);
+      return;
+    default:
+      sfrt_raise_error(kCannotHandleMethod, chart.method_dispatcher_name, method);
   }
 }
 
@@ -62,12 +69,12 @@ void check_port_widths(const ChartDescription& chart, SimBlock* block) {
   for (int k = 0; k < chart.data_count; ++k) {
     const ChartDataItem& item = chart.data[k];
     const bool input = item.scope == DataScope::kInput;
-    const int width = input ? ssGetInputPortWidth(block, item.port)
-                            : ssGetOutputPortWidth(block, item.port);
+    const int width =
+        input ? ssGetInputPortWidth(block, item.port) : ssGetOutputPortWidth(block, item.port);
     const int needed = shape_element_count(item.shape);
     if (width < needed) {
-      sfrt_raise_error(kPortTooNarrow, ssGetPath(block), chart.number,
-                       input ? "input" : "output", item.port, width, item.name, needed);
+      sfrt_raise_error(kPortTooNarrow, ssGetPath(block), chart.number, input ? "input" : "output",
+                       item.port, width, item.name, needed);
     }
   }
 }

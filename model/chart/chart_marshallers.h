@@ -23,7 +23,6 @@ mxArray* shape_to_mx(ChartInstance* /*instance*/, const double* value) {
   return value_to_mx(Shape, value);
 }
 template <ValueShape Shape>
-void shape_from_mx(ChartInstance* /*instance*/, mxArray* array, const char* name,
-                   double* value) {
+void shape_from_mx(ChartInstance* /*instance*/, mxArray* array, const char* name, double* value) {
   value_from_mx(Shape, array, name, value);
 }

@@ -3,9 +3,9 @@
 // host saves and restores through each block.
 #pragma once
 
-#include "model/chart/metadata/chart_metadata_values.h"
 #include "host/runtime/mx.h"
 #include "host/runtime/simblock.h"
+#include "model/chart/metadata/chart_metadata_values.h"
 #include "model/shared/chart_description.h"
 
 struct ChartInstance;
@@ -37,5 +37,7 @@ struct ChartMetadataOperations {
   static mxArray* autoinheritance_info() {
     return build_autoinheritance_info(Chart.autoinheritance);
   }
-  static mxArray* resolved_functions() { return build_resolved_functions(*Chart.resolved_functions); }
+  static mxArray* resolved_functions() {
+    return build_resolved_functions(*Chart.resolved_functions);
+  }
 };

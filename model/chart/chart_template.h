@@ -39,6 +39,6 @@ struct ChartTemplate {
   static void gateway(ChartInstance* instance) { chart_gateway(instance); }
 
   static constexpr ChartEntryPoints entry_points{
-      &method_dispatcher, &gateway, &initialize, &terminate, &enable,
-      &disable,           &rtw,     &set_work_widths, &start, &process_parameters};
+      &method_dispatcher, &gateway, &initialize,      &terminate, &enable,
+      &disable,           &rtw,     &set_work_widths, &start,     &process_parameters};
 };

@@ -19,9 +19,7 @@ constexpr ShapeLayout kShapeLayouts[kValueShapeCount] = {
     {9, 2, {3, 3}},  // 3x3, column by column
 };
 
-const ShapeLayout& layout_of(ValueShape shape) {
-  return kShapeLayouts[static_cast<int>(shape)];
-}
+const ShapeLayout& layout_of(ValueShape shape) { return kShapeLayouts[static_cast<int>(shape)]; }
 
 // The name the runtime gives every array it creates for the debugger.
 constexpr char kCreatedArrayName[] = "y";
@@ -41,9 +39,9 @@ mxArray* value_to_mx(ValueShape shape, const double* value) {
   std::memcpy(copy, value, sizeof(double) * layout.elements);
   const int is_array = layout.dimension_count == 0 ? 0 : 1;
   // The runtime reads only as many dimensions as the count says.
-  mxArray* created = sfrt_mex_create(kCreatedArrayName, copy, kSfrtDouble, 0, is_array, 0,
-                                     layout.dimension_count, layout.dimensions[0],
-                                     layout.dimensions[1]);
+  mxArray* created =
+      sfrt_mex_create(kCreatedArrayName, copy, kSfrtDouble, 0, is_array, 0, layout.dimension_count,
+                      layout.dimensions[0], layout.dimensions[1]);
   mxArray* result = nullptr;
   sfrt_mex_assign(&result, created, 0);
   return result;
@@ -55,8 +53,8 @@ void value_from_mx(ValueShape shape, mxArray* array, const char* name, double* v
   double imported[9];
   // Imported from the given array itself, not from a reference to it: when the
   // import refuses, nothing made here is left alive, and the value is unchanged.
-  sfrt_mex_import(name, array, imported, 1, kSfrtDouble, 0, is_array, 0,
-                  layout.dimension_count, layout.dimensions[0], layout.dimensions[1]);
+  sfrt_mex_import(name, array, imported, 1, kSfrtDouble, 0, is_array, 0, layout.dimension_count,
+                  layout.dimensions[0], layout.dimensions[1]);
   std::memcpy(value, imported, sizeof(double) * layout.elements);
   sfrt_mex_destroy(&array);
 }

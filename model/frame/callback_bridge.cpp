@@ -2,9 +2,9 @@
 // chart through the machine (before start) or the block's method table.
 #include "model/frame/callback_bridge.h"
 
-#include "model/frame/host_method_names.h"
 #include "host/runtime/mex.h"
 #include "host/runtime/sfrt.h"
+#include "model/frame/host_method_names.h"
 #include "model/machine/machine.h"
 #include "model/shared/chart_method_table.h"
 #include "model/shared/optimization_info.h"

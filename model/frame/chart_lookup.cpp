@@ -3,9 +3,9 @@
 // method table: set work widths, start and process parameters.
 #include <cstring>
 
-#include "model/frame/callback_bridge.h"
 #include "host/runtime/mex.h"
 #include "host/runtime/sfrt.h"
+#include "model/frame/callback_bridge.h"
 #include "model/machine/machine.h"
 #include "model/shared/number_conversion.h"
 
@@ -60,8 +60,7 @@ void call_sfprivate(int nlhs, mxArray* results[], int nrhs, mxArray* args[]) {
 // The block's specialization text, as the tools know it.
 void block_specialization(SimBlock* block, int flag, char (&specialization)[kSpecializationSize]) {
   mxArray* args[3] = {mxCreateString("get_sfun_block_specialization"),
-                      mxCreateDoubleScalar(ssGetBlockHandle(block)),
-                      mxCreateDoubleScalar(flag)};
+                      mxCreateDoubleScalar(ssGetBlockHandle(block)), mxCreateDoubleScalar(flag)};
   mxArray* result = nullptr;
   call_sfprivate(1, &result, 3, args);
   copy_text(result, specialization, sizeof specialization);

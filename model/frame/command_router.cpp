@@ -70,8 +70,7 @@ unsigned handle_check_sum_command(int nlhs, mxArray* plhs[], int nrhs, const mxA
   return 0;
 }
 
-unsigned handle_unlock_command(int /*nlhs*/, mxArray* /*plhs*/[], int nrhs,
-                               const mxArray* prhs[]) {
+unsigned handle_unlock_command(int /*nlhs*/, mxArray* /*plhs*/[], int nrhs, const mxArray* prhs[]) {
   if (!names_command<kShortCommandSize>(nrhs, prhs, "sf_mex_unlock")) return 0;
   while (mexIsLocked()) mexUnlock();
   return 1;

@@ -10,7 +10,6 @@ unsigned command_router(int nlhs, mxArray* plhs[], int nrhs, const mxArray* prhs
 
 unsigned handle_check_sum_command(int nlhs, mxArray* plhs[], int nrhs, const mxArray* prhs[]);
 unsigned handle_unlock_command(int nlhs, mxArray* plhs[], int nrhs, const mxArray* prhs[]);
-unsigned handle_autoinheritance_command(int nlhs, mxArray* plhs[], int nrhs,
-                                        const mxArray* prhs[]);
+unsigned handle_autoinheritance_command(int nlhs, mxArray* plhs[], int nrhs, const mxArray* prhs[]);
 unsigned handle_resolved_functions_command(int nlhs, mxArray* plhs[], int nrhs,
                                            const mxArray* prhs[]);

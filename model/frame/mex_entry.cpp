@@ -3,11 +3,11 @@
 // the callback installed for their method.
 #include <cstdio>
 
+#include "host/runtime/mex.h"
 #include "model/frame/callback_bridge.h"
 #include "model/frame/command_router.h"
 #include "model/frame/entry_hook.h"
 #include "model/frame/host_method_names.h"
-#include "host/runtime/mex.h"
 
 namespace {
 
@@ -35,8 +35,7 @@ bool saves_own_sim_state(SimBlock* block) {
   return (ssGetFlags(block) & kSimFlagSavesOwnSimState) != 0;
 }
 
-void run_host_method(const HostMethodCall& call, mxArray* plhs[], int nrhs,
-                     const mxArray* prhs[]) {
+void run_host_method(const HostMethodCall& call, mxArray* plhs[], int nrhs, const mxArray* prhs[]) {
   SimBlock* block = call.block;
   if (call.code == kMethodGetSimState && saves_own_sim_state(block)) {
     plhs[0] = bridge_get_sim_state(block);

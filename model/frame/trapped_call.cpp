@@ -1,6 +1,6 @@
 // The runtime's error trap around a host callback.
-#include "model/frame/callback_bridge.h"
 #include "host/runtime/sfrt.h"
+#include "model/frame/callback_bridge.h"
 
 // The four steps of a trapped callback: (1) a trap of this frame replaces the
 // current one (the trap record remembers it) and the error text is emptied;

@@ -5,6 +5,4 @@ namespace {
 constexpr const char* kSqrtDomainError = "Coder:toolbox:sqrt_domainError";
 }  // namespace
 
-void raise_sqrt_domain_error(const CheckSite& site) {
-  eml_error(site, kSqrtDomainError);
-}
+void raise_sqrt_domain_error(const CheckSite& site) { eml_error(site, kSqrtDomainError); }

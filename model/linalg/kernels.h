@@ -136,12 +136,12 @@ inline void eml_xaxpy(const CheckSite& site, int32_t n, double a, double (&x)[9]
                       int32_t iy0) {
   kernels_detail::xaxpy(site, n, a, x, ix0, x, iy0);
 }
-inline void eml_xaxpy(const CheckSite& site, int32_t n, double a, const double (&x)[9],
-                      int32_t ix0, double (&y)[3], int32_t iy0) {
+inline void eml_xaxpy(const CheckSite& site, int32_t n, double a, const double (&x)[9], int32_t ix0,
+                      double (&y)[3], int32_t iy0) {
   kernels_detail::xaxpy(site, n, a, x, ix0, y, iy0);
 }
-inline void eml_xaxpy(const CheckSite& site, int32_t n, double a, const double (&x)[3],
-                      int32_t ix0, double (&y)[9], int32_t iy0) {
+inline void eml_xaxpy(const CheckSite& site, int32_t n, double a, const double (&x)[3], int32_t ix0,
+                      double (&y)[9], int32_t iy0) {
   kernels_detail::xaxpy(site, n, a, x, ix0, y, iy0);
 }
 
@@ -180,8 +180,8 @@ inline void eml_xswap(const CheckSite& site, double (&x)[9], int32_t ix0, int32_
   }
 }
 
-inline void eml_xgemm(const CheckSite& site, int32_t k, const double (&A)[9],
-                      const double (&B)[9], double (&C)[9]) {
+inline void eml_xgemm(const CheckSite& site, int32_t k, const double (&A)[9], const double (&B)[9],
+                      double (&C)[9]) {
   for (int32_t cr = 0; cr <= 6; cr += 3) {
     eml_int_forloop_overflow_check(site, ascending_loop_overflows(cr + 1, cr + 3));
     for (int32_t ic = cr + 1; ic <= cr + 3; ++ic) at(site, C, ic) = 0.0;

@@ -13,19 +13,19 @@ void pinv(const CheckSite& site, const double (&A)[9], double (&X)[9]);
 // LINPACK decomposition: Householder bidiagonalization, then implicitly
 // shifted QR sweeps). A is not changed. 75 sweeps without a converged value
 // raise "Coder:MATLAB:svd_NoConvergence" and do not return.
-void eml_xgesvd(const CheckSite& site, const double (&A)[9], double (&U)[9],
-                double (&S)[3], double (&V)[9]);
+void eml_xgesvd(const CheckSite& site, const double (&A)[9], double (&U)[9], double (&S)[3],
+                double (&V)[9]);
 
 // What one decomposition did, pass by pass of its main loop.
 struct SvdStats {
-  int sweeps = 0;                // shifted QR sweeps in all
-  int sweeps_before_first = 0;   // sweeps before the first value converged
-  int deflations = 0;            // passes that deflated a negligible last value
-  int splits = 0;                // passes that split at a negligible inner value
-  int convergences = 0;          // passes that took a converged value (3 in the end)
+  int sweeps = 0;               // shifted QR sweeps in all
+  int sweeps_before_first = 0;  // sweeps before the first value converged
+  int deflations = 0;           // passes that deflated a negligible last value
+  int splits = 0;               // passes that split at a negligible inner value
+  int convergences = 0;         // passes that took a converged value (3 in the end)
 };
 
 // The same decomposition, counting into `stats` (for tests and measurements;
 // the computation is the same).
-void eml_xgesvd(const CheckSite& site, const double (&A)[9], double (&U)[9],
-                double (&S)[3], double (&V)[9], SvdStats& stats);
+void eml_xgesvd(const CheckSite& site, const double (&A)[9], double (&U)[9], double (&S)[3],
+                double (&V)[9], SvdStats& stats);

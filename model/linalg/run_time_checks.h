@@ -21,8 +21,7 @@ struct CheckSite {
 // message argument). The MATLAB "error" call raises; control goes to the
 // runtime's innermost trap and never returns here. The site is not used.
 [[noreturn]] void eml_error(const CheckSite& site, const char* identifier);
-[[noreturn]] void eml_error(const CheckSite& site, const char* identifier,
-                            const char* argument);
+[[noreturn]] void eml_error(const CheckSite& site, const char* identifier, const char* argument);
 
 // ---------------------------------------------------------------------------
 // Element access, 1-based, against the extent of the array (9 for a 3×3 matrix
@@ -32,9 +31,8 @@ struct CheckSite {
 // The runtime's integer and bounds checks for an index the inline test
 // rejected: they report it and stop the step. Should a runtime let an index
 // through that lies outside the array, the access is refused all the same.
-[[gnu::cold, gnu::noinline]] int32_t checked_index_rejected(const CheckSite& site,
-                                                            int32_t index, int32_t extent,
-                                                            int32_t dimension);
+[[gnu::cold, gnu::noinline]] int32_t checked_index_rejected(const CheckSite& site, int32_t index,
+                                                            int32_t extent, int32_t dimension);
 
 // The index checked against 1 … extent for `dimension` (1, or 2 for the column
 // subscript). The in-range test is exactly what the runtime's checks accept,
@@ -64,8 +62,7 @@ inline double& at(const CheckSite& site, double (&m)[9], int32_t i, int32_t j) {
   const int32_t column = checked(site, j, 3, 2);
   return m[(row + 3 * (column - 1)) - 1];
 }
-inline const double& at(const CheckSite& site, const double (&m)[9], int32_t i,
-                        int32_t j) {
+inline const double& at(const CheckSite& site, const double (&m)[9], int32_t i, int32_t j) {
   const int32_t row = checked(site, i, 3, 1);
   const int32_t column = checked(site, j, 3, 2);
   return m[(row + 3 * (column - 1)) - 1];

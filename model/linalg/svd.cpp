@@ -25,7 +25,7 @@ namespace {
 
 constexpr const char* kSvdNoConvergence = "Coder:MATLAB:svd_NoConvergence";
 
-constexpr double kEps = 2.220446049250313e-16;       // 2^-52
+constexpr double kEps = 2.220446049250313e-16;        // 2^-52
 constexpr double kRealMin = 2.2250738585072014e-308;  // 2^-1022
 // Sweeps allowed since the last converged value.
 constexpr int32_t kSweepLimit = 75;
@@ -44,9 +44,15 @@ struct Count {
   SvdStats* stats;
   void pass(Pass pass) {
     switch (pass) {
-      case Pass::kDeflate: ++stats->deflations; break;
-      case Pass::kSplit: ++stats->splits; break;
-      case Pass::kSweep: ++stats->sweeps; break;
+      case Pass::kDeflate:
+        ++stats->deflations;
+        break;
+      case Pass::kSplit:
+        ++stats->splits;
+        break;
+      case Pass::kSweep:
+        ++stats->sweeps;
+        break;
       case Pass::kConverged:
         if (stats->convergences == 0) stats->sweeps_before_first = stats->sweeps;
         ++stats->convergences;
@@ -273,8 +279,8 @@ double largest_bidiagonal_magnitude(const CheckSite& site, const Work& w) {
   double snorm = 0.0;
   eml_int_forloop_overflow_check(site, kFixedBoundsLoop);
   for (int32_t i = 1; i <= 3; ++i) {
-    snorm = math_max(
-        snorm, math_max(eml_scalar_abs(at(site, w.s, i)), eml_scalar_abs(at(site, w.e, i))));
+    snorm = math_max(snorm,
+                     math_max(eml_scalar_abs(at(site, w.s, i)), eml_scalar_abs(at(site, w.e, i))));
   }
   return snorm;
 }
@@ -359,10 +365,9 @@ void split(const CheckSite& site, double (&U)[9], Work& w, int32_t q, int32_t m)
 // One implicitly shifted QR sweep over rows q … m, the shift from the
 // trailing 2×2 block, everything scaled by its largest element.
 void qr_sweep(const CheckSite& site, double (&U)[9], Work& w, int32_t q, int32_t m) {
-  const double values[5] = {
-      eml_scalar_abs(at(site, w.s, m)), eml_scalar_abs(at(site, w.s, m - 1)),
-      eml_scalar_abs(at(site, w.e, m - 1)), eml_scalar_abs(at(site, w.s, q)),
-      eml_scalar_abs(at(site, w.e, q))};
+  const double values[5] = {eml_scalar_abs(at(site, w.s, m)), eml_scalar_abs(at(site, w.s, m - 1)),
+                            eml_scalar_abs(at(site, w.e, m - 1)), eml_scalar_abs(at(site, w.s, q)),
+                            eml_scalar_abs(at(site, w.e, q))};
   const double scale = largest_of_five(site, values);
   const double sm = eml_div(at(site, w.s, m), scale);
   const double smm1 = eml_div(at(site, w.s, m - 1), scale);
@@ -457,8 +462,12 @@ void decompose(const CheckSite& site, const double (&A_in)[9], double (&U)[9], d
     q = q + 1;  // rows q … m form the active block
     counter.pass(pass);
     switch (pass) {
-      case Pass::kDeflate: deflate(site, w, q, m); break;
-      case Pass::kSplit: split(site, U, w, q, m); break;
+      case Pass::kDeflate:
+        deflate(site, w, q, m);
+        break;
+      case Pass::kSplit:
+        split(site, U, w, q, m);
+        break;
       case Pass::kSweep:
         qr_sweep(site, U, w, q, m);
         iter = iter + 1;
@@ -483,8 +492,8 @@ void decompose(const CheckSite& site, const double (&A_in)[9], double (&U)[9], d
   decompose(site, A, U, S, V, NoCount{});
 }
 
-void eml_xgesvd(const CheckSite& site, const double (&A)[9], double (&U)[9],
-                double (&S)[3], double (&V)[9], SvdStats& stats) {
+void eml_xgesvd(const CheckSite& site, const double (&A)[9], double (&U)[9], double (&S)[3],
+                double (&V)[9], SvdStats& stats) {
   stats = SvdStats{};
   decompose(site, A, U, S, V, Count{&stats});
 }

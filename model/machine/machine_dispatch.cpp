@@ -5,8 +5,8 @@
 #include "model/machine/machine.h"
 
 unsigned Varnholt_dispatch_by_machine_name(SimBlock* block, const char* machine_name,
-                                           int chart_number, const char* specialization,
-                                           int method, void* data) {
+                                           int chart_number, const char* specialization, int method,
+                                           void* data) {
   if (std::strcmp(machine_name, kMachineName) != 0) return 0;
   return Varnholt_dispatch_by_chart(block, chart_number, specialization, method, data);
 }

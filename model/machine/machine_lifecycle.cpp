@@ -2,8 +2,8 @@
 // registration with the debugger.
 #include <cstdint>
 
-#include "model/chart/charts.h"
 #include "host/runtime/sfrt.h"
+#include "model/chart/charts.h"
 #include "model/machine/machine.h"
 #include "model/shared/machine_globals.h"
 #include "model/shared/simulation_mode.h"

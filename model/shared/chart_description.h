@@ -97,7 +97,7 @@ struct ChartEntryPoints {
 };
 
 struct ChartDescription {
-  int number;  // from the chart's facts (chart/cN/cN_facts.h)
+  int number;                          // from the chart's facts (chart/cN/cN_facts.h)
   const char* method_dispatcher_name;  // named in the dispatcher's own error message
   const char* activity_flag_name;      // "is_active_cN_Varnholt"
   const char* specialization;          // 22 characters, for the optimization queries
@@ -109,8 +109,8 @@ struct ChartDescription {
   const ChartDataItem* data;           // in data-number order
   int data_count;
   const ChartMarshallers* marshallers;
-  ScriptScope script;                  // the body's script variables
-  ChartInstanceMethod step;            // the block body
+  ScriptScope script;        // the body's script variables
+  ChartInstanceMethod step;  // the block body
   // Its checksum, autoinheritance, simulation-state and resolved-function
   // values, which the machine's metadata answers read.
   const ChartMetadata* metadata;

@@ -10,11 +10,11 @@ struct ChartDescription;
 
 struct ChartInstance {
   SimBlock* block;
-  ChartMethodTable methods;  // the block's user data points here
-  uint32_t chart_number;     // given by the debugger at registration
-  uint32_t instance_number;  // given by the debugger at registration
-  int32_t current_event;     // -1: the call event
-  uint8_t is_active;         // the chart's activity flag (is_active_cN_Varnholt)
+  ChartMethodTable methods;       // the block's user data points here
+  uint32_t chart_number;          // given by the debugger at registration
+  uint32_t instance_number;       // given by the debugger at registration
+  int32_t current_event;          // -1: the call event
+  uint8_t is_active;              // the chart's activity flag (is_active_cN_Varnholt)
   const ChartDescription* chart;  // the per-chart values this instance was made from
 };
 

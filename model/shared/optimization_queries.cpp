@@ -24,15 +24,14 @@ constexpr char kInputCountMismatch[] =
     "%d\nNumber of input data expected by Sfunction = %d\n";
 
 // One query; gives true when the MATLAB call failed. The result may be null.
-bool run_query(const char* specialization, mxArray* info, int chart_number,
-               const char* property, mxArray** result) {
+bool run_query(const char* specialization, mxArray* info, int chart_number, const char* property,
+               mxArray** result) {
   mxArray* specialization_arg = mxCreateString(specialization);
   mxArray* chart_arg = mxCreateDoubleScalar(chart_number);
   mxArray* private_arg = mxCreateString("Private");
   mxArray* command_arg = mxCreateString("rtw_optimization_info");
   mxArray* property_arg = mxCreateString(property);
-  mxArray* args[6] = {private_arg, command_arg, info, chart_arg, specialization_arg,
-                      property_arg};
+  mxArray* args[6] = {private_arg, command_arg, info, chart_arg, specialization_arg, property_arg};
   *result = nullptr;
   const int failed = sfrt_call_matlab(1, result, 6, args, "sf");
   mxDestroyArray(private_arg);

@@ -12,6 +12,4 @@ bool block_generates_code(SimBlock* block) {
   return kind == 1 || kind == 3 || kind == 4;
 }
 
-bool block_in_external_mode(SimBlock* block) {
-  return ssGetSimMode(block) == kSimModeExternal;
-}
+bool block_in_external_mode(SimBlock* block) { return ssGetSimMode(block) == kSimModeExternal; }

@@ -22,10 +22,11 @@ struct BuiltinType {
   int number;
 };
 constexpr BuiltinType kBuiltinTypes[] = {
-    {"double", kTypeDouble}, {"single", kTypeSingle}, {"int8", kTypeInt8},
-    {"uint8", kTypeUint8},   {"int16", kTypeInt16},   {"uint16", kTypeUint16},
-    {"int32", kTypeInt32},   {"uint32", kTypeUint32}, {"boolean", kTypeBoolean},
-    {"vector_of_void_pointers", kTypeVectorOfVoidPointers},
+    {"double", kTypeDouble},   {"single", kTypeSingle},
+    {"int8", kTypeInt8},       {"uint8", kTypeUint8},
+    {"int16", kTypeInt16},     {"uint16", kTypeUint16},
+    {"int32", kTypeInt32},     {"uint32", kTypeUint32},
+    {"boolean", kTypeBoolean}, {"vector_of_void_pointers", kTypeVectorOfVoidPointers},
 };
 
 // Names of the records are kept and read only where the record's identifier
@@ -62,8 +63,8 @@ int record_width(const mxArray* description, std::size_t i) {
 
 // The host's number for a type not built in: by host request 101, then by the
 // host's look-up, and last by registering it. Negative when that failed.
-int host_type_number(SimBlock* block, const mxArray* description, std::size_t i,
-                     const char* name, bool naming) {
+int host_type_number(SimBlock* block, const mxArray* description, std::size_t i, const char* name,
+                     bool naming) {
   int id = -1;
   if (ssHasHostRequest(block)) {
     id = ssCallHostRequest(block, kHostRequestTypeByName, 0, const_cast<char*>(name));
@@ -131,8 +132,8 @@ bool set_work_records(SimBlock* block, const mxArray* description,
         // A host without the record does not keep it.
         if (ssGetDWorkName(block, record) != name) mxFree(name);
       }
-      ssSetDWorkMustResolveToSignalObject(
-          block, record, field_int(description, i, "resolveToSignalObject") != 0);
+      ssSetDWorkMustResolveToSignalObject(block, record,
+                                          field_int(description, i, "resolveToSignalObject") != 0);
       const int bit_width = field_int(description, i, "bitWidth");
       if (bit_width > 0) ssSetDWorkBitFieldWidth(block, record, bit_width);
     }
@@ -155,7 +156,7 @@ mxArray* make_block_pointer_struct(SimBlock* block) {
   mxArray* words = mxCreateNumericMatrix_730(2, 1, mxUINT32_CLASS, mxREAL);
   const uint64_t address = reinterpret_cast<uintptr_t>(block);
   uint32_t* data = static_cast<uint32_t*>(mxGetData(words));
-  data[0] = static_cast<uint32_t>(address);        // low word first
+  data[0] = static_cast<uint32_t>(address);  // low word first
   data[1] = static_cast<uint32_t>(address >> 32);
   mxSetField_730(s, 0, "ptr", words);
   return s;
@@ -174,9 +175,9 @@ void rtw_register_work_records(SimBlock* block, const char* specialization, mxAr
 
   mxArray* machine_data = rtw_info_array_property(nullptr, nullptr, info, 0, "machineDataVarInfo");
   // No answer is passed on as an empty matrix: MATLAB functions get no null arguments.
-  mxArray* args[3] = {mxCreateString("RegisterMachineParentedDataDwork"),
-                      make_block_pointer_struct(block),
-                      machine_data != nullptr ? machine_data : mxCreateDoubleMatrix_730(0, 0, mxREAL)};
+  mxArray* args[3] = {
+      mxCreateString("RegisterMachineParentedDataDwork"), make_block_pointer_struct(block),
+      machine_data != nullptr ? machine_data : mxCreateDoubleMatrix_730(0, 0, mxREAL)};
   sfrt_call_matlab(0, nullptr, 3, args, "sf");  // a failure here is of no consequence
   for (mxArray* arg : args) mxDestroyArray(arg);
 

@@ -38,9 +38,15 @@ void set_python_error(const sim::Error& e) {
       PyErr_SetObject(reinterpret_cast<PyObject*>(Py_TYPE(error.ptr())), error.ptr());
       return;
     }
-    case sim::Error::kInput: PyErr_SetString(PyExc_ValueError, e.what()); return;
-    case sim::Error::kIo: PyErr_SetString(PyExc_OSError, e.what()); return;
-    case sim::Error::kInterrupted: PyErr_SetString(PyExc_KeyboardInterrupt, e.what()); return;
+    case sim::Error::kInput:
+      PyErr_SetString(PyExc_ValueError, e.what());
+      return;
+    case sim::Error::kIo:
+      PyErr_SetString(PyExc_OSError, e.what());
+      return;
+    case sim::Error::kInterrupted:
+      PyErr_SetString(PyExc_KeyboardInterrupt, e.what());
+      return;
   }
   PyErr_SetString(PyExc_RuntimeError, e.what());
 }

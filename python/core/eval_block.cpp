@@ -16,7 +16,8 @@ namespace pyvarnholt {
 
 py::object eval_block(py::handle chart_name, py::handle inputs) {
   const std::string name = display_text(chart_name);
-  const sim::ChartShape* chart = PyUnicode_Check(chart_name.ptr()) ? sim::find_chart(name) : nullptr;
+  const sim::ChartShape* chart =
+      PyUnicode_Check(chart_name.ptr()) ? sim::find_chart(name) : nullptr;
   if (chart == nullptr) {
     if (!PyUnicode_Check(chart_name.ptr())) throw py::type_error(sim::unknown_chart(name));
     throw py::value_error(sim::unknown_chart(name));
@@ -26,7 +27,8 @@ py::object eval_block(py::handle chart_name, py::handle inputs) {
   if (!in) throw py::type_error(std::string(chart->name) + ": the inputs are no array of numbers");
   const bool one_vector = in.ndim() == 1;
   if (in.ndim() != 1 && in.ndim() != 2)
-    throw py::value_error(std::string(chart->name) + ": the inputs are an (N, k) array or one vector");
+    throw py::value_error(std::string(chart->name) +
+                          ": the inputs are an (N, k) array or one vector");
   const py::ssize_t rows = one_vector ? 1 : in.shape(0);
   const py::ssize_t width = one_vector ? in.shape(0) : in.shape(1);
   if (width != chart->inputs)
@@ -43,14 +45,16 @@ py::object eval_block(py::handle chart_name, py::handle inputs) {
     try {
       with_engine([&] {
         const InterruptRule::Armed armed(interrupts);
-        sim::Block block(entry(), chart->chart, std::string("Varnholt/Chart") + std::to_string(chart->chart));
+        sim::Block block(entry(), chart->chart,
+                         std::string("Varnholt/Chart") + std::to_string(chart->chart));
         block.set_up();
         for (; next_row < rows; ++next_row) {
           // Each row is some microseconds: Ctrl-C is answered at the next one.
           if (sim::stop_requested()) {
             (void)block.terminate();
-            throw sim::Error(sim::Error::kInterrupted, "interrupted at row " + std::to_string(next_row) +
-                                                           " of " + std::to_string(rows));
+            throw sim::Error(
+                sim::Error::kInterrupted,
+                "interrupted at row " + std::to_string(next_row) + " of " + std::to_string(rows));
           }
           failed_row = next_row;
           double* u = block.input(0);
@@ -59,7 +63,8 @@ py::object eval_block(py::handle chart_name, py::handle inputs) {
           // Output ports 1 and up, element by element, in port order.
           int written = 0;
           for (std::size_t port = 1; port < block.record()->outputs.size(); ++port)
-            for (double v : block.record()->outputs[port]) y[next_row * chart->outputs + written++] = v;
+            for (double v : block.record()->outputs[port])
+              y[next_row * chart->outputs + written++] = v;
         }
         failed_row = -1;
         const std::string terminate_error = block.terminate();
@@ -70,9 +75,10 @@ py::object eval_block(py::handle chart_name, py::handle inputs) {
       // Interrupted with a user's handler that returns: the rows go on from
       // the next one, in a block set up anew.
       if (e.kind() == sim::Error::kInterrupted && interrupts.go_on_after_interrupt()) continue;
-      const std::string where = failed_row < 0 || e.kind() == sim::Error::kInterrupted
-                                    ? std::string(chart->name) + ": "
-                                    : std::string(chart->name) + ": row " + std::to_string(failed_row) + ": ";
+      const std::string where =
+          failed_row < 0 || e.kind() == sim::Error::kInterrupted
+              ? std::string(chart->name) + ": "
+              : std::string(chart->name) + ": row " + std::to_string(failed_row) + ": ";
       raise_error(e.with_context(where));
     }
   }

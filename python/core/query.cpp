@@ -30,7 +30,8 @@ Argument argument(py::handle a, std::size_t position) {
   if (is_real_number(a)) {
     if (const std::optional<double> v = double_of(a)) return {false, {}, *v};
     if (PyLong_Check(a.ptr()))
-      throw py::value_error(what + ": " + sim::quoted(display_text(a)) + " is out of the range of a double");
+      throw py::value_error(what + ": " + sim::quoted(display_text(a)) +
+                            " is out of the range of a double");
   }
   throw py::type_error(what + " is text or a number, not " +
                        display_text(py::type::handle_of(a).attr("__name__")));

@@ -24,7 +24,8 @@ void make_read_only(py::handle array) { array.attr("setflags")(py::arg("write") 
 // Column `first` (one sample a row: shape (N,)) or columns first..first+2 (N, 3).
 py::object view(const py::array_t<double>& samples, std::size_t offset, bool vector) {
   const py::ssize_t first = static_cast<py::ssize_t>(offset / sizeof(double));
-  py::object columns = vector ? py::object(py::slice(first, first + 3, 1)) : py::object(py::int_(first));
+  py::object columns =
+      vector ? py::object(py::slice(first, first + 3, 1)) : py::object(py::int_(first));
   py::object v = samples[py::make_tuple(py::slice(py::none(), py::none(), py::none()), columns)];
   make_read_only(v);
   return v;
@@ -49,11 +50,13 @@ py::array_t<double> sample_block_of(std::vector<sim::TraceRow>&& rows) {
   // header), so the vector's storage is the C-order block itself.
   double* data = &owned->front().t;
   const auto count = static_cast<py::ssize_t>(owned->size());
-  py::capsule owner(owned.get(), [](void* p) { delete static_cast<std::vector<sim::TraceRow>*>(p); });
+  py::capsule owner(owned.get(),
+                    [](void* p) { delete static_cast<std::vector<sim::TraceRow>*>(p); });
   owned.release();
-  return py::array_t<double>({count, kTraceColumns},
-                             {static_cast<py::ssize_t>(sizeof(sim::TraceRow)), static_cast<py::ssize_t>(sizeof(double))},
-                             data, owner);
+  return py::array_t<double>(
+      {count, kTraceColumns},
+      {static_cast<py::ssize_t>(sizeof(sim::TraceRow)), static_cast<py::ssize_t>(sizeof(double))},
+      data, owner);
 }
 
 py::dict summary_of(const sim::TrackingStats& s) {
@@ -74,7 +77,8 @@ std::string path_argument(py::handle path) {
   return py::module_::import("os").attr("fspath")(path).cast<std::string>();
 }
 
-Result::Result(py::array_t<double> block, py::dict figures) : summary(std::move(figures)), samples(std::move(block)) {
+Result::Result(py::array_t<double> block, py::dict figures)
+    : summary(std::move(figures)), samples(std::move(block)) {
   make_read_only(samples);
   t = view(samples, offsetof(sim::TraceRow, t), false);
   q = view(samples, offsetof(sim::TraceRow, q), true);
@@ -119,40 +123,48 @@ void bind_result(py::module_& m) {
       .def_readonly("tracking_error", &Result::tracking_error, "|p_ref - p|, shape (N,)")
       .def_readonly("summary", &Result::summary,
                     "initial, final and worst steady error, lock-on time (NaN where not reached)")
-      .def("to_csv", [](const Result& r, py::handle path) { r.to_csv(path_argument(path)); },
-           py::arg("path"), "writes the trace CSV varnholt simulate writes")
-      .def("to_mat", [](const Result& r, py::handle path) { r.to_mat(path_argument(path)); },
-           py::arg("path"), "writes the MAT file varnholt simulate writes")
-      .def("to_pandas",
-           [](const Result& r) {
-             return py::module_::import("varnholt._frames").attr("trace_frame")(r.samples);
-           },
-           "The samples as a pandas DataFrame: a row a sample, the columns of trace.csv, t the index.")
+      .def(
+          "to_csv", [](const Result& r, py::handle path) { r.to_csv(path_argument(path)); },
+          py::arg("path"), "writes the trace CSV varnholt simulate writes")
+      .def(
+          "to_mat", [](const Result& r, py::handle path) { r.to_mat(path_argument(path)); },
+          py::arg("path"), "writes the MAT file varnholt simulate writes")
+      .def(
+          "to_pandas",
+          [](const Result& r) {
+            return py::module_::import("varnholt._frames").attr("trace_frame")(r.samples);
+          },
+          "The samples as a pandas DataFrame: a row a sample, the columns of trace.csv, t the "
+          "index.")
       .def("__len__", &Result::size)
       .def("__repr__",
            [](const Result& r) {
              const std::size_t n = r.size();
              if (n == 0) return std::string("<varnholt.Result: no samples>");
              char text[160];
-             std::snprintf(text, sizeof text, "<varnholt.Result: %zu sample%s, t = %.17g to %.17g, final error %.6g>",
+             std::snprintf(text, sizeof text,
+                           "<varnholt.Result: %zu sample%s, t = %.17g to %.17g, final error %.6g>",
                            n, n == 1 ? "" : "s", r.row(0).t, r.row(n - 1).t, r.row(n - 1).error);
              return std::string(text);
            })
       // Pickled as its block and its summary (Dask sends results between processes).
-      .def(py::pickle(
-          [](const Result& r) { return py::make_tuple(r.samples, r.summary); },
-          [](py::tuple state) {
-            if (state.size() != 2) throw py::value_error("Result: not a pickled Result");
-            using Block = py::array_t<double, py::array::c_style | py::array::forcecast>;
-            // A copy of its own: the unpickled array may be shared or writable.
-            Block given = Block::ensure(state[0]);
-            if (!given || given.ndim() != 2 || given.shape(1) != kTraceColumns)
-              throw py::value_error("Result: the pickled samples are no (N, 14) array");
-            py::array_t<double> block = sample_block(static_cast<std::size_t>(given.shape(0)));
-            if (given.size() != 0)
-              std::memcpy(block.mutable_data(), given.data(), static_cast<std::size_t>(given.size()) * sizeof(double));
-            return Result(block, checked_summary(state[1]));
-          }));
+      .def(py::pickle([](const Result& r) { return py::make_tuple(r.samples, r.summary); },
+                      [](py::tuple state) {
+                        if (state.size() != 2)
+                          throw py::value_error("Result: not a pickled Result");
+                        using Block =
+                            py::array_t<double, py::array::c_style | py::array::forcecast>;
+                        // A copy of its own: the unpickled array may be shared or writable.
+                        Block given = Block::ensure(state[0]);
+                        if (!given || given.ndim() != 2 || given.shape(1) != kTraceColumns)
+                          throw py::value_error("Result: the pickled samples are no (N, 14) array");
+                        py::array_t<double> block =
+                            sample_block(static_cast<std::size_t>(given.shape(0)));
+                        if (given.size() != 0)
+                          std::memcpy(block.mutable_data(), given.data(),
+                                      static_cast<std::size_t>(given.size()) * sizeof(double));
+                        return Result(block, checked_summary(state[1]));
+                      }));
 }
 
 }  // namespace pyvarnholt

@@ -10,8 +10,8 @@
 #include <cstddef>
 #include <string>
 
-#include "sim/files/trace.h"
 #include "sim/engine/tracking_stats.h"
+#include "sim/files/trace.h"
 
 namespace pyvarnholt {
 

@@ -39,7 +39,8 @@ const sim::ModelIdentity& identity() {
 class ScratchDir {
  public:
   ScratchDir() {
-    std::string pattern = (std::filesystem::temp_directory_path() / "varnholt-state-XXXXXX").string();
+    std::string pattern =
+        (std::filesystem::temp_directory_path() / "varnholt-state-XXXXXX").string();
     if (::mkdtemp(pattern.data()) == nullptr)
       throw sim::Error(sim::Error::kIo, "cannot make a temporary directory in " +
                                             std::filesystem::temp_directory_path().string());
@@ -82,8 +83,7 @@ long planned_samples(const sim::RunSettings& settings) {
 // --- Run ---------------------------------------------------------------------
 
 Run::Run(const sim::RunSettings& settings, const sim::SavedState* resume, bool keep_samples)
-    : trace_(keep_samples ? planned_samples(settings) : 0),
-      stats_(settings.gain),
+    : trace_(keep_samples ? planned_samples(settings) : 0), stats_(settings.gain),
       sinks_(keep_samples ? sim::SampleFanout{&trace_, &stats_} : sim::SampleFanout{&stats_}),
       keep_samples_(keep_samples) {
   with_engine([&] {
@@ -160,7 +160,8 @@ double Run::time() const {
 py::bytes Run::save_state() {
   check_not_failed();
   std::string bytes = with_engine([&] {
-    if (stats_.samples() == 0) throw sim::Error(sim::Error::kInput, "save_state: no sample has been run yet");
+    if (stats_.samples() == 0)
+      throw sim::Error(sim::Error::kInput, "save_state: no sample has been run yet");
     ScratchDir dir;
     const std::string path = dir.file("state.mat");
     sim::save_state(path, simulation_.get(), identity());
@@ -169,7 +170,8 @@ py::bytes Run::save_state() {
   return py::bytes(bytes);
 }
 
-std::unique_ptr<Run> Run::from_state(const std::string& bytes, double stop_time, bool keep_samples) {
+std::unique_ptr<Run> Run::from_state(const std::string& bytes, double stop_time,
+                                     bool keep_samples) {
   std::unique_ptr<sim::SavedState> saved;
   with_engine([&] {
     ScratchDir dir;
@@ -185,7 +187,8 @@ std::unique_ptr<Run> Run::from_state(const std::string& bytes, double stop_time,
       throw sim::Error(e.kind(), text);
     }
   });
-  auto run = std::make_unique<Run>(sim::resume_settings(*saved, stop_time), saved.get(), keep_samples);
+  auto run =
+      std::make_unique<Run>(sim::resume_settings(*saved, stop_time), saved.get(), keep_samples);
   run->resumed_from_ = bytes;
   return run;
 }
@@ -193,7 +196,8 @@ std::unique_ptr<Run> Run::from_state(const std::string& bytes, double stop_time,
 // --- bindings ----------------------------------------------------------------
 
 void bind_run(py::module_& m) {
-  py::class_<Run>(m, "Simulation", "A run of the arm's tracking loop that can be advanced in pieces.")
+  py::class_<Run>(m, "Simulation",
+                  "A run of the arm's tracking loop that can be advanced in pieces.")
       .def(py::init([](py::handle stop_time, py::handle step, py::handle solver, py::handle gain,
                        py::handle q0, bool keep_samples) {
              return std::make_unique<Run>(run_settings(stop_time, step, solver, gain, q0), nullptr,
@@ -204,32 +208,38 @@ void bind_run(py::module_& m) {
            py::arg("q0") = py::make_tuple(0.0, 0.0, 0.0), py::arg("keep_samples") = true,
            "keep_samples=False: the run keeps its summary figures only (result() has no\n"
            "samples), and its memory does not grow with its length.")
-      .def("advance_to", [](Run& r, py::handle t) { r.advance_to(time_number(t, "advance_to")); },
-           py::arg("t"),
-           "Runs every sample up to time t (math.inf: to the stop time). A block error raises\n"
-           "BlockError and the run stays stopped; Ctrl-C raises KeyboardInterrupt between two\n"
-           "samples, and a later call goes on.")
+      .def(
+          "advance_to", [](Run& r, py::handle t) { r.advance_to(time_number(t, "advance_to")); },
+          py::arg("t"),
+          "Runs every sample up to time t (math.inf: to the stop time). A block error raises\n"
+          "BlockError and the run stays stopped; Ctrl-C raises KeyboardInterrupt between two\n"
+          "samples, and a later call goes on.")
       .def("result", &Run::result, "The samples run so far.")
-      .def("_take_result", &Run::take_result,
-           "result() without a copy of the samples, which the run gives away (varnholt.simulate's).")
+      .def(
+          "_take_result", &Run::take_result,
+          "result() without a copy of the samples, which the run gives away (varnholt.simulate's).")
       .def("save_state", &Run::save_state,
            "The state after the last sample: the bytes of the state file varnholt simulate\n"
            "--save-state writes (varnholt simulate --resume takes them).")
-      .def_static("from_state",
-                  [](py::bytes state, py::handle stop_time) {
-                    const double stop = finite_number(stop_time, "stop_time");
-                    std::string why;
-                    if (!sim::check_stop_time("stop_time", stop, &why)) throw py::value_error(why);
-                    return Run::from_state(state.cast<std::string>(), stop);
-                  },
-                  py::arg("state"), py::kw_only(), py::arg("stop_time") = kDefaultStopTime)
-      .def("__repr__", [](const Run& r) {
-        char text[160];
-        std::snprintf(text, sizeof text, "<varnholt.Simulation: %s, step %.17g, gain %.17g, at t = %.17g of %.17g>",
-                      sim::solver_name(r.settings().solver), r.settings().step, r.settings().gain,
-                      r.time(), r.settings().stop_time);
-        return std::string(text);
-      })
+      .def_static(
+          "from_state",
+          [](py::bytes state, py::handle stop_time) {
+            const double stop = finite_number(stop_time, "stop_time");
+            std::string why;
+            if (!sim::check_stop_time("stop_time", stop, &why)) throw py::value_error(why);
+            return Run::from_state(state.cast<std::string>(), stop);
+          },
+          py::arg("state"), py::kw_only(), py::arg("stop_time") = kDefaultStopTime)
+      .def("__repr__",
+           [](const Run& r) {
+             char text[160];
+             std::snprintf(
+                 text, sizeof text,
+                 "<varnholt.Simulation: %s, step %.17g, gain %.17g, at t = %.17g of %.17g>",
+                 sim::solver_name(r.settings().solver), r.settings().step, r.settings().gain,
+                 r.time(), r.settings().stop_time);
+             return std::string(text);
+           })
       // Pickled by its state bytes (from where it is, with its stop time), or,
       // before its first sample, by the bytes it was resumed from or by its
       // settings: the copy goes on as the original would, its result()
@@ -242,26 +252,30 @@ void bind_run(py::module_& m) {
               return py::make_tuple("state", r.save_state(), s.stop_time, keep);
             if (r.resumed_from())
               return py::make_tuple("state", py::bytes(*r.resumed_from()), s.stop_time, keep);
-            return py::make_tuple("settings", s.stop_time, s.step, sim::solver_name(s.solver), s.gain,
-                                  py::make_tuple(s.q0[0], s.q0[1], s.q0[2]), keep);
+            return py::make_tuple("settings", s.stop_time, s.step, sim::solver_name(s.solver),
+                                  s.gain, py::make_tuple(s.q0[0], s.q0[1], s.q0[2]), keep);
           },
           [](py::tuple state) {
             const std::string kind = state.size() > 0 ? py::str(state[0]).cast<std::string>() : "";
-            const bool keep = state.size() > 0 && PyObject_IsTrue(state[state.size() - 1].ptr()) == 1;
+            const bool keep =
+                state.size() > 0 && PyObject_IsTrue(state[state.size() - 1].ptr()) == 1;
             if (kind == "settings" && state.size() == 7)
-              return std::make_unique<Run>(run_settings(state[1], state[2], state[3], state[4], state[5]),
-                                           nullptr, keep);
+              return std::make_unique<Run>(
+                  run_settings(state[1], state[2], state[3], state[4], state[5]), nullptr, keep);
             if (kind == "state" && state.size() == 4 && PyBytes_Check(state[1].ptr()))
-              return Run::from_state(state[1].cast<std::string>(), finite_number(state[2], "stop_time"), keep);
+              return Run::from_state(state[1].cast<std::string>(),
+                                     finite_number(state[2], "stop_time"), keep);
             throw py::value_error("Simulation: not a pickled Simulation");
           }))
-      .def_property_readonly("time", &Run::time, "the time of the last sample run (NaN before the first)")
+      .def_property_readonly("time", &Run::time,
+                             "the time of the last sample run (NaN before the first)")
       .def_property_readonly("finished", &Run::finished)
       .def_property_readonly("stop_time", [](const Run& r) { return r.settings().stop_time; })
       .def_property_readonly("step", [](const Run& r) { return r.settings().step; })
       .def_property_readonly("gain", [](const Run& r) { return r.settings().gain; })
-      .def_property_readonly("solver",
-                             [](const Run& r) { return std::string(sim::solver_name(r.settings().solver)); });
+      .def_property_readonly("solver", [](const Run& r) {
+        return std::string(sim::solver_name(r.settings().solver));
+      });
 }
 
 }  // namespace pyvarnholt

@@ -14,8 +14,8 @@
 #include "sim/engine/error.h"
 #include "sim/engine/saved_state.h"
 #include "sim/engine/simulation.h"
-#include "sim/files/trace.h"
 #include "sim/engine/tracking_stats.h"
+#include "sim/files/trace.h"
 
 namespace pyvarnholt {
 

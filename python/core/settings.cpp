@@ -63,7 +63,8 @@ std::string c_text(py::handle text, const std::string& what) {
   const char* utf8 = PyUnicode_AsUTF8AndSize(text.ptr(), &size);
   if (utf8 == nullptr) {
     PyErr_Clear();
-    refuse(what + ": " + sim::quoted(display_text(text)) + " is no UTF-8 text (it holds a lone surrogate)");
+    refuse(what + ": " + sim::quoted(display_text(text)) +
+           " is no UTF-8 text (it holds a lone surrogate)");
   }
   const std::string bytes(utf8, static_cast<std::size_t>(size));
   if (bytes.find('\0') != std::string::npos)
@@ -72,11 +73,13 @@ std::string c_text(py::handle text, const std::string& what) {
 }
 
 double time_number(py::handle value, const char* name) {
-  if (!is_real(value)) throw py::type_error(std::string(name) + ": '" + text_of(value) + "' is not a number");
+  if (!is_real(value))
+    throw py::type_error(std::string(name) + ": '" + text_of(value) + "' is not a number");
   const std::optional<double> v = double_of(value);
   if (!v) {
     if (PyLong_Check(value.ptr()))
-      refuse(std::string(name) + ": " + sim::quoted(text_of(value)) + " is out of the range of a double");
+      refuse(std::string(name) + ": " + sim::quoted(text_of(value)) +
+             " is out of the range of a double");
     throw py::type_error(std::string(name) + ": '" + text_of(value) + "' is not a number");
   }
   if (std::isnan(*v)) refuse(std::string(name) + ": the time is NaN");
@@ -88,7 +91,8 @@ double finite_number(py::handle value, const char* name) {
   const std::optional<double> v = double_of(value);
   // An int beyond the range of doubles is a bad value (as the program's
   // 1e400 is); what has no double at all is of the wrong type.
-  if (!v && !PyLong_Check(value.ptr())) throw py::type_error(sim::not_a_finite_number(name, text_of(value)));
+  if (!v && !PyLong_Check(value.ptr()))
+    throw py::type_error(sim::not_a_finite_number(name, text_of(value)));
   if (!v || !std::isfinite(*v)) refuse(sim::not_a_finite_number(name, text_of(value)));
   return *v;
 }
@@ -141,42 +145,47 @@ sim::RunSettings run_settings(py::handle stop_time, py::handle step, py::handle 
 namespace pyvarnholt {
 
 void bind_settings(py::module_& m) {
-  m.def("check_settings",
-        [](py::handle stop_time, py::handle step, py::handle solver, py::handle gain, py::handle q0) {
-          run_settings(stop_time, step, solver, gain, q0);
-        },
-        py::kw_only(), py::arg("stop_time"), py::arg("step"), py::arg("solver"), py::arg("gain"),
-        py::arg("q0"), "Refuses settings as Simulation() would, without running anything.");
+  m.def(
+      "check_settings",
+      [](py::handle stop_time, py::handle step, py::handle solver, py::handle gain, py::handle q0) {
+        run_settings(stop_time, step, solver, gain, q0);
+      },
+      py::kw_only(), py::arg("stop_time"), py::arg("step"), py::arg("solver"), py::arg("gain"),
+      py::arg("q0"), "Refuses settings as Simulation() would, without running anything.");
   // The command line's readings of a value, for the sweep's own command line.
-  m.def("parse_number",
-        [](const std::string& name, const std::string& text, const std::string& setting) {
-          double v = 0;
-          std::string why;
-          bool ok = sim::parse_setting_number(name, text, &v, &why);
-          if (ok && setting == "stop_time") ok = sim::check_stop_time(name, v, &why);
-          if (ok && setting == "step") ok = sim::check_step(name, v, &why);
-          if (!ok) throw py::value_error(why);
-          return v;
-        },
-        py::arg("name"), py::arg("text"), py::arg("setting") = "",
-        "TEXT as one finite number, refused as the program refuses it (and, for the setting\n"
-        "stop_time or step, checked as the program checks it).");
-  m.def("parse_solver",
-        [](const std::string& name, const std::string& text) {
-          sim::Solver solver;
-          std::string why;
-          if (!sim::parse_solver_setting(name, text, &solver, &why)) throw py::value_error(why);
-          return std::string(sim::solver_name(solver));
-        },
-        py::arg("name"), py::arg("text"), "A solver's name, refused as the program refuses it.");
-  m.def("parse_start_pose",
-        [](const std::string& name, const std::string& text) {
-          sim::Vec3 q{};
-          std::string why;
-          if (!sim::parse_start_pose_list(name, text, &q, &why)) throw py::value_error(why);
-          return py::make_tuple(q[0], q[1], q[2]);
-        },
-        py::arg("name"), py::arg("text"), "Q1,Q2,Q3 as three joint angles, refused as the program refuses them.");
+  m.def(
+      "parse_number",
+      [](const std::string& name, const std::string& text, const std::string& setting) {
+        double v = 0;
+        std::string why;
+        bool ok = sim::parse_setting_number(name, text, &v, &why);
+        if (ok && setting == "stop_time") ok = sim::check_stop_time(name, v, &why);
+        if (ok && setting == "step") ok = sim::check_step(name, v, &why);
+        if (!ok) throw py::value_error(why);
+        return v;
+      },
+      py::arg("name"), py::arg("text"), py::arg("setting") = "",
+      "TEXT as one finite number, refused as the program refuses it (and, for the setting\n"
+      "stop_time or step, checked as the program checks it).");
+  m.def(
+      "parse_solver",
+      [](const std::string& name, const std::string& text) {
+        sim::Solver solver;
+        std::string why;
+        if (!sim::parse_solver_setting(name, text, &solver, &why)) throw py::value_error(why);
+        return std::string(sim::solver_name(solver));
+      },
+      py::arg("name"), py::arg("text"), "A solver's name, refused as the program refuses it.");
+  m.def(
+      "parse_start_pose",
+      [](const std::string& name, const std::string& text) {
+        sim::Vec3 q{};
+        std::string why;
+        if (!sim::parse_start_pose_list(name, text, &q, &why)) throw py::value_error(why);
+        return py::make_tuple(q[0], q[1], q[2]);
+      },
+      py::arg("name"), py::arg("text"),
+      "Q1,Q2,Q3 as three joint angles, refused as the program refuses them.");
 }
 
 }  // namespace pyvarnholt

@@ -75,18 +75,30 @@ py::dict struct_element(const mxArray* s, size_t i) {
 py::object to_python(const mxArray* a) {
   if (a == nullptr) return py::none();
   switch (mxGetClassID(a)) {
-    case mxDOUBLE_CLASS: return numeric<double>(a);
-    case mxSINGLE_CLASS: return numeric<float>(a);
-    case mxINT8_CLASS: return numeric<int8_t>(a);
-    case mxUINT8_CLASS: return numeric<uint8_t>(a);
-    case mxINT16_CLASS: return numeric<int16_t>(a);
-    case mxUINT16_CLASS: return numeric<uint16_t>(a);
-    case mxINT32_CLASS: return numeric<int32_t>(a);
-    case mxUINT32_CLASS: return numeric<uint32_t>(a);
-    case mxINT64_CLASS: return numeric<int64_t>(a);
-    case mxUINT64_CLASS: return numeric<uint64_t>(a);
-    case mxLOGICAL_CLASS: return logical(a);
-    case mxCHAR_CLASS: return text(a);
+    case mxDOUBLE_CLASS:
+      return numeric<double>(a);
+    case mxSINGLE_CLASS:
+      return numeric<float>(a);
+    case mxINT8_CLASS:
+      return numeric<int8_t>(a);
+    case mxUINT8_CLASS:
+      return numeric<uint8_t>(a);
+    case mxINT16_CLASS:
+      return numeric<int16_t>(a);
+    case mxUINT16_CLASS:
+      return numeric<uint16_t>(a);
+    case mxINT32_CLASS:
+      return numeric<int32_t>(a);
+    case mxUINT32_CLASS:
+      return numeric<uint32_t>(a);
+    case mxINT64_CLASS:
+      return numeric<int64_t>(a);
+    case mxUINT64_CLASS:
+      return numeric<uint64_t>(a);
+    case mxLOGICAL_CLASS:
+      return logical(a);
+    case mxCHAR_CLASS:
+      return text(a);
     case mxSTRUCT_CLASS: {
       const size_t n = mxGetNumberOfElements(a);
       if (n == 1) return struct_element(a, 0);
@@ -96,7 +108,8 @@ py::object to_python(const mxArray* a) {
     }
     case mxCELL_CLASS: {
       py::list elements;
-      for (size_t i = 0; i < mxGetNumberOfElements(a); ++i) elements.append(to_python(mxGetCell_700(a, i)));
+      for (size_t i = 0; i < mxGetNumberOfElements(a); ++i)
+        elements.append(to_python(mxGetCell_700(a, i)));
       return elements;
     }
     default:

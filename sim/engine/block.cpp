@@ -71,9 +71,10 @@ Block::~Block() { terminate(); }
 
 void Block::check(const host::MexOutcome& outcome, int method_code) {
   if (!outcome.ok)
-    throw Error(Error::kSimulation,
-                "block " + path() + " (" + method_name(method_code) + "): MATLAB error: " + outcome.error,
-                outcome.identifier, outcome.error);
+    throw Error(
+        Error::kSimulation,
+        "block " + path() + " (" + method_name(method_code) + "): MATLAB error: " + outcome.error,
+        outcome.identifier, outcome.error);
   if (record_->has_error_status) {
     const LibraryMessage said = split_library_message(record_->error_status);
     throw Error(Error::kSimulation,
@@ -110,8 +111,7 @@ MxPtr Block::get_state() {
   host::MexOutcome outcome = host::call_get_sim_state(entry_, record_.get(), &value);
   MxPtr owned(value);
   check(outcome, kMethodGetSimState);
-  if (!owned)
-    throw Error(Error::kSimulation, "block " + path() + " gave no simulation state");
+  if (!owned) throw Error(Error::kSimulation, "block " + path() + " gave no simulation state");
   return owned;
 }
 
@@ -129,7 +129,8 @@ std::string Block::terminate() {
   record_->error_status.clear();
   host::MexOutcome outcome = host::call_method(entry_, record_.get(), kMethodTerminate);
   if (!outcome.ok) return "block " + path() + " (terminate): MATLAB error: " + outcome.error;
-  if (record_->has_error_status) return "block " + path() + " (terminate): " + record_->error_status;
+  if (record_->has_error_status)
+    return "block " + path() + " (terminate): " + record_->error_status;
   return {};
 }
 

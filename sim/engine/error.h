@@ -10,10 +10,10 @@ namespace sim {
 class Error : public std::runtime_error {
  public:
   enum Kind {
-    kSimulation,  // a block's error status or a MATLAB error inside a block call
-    kInput,       // a file given to the simulator that it refuses (state file)
-    kIo,          // the file system failed
-    kInterrupted, // the user stopped the run (request_stop)
+    kSimulation,   // a block's error status or a MATLAB error inside a block call
+    kInput,        // a file given to the simulator that it refuses (state file)
+    kIo,           // the file system failed
+    kInterrupted,  // the user stopped the run (request_stop)
   };
   Error(Kind kind, const std::string& message) : std::runtime_error(message), kind_(kind) {}
   // A block's error, with what the library said apart from where it happened:

@@ -23,7 +23,8 @@ std::array<double, 4> check_sum(host::MexFunction entry, const char* kind, int c
   MxPtr owned(result);
   std::string label = std::string(kCheckSumCommand) + (kind ? std::string(" ") + kind : "");
   if (chart > 0) label += " " + std::to_string(chart);
-  if (!outcome.ok) throw Error(Error::kSimulation, "the model library refused " + label + ": " + outcome.error);
+  if (!outcome.ok)
+    throw Error(Error::kSimulation, "the model library refused " + label + ": " + outcome.error);
   if (!owned || !mxIsDouble(owned.get()) || mxIsComplex(owned.get()) ||
       mxGetNumberOfElements(owned.get()) != 4)
     throw Error(Error::kSimulation, "the model library's answer to " + label + " is not 4 numbers");

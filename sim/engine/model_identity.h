@@ -9,8 +9,8 @@
 namespace sim {
 
 struct ModelIdentity {
-  std::array<double, 4> model{};               // "sf_get_check_sum" alone
-  std::array<double, 4> machine{};             // "sf_get_check_sum", "machine"
+  std::array<double, 4> model{};                  // "sf_get_check_sum" alone
+  std::array<double, 4> machine{};                // "sf_get_check_sum", "machine"
   std::array<std::array<double, 4>, 3> charts{};  // "sf_get_check_sum", "chart", n
   bool operator==(const ModelIdentity&) const = default;
 };

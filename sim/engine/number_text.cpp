@@ -12,7 +12,8 @@ namespace sim {
 
 NumberText read_number(const std::string& text, double* value) {
   // strtod skips leading blanks; a value with blanks around it is no number.
-  if (text.empty() || std::isspace(static_cast<unsigned char>(text[0]))) return NumberText::kNotANumber;
+  if (text.empty() || std::isspace(static_cast<unsigned char>(text[0])))
+    return NumberText::kNotANumber;
   const char* begin = text.c_str();
   char* end = nullptr;
   errno = 0;

@@ -35,7 +35,8 @@ void restore_blocks(Simulation* simulation, const SavedState& state) {
     try {
       b.set_state(state.block_states[static_cast<size_t>(i)].get());
     } catch (const Error& e) {
-      throw Error(Error::kInput, std::string("the saved state of a block was refused: ") + e.what());
+      throw Error(Error::kInput,
+                  std::string("the saved state of a block was refused: ") + e.what());
     }
   }
 }

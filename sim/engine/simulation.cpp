@@ -76,8 +76,7 @@ bool plan_steps(const RunSettings& s, StepPlan* plan, std::string* why) {
 
 Simulation::Simulation(host::MexFunction entry, const RunSettings& settings)
     : settings_(settings), origin_(settings.grid_origin), loop_(entry, settings.gain),
-      n_(settings.first_step),
-      in_final_step_(false), q_(settings.q0) {
+      n_(settings.first_step), in_final_step_(false), q_(settings.q0) {
   std::string why;
   if (!plan_steps(settings_, &plan_, &why)) throw Error(Error::kInput, why);
   t_ = grid_time(n_);
@@ -183,13 +182,15 @@ void Simulation::run_piece(SampleSink* sink, double until, bool end_exactly) {
     if (steps < static_cast<double>(last_step)) last_step = static_cast<long>(steps);
   }
   // A piece to a time off the grid ends with a shortened step to it.
-  bool off_grid = end_exactly && !to_the_end && until - grid_time(last_step) > kGridSnap * settings_.step;
+  bool off_grid =
+      end_exactly && !to_the_end && until - grid_time(last_step) > kGridSnap * settings_.step;
   const char* phase = "outputs";
   try {
     for (;;) {
       if (!sampled_) {
         if (g_stop_requested.load(std::memory_order_relaxed)) {
-          throw Error(Error::kInterrupted, formatted("interrupted at t = %.17g (step %ld)", t_, n_));
+          throw Error(Error::kInterrupted,
+                      formatted("interrupted at t = %.17g (step %ld)", t_, n_));
         }
         phase = "outputs";
         sink->record(sample());
@@ -209,7 +210,8 @@ void Simulation::run_piece(SampleSink* sink, double until, bool end_exactly) {
     }
   } catch (const Error& e) {
     if (e.kind() != Error::kSimulation) throw;
-    throw e.with_context(formatted("simulation stopped at t = %.17g (step %ld, %s): ", t_, n_, phase));
+    throw e.with_context(
+        formatted("simulation stopped at t = %.17g (step %ld, %s): ", t_, n_, phase));
   }
 }
 

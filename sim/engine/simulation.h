@@ -18,7 +18,7 @@
 namespace sim {
 
 enum class Solver { kRk4, kEuler };
-const char* solver_name(Solver solver);                    // "rk4", "euler"
+const char* solver_name(Solver solver);                      // "rk4", "euler"
 bool parse_solver(const std::string& name, Solver* solver);  // false when unknown
 
 // Where a run starts and how it steps.
@@ -145,8 +145,8 @@ class Simulation {
   void run_piece(SampleSink* sink, double until, bool end_exactly);
 
   RunSettings settings_;
-  double origin_;       // of the grid now stepped: the settings' until a step ends off it
-  StepPlan plan_;       // from that origin
+  double origin_;  // of the grid now stepped: the settings' until a step ends off it
+  StepPlan plan_;  // from that origin
   TrackingLoop loop_;
   long n_;              // grid index of the current sample
   bool in_final_step_;  // the current sample is the shortened final one

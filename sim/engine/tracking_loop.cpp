@@ -25,8 +25,7 @@ Vec3 reference_velocity(double t) {
 }
 
 TrackingLoop::TrackingLoop(host::MexFunction entry, double gain)
-    : gain_(gain),
-      reference_(std::make_unique<Block>(entry, 3, kReferencePath)),
+    : gain_(gain), reference_(std::make_unique<Block>(entry, 3, kReferencePath)),
       kinematics_(std::make_unique<Block>(entry, 1, kForwardKinematicsPath)),
       resolved_rate_(std::make_unique<Block>(entry, 2, kResolvedRatePath)),
       blocks_{reference_.get(), kinematics_.get(), resolved_rate_.get()} {}

@@ -30,9 +30,9 @@ struct LoopSignals {
 };
 
 // The block paths of the default model, in the order the blocks are set up.
-extern const char* const kReferencePath;           // chart 3
-extern const char* const kForwardKinematicsPath;   // chart 1
-extern const char* const kResolvedRatePath;        // chart 2
+extern const char* const kReferencePath;          // chart 3
+extern const char* const kForwardKinematicsPath;  // chart 1
+extern const char* const kResolvedRatePath;       // chart 2
 
 // ṗ_ref at time t.
 Vec3 reference_velocity(double t);

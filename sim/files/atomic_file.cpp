@@ -5,9 +5,9 @@
 #include <cerrno>
 #include <filesystem>
 
-#include "sim/engine/error.h"
 #include "platform/file_system.h"
 #include "platform/path_text.h"
+#include "sim/engine/error.h"
 
 namespace sim {
 
@@ -26,12 +26,18 @@ constexpr int kMaxLinks = 40;
 // What a file that is not a regular one is, for the refusal's message.
 const char* kind_of(const fs::file_status& status) {
   switch (status.type()) {
-    case fs::file_type::directory: return "a directory";
-    case fs::file_type::character: return "a character device";
-    case fs::file_type::block: return "a block device";
-    case fs::file_type::fifo: return "a FIFO";
-    case fs::file_type::socket: return "a socket";
-    default: return "not a file";
+    case fs::file_type::directory:
+      return "a directory";
+    case fs::file_type::character:
+      return "a character device";
+    case fs::file_type::block:
+      return "a block device";
+    case fs::file_type::fifo:
+      return "a FIFO";
+    case fs::file_type::socket:
+      return "a socket";
+    default:
+      return "not a file";
   }
 }
 
@@ -41,13 +47,16 @@ fs::file_status status_of(const std::string& target) {
   return fs::symlink_status(platform::path_from_utf8(target), ec);
 }
 
-bool refused_kind(const fs::file_status& status) { return fs::exists(status) && !fs::is_regular_file(status); }
+bool refused_kind(const fs::file_status& status) {
+  return fs::exists(status) && !fs::is_regular_file(status);
+}
 
 bool streamable(const fs::file_status& status, Streaming streaming) {
   return streaming == Streaming::kAllowed && !fs::is_directory(status);
 }
 
-std::string not_regular(const std::string& path, const std::string& target, const fs::file_status& status) {
+std::string not_regular(const std::string& path, const std::string& target,
+                        const fs::file_status& status) {
   std::string what = kind_of(status);
   if (target != path) what += ", where its symbolic links end: " + target;
   return path + " is not a regular file (" + what + ")";
@@ -70,7 +79,8 @@ bool final_target(const std::string& path, std::string* target, std::string* why
     }
     p = to.is_absolute() ? to : p.parent_path() / to;
   }
-  *why = path + " is a chain of more than " + std::to_string(kMaxLinks) + " symbolic links (a loop)";
+  *why =
+      path + " is a chain of more than " + std::to_string(kMaxLinks) + " symbolic links (a loop)";
   return false;
 }
 
@@ -80,15 +90,18 @@ AtomicFile::AtomicFile(const std::string& path, Streaming streaming) : path_(pat
   if (name.empty() || name == "." || name == "..")
     throw Error(Error::kIo, "not a file name: " + path);
   std::string why;
-  if (!final_target(path, &target_path_, &why)) throw Error(Error::kIo, "cannot write " + path + ": " + why);
+  if (!final_target(path, &target_path_, &why))
+    throw Error(Error::kIo, "cannot write " + path + ": " + why);
   const fs::file_status status = status_of(target_path_);
   if (refused_kind(status)) {
     if (!streamable(status, streaming))
-      throw Error(Error::kIo, "cannot write " + path + ": " + not_regular(path, target_path_, status));
+      throw Error(Error::kIo,
+                  "cannot write " + path + ": " + not_regular(path, target_path_, status));
     stream_ = platform::open_for_streaming(target_path_);
     if (!stream_) {
-      const std::string reason = errno == ENXIO && fs::is_fifo(status) ? std::string("nobody reads the FIFO")
-                                                                        : platform::error_text(errno);
+      const std::string reason = errno == ENXIO && fs::is_fifo(status)
+                                     ? std::string("nobody reads the FIFO")
+                                     : platform::error_text(errno);
       throw Error(Error::kIo, "cannot write " + path + ": " + reason);
     }
     streams_ = true;
@@ -96,7 +109,8 @@ AtomicFile::AtomicFile(const std::string& path, Streaming streaming) : path_(pat
     return;
   }
   stream_ = platform::create_temporary(target_path_, &temp_path_);
-  if (!stream_) throw Error(Error::kIo, "cannot write " + path + ": " + platform::error_text(errno));
+  if (!stream_)
+    throw Error(Error::kIo, "cannot write " + path + ": " + platform::error_text(errno));
   done_ = false;
 }
 
@@ -138,7 +152,8 @@ void AtomicFile::finish() {
     // A write that failed earlier leaves the error flag (and maybe nothing to
     // flush): its writer reported it then; here only the flag is left.
     errno = 0;
-    if (std::fflush(stream_) != 0 || std::ferror(stream_)) fail_with_errno(errno != 0 ? errno : EIO);
+    if (std::fflush(stream_) != 0 || std::ferror(stream_))
+      fail_with_errno(errno != 0 ? errno : EIO);
     // A device or FIFO has taken every byte once flushed: nothing to sync.
     if (!streams_ && !platform::sync_stream(stream_)) fail_with_errno(errno);
     close_stream();
@@ -157,9 +172,11 @@ void AtomicFile::rename_into_place() {
 }
 
 void AtomicFile::rename_into_place_unsynced() {
-  if (!finished_ || done_) throw Error(Error::kIo, "cannot write " + path_ + ": the file is not finished");
+  if (!finished_ || done_)
+    throw Error(Error::kIo, "cannot write " + path_ + ": the file is not finished");
   // Written straight into its device: there is nothing to rename.
-  if (!streams_ && !platform::replace_file_unsynced(temp_path_, target_path_)) fail_with_errno(errno);
+  if (!streams_ && !platform::replace_file_unsynced(temp_path_, target_path_))
+    fail_with_errno(errno);
   done_ = true;
 }
 
@@ -223,8 +240,7 @@ void make_directories(const std::string& dir) {
   const std::filesystem::path place = platform::path_from_utf8(dir);
   std::filesystem::create_directories(place, ec);
   if (ec) throw Error(Error::kIo, "cannot create the directory " + dir + ": " + ec.message());
-  if (!std::filesystem::is_directory(place, ec))
-    throw Error(Error::kIo, "not a directory: " + dir);
+  if (!std::filesystem::is_directory(place, ec)) throw Error(Error::kIo, "not a directory: " + dir);
 }
 
 }  // namespace sim

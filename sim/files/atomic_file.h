@@ -27,10 +27,10 @@ enum class Streaming { kRefused, kAllowed };
 
 // What the rule says of an output at `path`.
 enum class OutputTarget {
-  kReplaceable,       // a regular file, or none: written by temporary and rename
-  kStream,            // a device or FIFO a streaming writer writes straight into
-  kNotARegularFile,   // refused: "PATH is not a regular file"
-  kCannotWrite,       // refused: its directory is missing or takes no files
+  kReplaceable,      // a regular file, or none: written by temporary and rename
+  kStream,           // a device or FIFO a streaming writer writes straight into
+  kNotARegularFile,  // refused: "PATH is not a regular file"
+  kCannotWrite,      // refused: its directory is missing or takes no files
 };
 
 // The rule applied to `path`, with the reason of a refusal in `why`; checked
@@ -101,7 +101,8 @@ class AtomicFile {
 // kReplaceable, or kStream where `streaming` allows): false with the reason
 // ("PATH is not a regular file", "the directory DIR does not exist", "DIR is
 // not a directory", "cannot write in DIR: REASON").
-bool can_replace(const std::string& path, std::string* why, Streaming streaming = Streaming::kRefused);
+bool can_replace(const std::string& path, std::string* why,
+                 Streaming streaming = Streaming::kRefused);
 
 // Removes the temporaries that AtomicFiles at `path` (its final target) left
 // behind when their writer died (a killed run's); those of a live writer

@@ -7,8 +7,8 @@
 
 #include <string>
 
-#include "sim/engine/error.h"
 #include "platform/system_library.h"
+#include "sim/engine/error.h"
 
 namespace sim {
 
@@ -51,7 +51,8 @@ LoadedFunctions<Functions> load_functions(const char* label, const char* soname,
                                           bool (*bind_all)(void* library, Functions* functions,
                                                            std::string* missing)) {
   LoadedFunctions<Functions> loaded;
-  const std::string failed = std::string("the ") + label + " library " + soname + " cannot be loaded: ";
+  const std::string failed =
+      std::string("the ") + label + " library " + soname + " cannot be loaded: ";
   std::string why;
   void* library = platform::load_system_library(soname, &why);
   if (!library) {

@@ -7,11 +7,11 @@
 #include <limits>
 #include <vector>
 
+#include "platform/file_system.h"
+#include "platform/worker_thread.h"
 #include "sim/engine/error.h"
 #include "sim/files/mat_file_check.h"
 #include "sim/files/matio_library.h"
-#include "platform/file_system.h"
-#include "platform/worker_thread.h"
 
 namespace sim {
 
@@ -86,9 +86,10 @@ MatVarPtr matvar_or_throw(matvar_t* v, const char* what) {
 MatVarPtr matvar_from_array(const char* name, const mxArray* a, int depth) {
   const char* label = name ? name : "(cell element)";
   if (depth > kMaxDepth) refuse(label, "nested too deeply for a MAT file");
-  if (!a) return matvar_or_throw(matio().VarCreate(name, MAT_C_DOUBLE, MAT_T_DOUBLE, 2,
-                                       std::vector<size_t>{0, 0}.data(), nullptr, 0),
-                         label);
+  if (!a)
+    return matvar_or_throw(matio().VarCreate(name, MAT_C_DOUBLE, MAT_T_DOUBLE, 2,
+                                             std::vector<size_t>{0, 0}.data(), nullptr, 0),
+                           label);
   const mwSize rank = mxGetNumberOfDimensions(a);
   const mwSize* d = mxGetDimensions(a);
   std::vector<size_t> dims(d, d + rank);
@@ -100,12 +101,13 @@ MatVarPtr matvar_from_array(const char* name, const mxArray* a, int depth) {
   if (const NumericClass* c = numeric_of_mx(cls)) {
     if (mxIsComplex(a)) {
       mat_complex_split_t z{mxGetData(a), mxGetImagData(a)};
-      return matvar_or_throw(matio().VarCreate(name, c->mat, c->type, r, dims.data(), n ? &z : nullptr,
-                                   MAT_F_COMPLEX),
-                     label);
+      return matvar_or_throw(
+          matio().VarCreate(name, c->mat, c->type, r, dims.data(), n ? &z : nullptr, MAT_F_COMPLEX),
+          label);
     }
-    return matvar_or_throw(matio().VarCreate(name, c->mat, c->type, r, dims.data(), n ? mxGetData(a) : nullptr, 0),
-                   label);
+    return matvar_or_throw(
+        matio().VarCreate(name, c->mat, c->type, r, dims.data(), n ? mxGetData(a) : nullptr, 0),
+        label);
   }
   if (cls == mxLOGICAL_CLASS) {
     std::vector<uint8_t> bytes(n);
@@ -117,32 +119,36 @@ MatVarPtr matvar_from_array(const char* name, const mxArray* a, int depth) {
       bytes[i] = on ? 1 : 0;
     }
     return matvar_or_throw(matio().VarCreate(name, MAT_C_UINT8, MAT_T_UINT8, r, dims.data(),
-                                 n ? bytes.data() : nullptr, MAT_F_LOGICAL),
-                   label);
+                                             n ? bytes.data() : nullptr, MAT_F_LOGICAL),
+                           label);
   }
   if (cls == mxCHAR_CLASS) {
     const size_t size = mxGetElementSize(a);
     if (size != 1 && size != 2) refuse(label, "char elements of an unexpected size");
-    return matvar_or_throw(matio().VarCreate(name, MAT_C_CHAR, size == 2 ? MAT_T_UINT16 : MAT_T_UINT8, r,
-                                 dims.data(), n ? mxGetData(a) : nullptr, 0),
-                   label);
+    return matvar_or_throw(
+        matio().VarCreate(name, MAT_C_CHAR, size == 2 ? MAT_T_UINT16 : MAT_T_UINT8, r, dims.data(),
+                          n ? mxGetData(a) : nullptr, 0),
+        label);
   }
   if (cls == mxSTRUCT_CLASS) {
     const int nfields = mxGetNumberOfFields(a);
     std::vector<const char*> names(static_cast<size_t>(nfields));
     for (int f = 0; f < nfields; ++f) names[f] = mxGetFieldNameByNumber(a, f);
-    MatVarPtr v = matvar_or_throw(matio().VarCreateStruct(name, r, dims.data(), nfields ? names.data() : nullptr,
-                                              static_cast<unsigned>(nfields)),
-                          label);
+    MatVarPtr v = matvar_or_throw(
+        matio().VarCreateStruct(name, r, dims.data(), nfields ? names.data() : nullptr,
+                                static_cast<unsigned>(nfields)),
+        label);
     for (size_t i = 0; i < n; ++i)
       for (int f = 0; f < nfields; ++f) {
         MatVarPtr field = matvar_from_array(names[f], mxGetFieldByNumber_700(a, i, f), depth + 1);
-        matio().VarFree(matio().VarSetStructFieldByIndex(v.get(), static_cast<size_t>(f), i, field.release()));
+        matio().VarFree(
+            matio().VarSetStructFieldByIndex(v.get(), static_cast<size_t>(f), i, field.release()));
       }
     return v;
   }
   if (cls == mxCELL_CLASS) {
-    MatVarPtr v = matvar_or_throw(matio().VarCreate(name, MAT_C_CELL, MAT_T_CELL, r, dims.data(), nullptr, 0), label);
+    MatVarPtr v = matvar_or_throw(
+        matio().VarCreate(name, MAT_C_CELL, MAT_T_CELL, r, dims.data(), nullptr, 0), label);
     for (size_t i = 0; i < n; ++i) {
       MatVarPtr cell = matvar_from_array(nullptr, mxGetCell_700(a, i), depth + 1);
       matio().VarFree(matio().VarSetCell(v.get(), static_cast<int>(i), cell.release()));
@@ -208,10 +214,11 @@ MxPtr array_from_matvar(const matvar_t* v, const std::string& what, int depth, B
   if (const NumericClass* c = numeric_of_mat(v->class_type)) {
     if (v->data_type != c->type || static_cast<size_t>(v->data_size) != c->size)
       refuse(what, std::string("a ") + c->name + " array holding data of another type");
-    if (v->nbytes != n * c->size) refuse(what, "an array whose data length does not match its size");
+    if (v->nbytes != n * c->size)
+      refuse(what, "an array whose data length does not match its size");
     MxPtr a = array_or_refuse(mxCreateNumericArray_700(dims.size(), dims.data(), c->mx,
-                                            v->isComplex ? mxCOMPLEX : mxREAL),
-                   what);
+                                                       v->isComplex ? mxCOMPLEX : mxREAL),
+                              what);
     if (n == 0) return a;
     if (!v->data) refuse(what, "an array without its data");
     const size_t bytes = n * c->size;
@@ -230,7 +237,9 @@ MxPtr array_from_matvar(const matvar_t* v, const std::string& what, int depth, B
     case MAT_C_CHAR: {
       size_t width;
       if (v->data_type == MAT_T_UINT16 || v->data_type == MAT_T_UTF16) width = 2;
-      else if (v->data_type == MAT_T_UINT8 || v->data_type == MAT_T_INT8 || v->data_type == MAT_T_UTF8) width = 1;
+      else if (v->data_type == MAT_T_UINT8 || v->data_type == MAT_T_INT8 ||
+               v->data_type == MAT_T_UTF8)
+        width = 1;
       else refuse(what, "text in an unknown encoding");
       if (static_cast<size_t>(v->data_size) != width || v->nbytes != n * width)
         refuse(what, "text whose length does not match its size (or is not plain ASCII)");
@@ -261,14 +270,16 @@ MxPtr array_from_matvar(const matvar_t* v, const std::string& what, int depth, B
       for (unsigned f = 0; f < nfields; ++f) {
         if (!valid_field_name(names[f])) refuse(what, "a struct with an invalid field name");
         for (unsigned g = 0; g < f; ++g)
-          if (std::strcmp(names[g], names[f]) == 0) refuse(what, "a struct with a repeated field name");
+          if (std::strcmp(names[g], names[f]) == 0)
+            refuse(what, "a struct with a repeated field name");
         fields[f] = names[f];
       }
       if (n != 0 && nfields != 0 && (!v->data || v->nbytes != n * nfields * sizeof(matvar_t*)))
         refuse(what, "a struct whose fields are missing");
-      MxPtr a = array_or_refuse(mxCreateStructArray_700(dims.size(), dims.data(), static_cast<int>(nfields),
-                                             nfields ? fields.data() : nullptr),
-                     what);
+      MxPtr a = array_or_refuse(
+          mxCreateStructArray_700(dims.size(), dims.data(), static_cast<int>(nfields),
+                                  nfields ? fields.data() : nullptr),
+          what);
       matvar_t* const* items = static_cast<matvar_t* const*>(v->data);
       for (size_t i = 0; i < n; ++i)
         for (unsigned f = 0; f < nfields; ++f) {
@@ -286,7 +297,8 @@ MxPtr array_from_matvar(const matvar_t* v, const std::string& what, int depth, B
       MxPtr a = array_or_refuse(mxCreateCellMatrix_700(v->dims[0], v->dims[1]), what);
       matvar_t* const* items = static_cast<matvar_t* const*>(v->data);
       for (size_t i = 0; i < n; ++i) {
-        MxPtr item = array_from_matvar(items[i], what + "{" + std::to_string(i + 1) + "}", depth + 1, budget);
+        MxPtr item = array_from_matvar(items[i], what + "{" + std::to_string(i + 1) + "}",
+                                       depth + 1, budget);
         mxSetCell_700(a.get(), i, item.release());
       }
       return a;
@@ -392,7 +404,9 @@ uint64_t digest_of(const matvar_t* v) {
 
 }  // namespace
 
-MatVarPtr to_matvar(const char* name, const mxArray* value) { return matvar_from_array(name, value, 0); }
+MatVarPtr to_matvar(const char* name, const mxArray* value) {
+  return matvar_from_array(name, value, 0);
+}
 
 MxPtr from_matvar(const matvar_t* var, const std::string& what) {
   Budget budget;
@@ -401,9 +415,10 @@ MxPtr from_matvar(const matvar_t* var, const std::string& what) {
 
 MatVarPtr mat_double_matrix(const char* name, size_t rows, size_t cols, const double* data) {
   size_t dims[2] = {rows, cols};
-  return matvar_or_throw(matio().VarCreate(name, MAT_C_DOUBLE, MAT_T_DOUBLE, 2, dims,
-                               rows * cols != 0 ? const_cast<double*>(data) : nullptr, 0),
-                 name);
+  return matvar_or_throw(
+      matio().VarCreate(name, MAT_C_DOUBLE, MAT_T_DOUBLE, 2, dims,
+                        rows * cols != 0 ? const_cast<double*>(data) : nullptr, 0),
+      name);
 }
 
 MatVarPtr mat_double_scalar(const char* name, double value) {
@@ -412,15 +427,16 @@ MatVarPtr mat_double_scalar(const char* name, double value) {
 
 MatVarPtr mat_text(const char* name, const std::string& text) {
   size_t dims[2] = {text.empty() ? 0u : 1u, text.size()};
-  return matvar_or_throw(matio().VarCreate(name, MAT_C_CHAR, MAT_T_UINT8, 2, dims,
-                               text.empty() ? nullptr : const_cast<char*>(text.data()), 0),
-                 name);
+  return matvar_or_throw(
+      matio().VarCreate(name, MAT_C_CHAR, MAT_T_UINT8, 2, dims,
+                        text.empty() ? nullptr : const_cast<char*>(text.data()), 0),
+      name);
 }
 
 const double* mat_doubles(const matvar_t* v, size_t rows, size_t cols, const std::string& what) {
   if (!v) refuse(what, "missing");
-  if (v->class_type != MAT_C_DOUBLE || v->isComplex || v->isLogical || v->data_type != MAT_T_DOUBLE ||
-      v->data_size != 8)
+  if (v->class_type != MAT_C_DOUBLE || v->isComplex || v->isLogical ||
+      v->data_type != MAT_T_DOUBLE || v->data_size != 8)
     refuse(what, "not a real double array");
   if (v->rank != 2 || !v->dims || v->dims[0] != rows || v->dims[1] != cols)
     refuse(what, "not a " + std::to_string(rows) + "x" + std::to_string(cols) + " array");

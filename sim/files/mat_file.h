@@ -18,8 +18,8 @@
 #include <vector>
 
 #include "host/runtime/mx.h"
-#include "sim/files/atomic_file.h"
 #include "sim/engine/block.h"
+#include "sim/files/atomic_file.h"
 
 // libmatio's types, as <matio.h> declares them (only mat_file.cpp needs more).
 typedef struct _mat_t mat_t;

@@ -22,25 +22,55 @@ constexpr uint32_t kMaxFieldNameLength = 4096;
 
 // Data element types.
 enum : uint32_t {
-  miINT8 = 1, miUINT8 = 2, miINT16 = 3, miUINT16 = 4, miINT32 = 5, miUINT32 = 6,
-  miSINGLE = 7, miDOUBLE = 9, miINT64 = 12, miUINT64 = 13, miMATRIX = 14,
-  miCOMPRESSED = 15, miUTF8 = 16, miUTF16 = 17, miUTF32 = 18,
+  miINT8 = 1,
+  miUINT8 = 2,
+  miINT16 = 3,
+  miUINT16 = 4,
+  miINT32 = 5,
+  miUINT32 = 6,
+  miSINGLE = 7,
+  miDOUBLE = 9,
+  miINT64 = 12,
+  miUINT64 = 13,
+  miMATRIX = 14,
+  miCOMPRESSED = 15,
+  miUTF8 = 16,
+  miUTF16 = 17,
+  miUTF32 = 18,
 };
 
 // Array classes (the low byte of the array flags).
 enum : uint32_t {
-  mxCELL = 1, mxSTRUCT = 2, mxCHAR = 4, mxDOUBLE = 6, mxUINT64 = 15,
+  mxCELL = 1,
+  mxSTRUCT = 2,
+  mxCHAR = 4,
+  mxDOUBLE = 6,
+  mxUINT64 = 15,
 };
 constexpr uint32_t kComplexFlag = 0x800;
 
 // Bytes per element of a numeric or text data type; 0 for any other type.
 std::size_t type_size(uint32_t type) {
   switch (type) {
-    case miINT8: case miUINT8: case miUTF8: return 1;
-    case miINT16: case miUINT16: case miUTF16: return 2;
-    case miINT32: case miUINT32: case miSINGLE: case miUTF32: return 4;
-    case miDOUBLE: case miINT64: case miUINT64: return 8;
-    default: return 0;
+    case miINT8:
+    case miUINT8:
+    case miUTF8:
+      return 1;
+    case miINT16:
+    case miUINT16:
+    case miUTF16:
+      return 2;
+    case miINT32:
+    case miUINT32:
+    case miSINGLE:
+    case miUTF32:
+      return 4;
+    case miDOUBLE:
+    case miINT64:
+    case miUINT64:
+      return 8;
+    default:
+      return 0;
   }
 }
 
@@ -136,7 +166,8 @@ class Checker {
     const bool complex = (word & kComplexFlag) != 0;
 
     Element dims = element(flags.end_padded, end);
-    if (dims.type != miINT32 || dims.bytes % 4 != 0) refuse(flags.end_padded, "dimensions of the wrong form");
+    if (dims.type != miINT32 || dims.bytes % 4 != 0)
+      refuse(flags.end_padded, "dimensions of the wrong form");
     const uint32_t rank = static_cast<uint32_t>(dims.bytes / 4);
     if (rank < 2 || rank > kMaxRank) refuse(dims.data, "an array of impossible rank");
     // The element count, bounded by the file: every element takes at least a byte.
@@ -157,20 +188,25 @@ class Checker {
       std::size_t per_element = 1;
       if (cls == mxSTRUCT) {
         Element length = element(at, end);
-        if (length.type != miINT32 || length.bytes != 4) refuse(at, "a field name length of the wrong form");
+        if (length.type != miINT32 || length.bytes != 4)
+          refuse(at, "a field name length of the wrong form");
         const uint32_t field_length = u32(length.data);
-        if (field_length == 0 || field_length > kMaxFieldNameLength) refuse(at, "an impossible field name length");
+        if (field_length == 0 || field_length > kMaxFieldNameLength)
+          refuse(at, "an impossible field name length");
         Element names = element(length.end_padded, end);
-        if (names.type != miINT8 || names.bytes % field_length != 0) refuse(length.end_padded, "field names of the wrong form");
+        if (names.type != miINT8 || names.bytes % field_length != 0)
+          refuse(length.end_padded, "field names of the wrong form");
         per_element = names.bytes / field_length;
         for (std::size_t f = 0; f < per_element; ++f) {
           const uint8_t* slot = data_ + names.data + f * field_length;
-          if (std::memchr(slot, 0, field_length) == nullptr) refuse(names.data, "a field name without its end");
+          if (std::memchr(slot, 0, field_length) == nullptr)
+            refuse(names.data, "a field name without its end");
         }
         at = names.end_padded;
       }
       // Each value is an array element of at least its 8-byte tag.
-      if (per_element != 0 && count > (end - at) / 8 / per_element) refuse(at, "fewer values than the array's size");
+      if (per_element != 0 && count > (end - at) / 8 / per_element)
+        refuse(at, "fewer values than the array's size");
       const std::size_t values = count * per_element;
       for (std::size_t i = 0; i < values; ++i) {
         Element v = element(at, end);
@@ -184,8 +220,10 @@ class Checker {
         if (at == end && count == 0) break;  // an empty array may come without its data
         Element values = element(at, end);
         const std::size_t size = type_size(values.type);
-        if (size == 0 || (cls != mxCHAR && values.type >= miUTF8)) refuse(at, "array data of an unknown type");
-        if (count > size_ || values.bytes != count * size) refuse(at, "array data whose length does not match its size");
+        if (size == 0 || (cls != mxCHAR && values.type >= miUTF8))
+          refuse(at, "array data of an unknown type");
+        if (count > size_ || values.bytes != count * size)
+          refuse(at, "array data whose length does not match its size");
         at = values.end_padded;
       }
     } else {
@@ -214,13 +252,15 @@ bool check_mat_file(const uint8_t* data, std::size_t size, std::string* why) {
 bool check_mat_file(const std::string& path, std::string* why) {
   std::error_code ec;
   if (std::filesystem::is_directory(path, ec)) {
-    *why = std::string(kMatFileUnreadable) + ": " + std::make_error_code(std::errc::is_a_directory).message();
+    *why = std::string(kMatFileUnreadable) + ": " +
+           std::make_error_code(std::errc::is_a_directory).message();
     return false;
   }
   errno = 0;
   std::ifstream in(path, std::ios::binary);
   if (!in) {
-    *why = std::string(kMatFileUnreadable) + (errno != 0 ? std::string(": ") + std::strerror(errno) : "");
+    *why = std::string(kMatFileUnreadable) +
+           (errno != 0 ? std::string(": ") + std::strerror(errno) : "");
     return false;
   }
   std::vector<uint8_t> bytes;

@@ -17,10 +17,12 @@ bool bind_all(void* library, MatioFunctions* f, std::string* missing) {
          bind_function(library, "Mat_GetVersion", &f->GetVersion, missing) &&
          bind_function(library, "Mat_VarCreate", &f->VarCreate, missing) &&
          bind_function(library, "Mat_VarCreateStruct", &f->VarCreateStruct, missing) &&
-         bind_function(library, "Mat_VarSetStructFieldByIndex", &f->VarSetStructFieldByIndex, missing) &&
+         bind_function(library, "Mat_VarSetStructFieldByIndex", &f->VarSetStructFieldByIndex,
+                       missing) &&
          bind_function(library, "Mat_VarSetCell", &f->VarSetCell, missing) &&
          bind_function(library, "Mat_VarGetNumberOfFields", &f->VarGetNumberOfFields, missing) &&
-         bind_function(library, "Mat_VarGetStructFieldnames", &f->VarGetStructFieldnames, missing) &&
+         bind_function(library, "Mat_VarGetStructFieldnames", &f->VarGetStructFieldnames,
+                       missing) &&
          bind_function(library, "Mat_VarWrite", &f->VarWrite, missing) &&
          bind_function(library, "Mat_VarRead", &f->VarRead, missing) &&
          bind_function(library, "Mat_VarReadNext", &f->VarReadNext, missing) &&

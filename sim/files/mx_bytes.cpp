@@ -68,10 +68,19 @@ void append(const mxArray* a, std::string* out, int depth) {
 
 size_t element_size(int cls) {
   switch (cls) {
-    case mxDOUBLE_CLASS: case mxINT64_CLASS: case mxUINT64_CLASS: return 8;
-    case mxSINGLE_CLASS: case mxINT32_CLASS: case mxUINT32_CLASS: return 4;
-    case mxINT16_CLASS: case mxUINT16_CLASS: return 2;
-    default: return 1;  // int8, uint8, logical, char (one byte each in this host)
+    case mxDOUBLE_CLASS:
+    case mxINT64_CLASS:
+    case mxUINT64_CLASS:
+      return 8;
+    case mxSINGLE_CLASS:
+    case mxINT32_CLASS:
+    case mxUINT32_CLASS:
+      return 4;
+    case mxINT16_CLASS:
+    case mxUINT16_CLASS:
+      return 2;
+    default:
+      return 1;  // int8, uint8, logical, char (one byte each in this host)
   }
 }
 
@@ -107,8 +116,8 @@ class Reader {
       n *= d;
     }
     if (n > limits_.elements)
-      fail("a value of " + std::to_string(n) + " elements (at most " + std::to_string(limits_.elements) +
-           " here)");
+      fail("a value of " + std::to_string(n) + " elements (at most " +
+           std::to_string(limits_.elements) + " here)");
     if (cls == mxSTRUCT_CLASS) return structure(rank, dims, n, depth);
     if (cls == mxCELL_CLASS) return cells(dims, n, depth);
     const size_t size = element_size(cls);
@@ -131,15 +140,16 @@ class Reader {
   MxPtr structure(uint64_t rank, const mwSize* dims, uint64_t n, int depth) {
     const uint64_t nfields = get(4);
     if (nfields > limits_.fields)
-      fail("a struct of " + std::to_string(nfields) + " fields (at most " + std::to_string(limits_.fields) +
-           " here)");
+      fail("a struct of " + std::to_string(nfields) + " fields (at most " +
+           std::to_string(limits_.fields) + " here)");
     // Each field of each element takes a byte at least (a null): the struct
     // the host would create for more is refused before it is.
     if (nfields > left() || (n != 0 && nfields > left() / n)) fail("more struct fields than bytes");
     std::vector<std::string> names;
     for (uint64_t f = 0; f < nfields; ++f) {
       const uint64_t length = get(4);
-      if (length == 0 || length > kMaxFieldName) fail("a field name of " + std::to_string(length) + " characters");
+      if (length == 0 || length > kMaxFieldName)
+        fail("a field name of " + std::to_string(length) + " characters");
       names.emplace_back(take(length), length);
     }
     // Sorted, not pairwise: a struct of many fields costs n log n.

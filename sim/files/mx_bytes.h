@@ -22,9 +22,9 @@ void append_mx_bytes(const mxArray* value, std::string* out);
 // values it expects refuses bigger claims before it creates anything, so that
 // what bytes can make it allocate is bounded by that shape, not by the bytes.
 struct MxLimits {
-  int depth = 64;                    // levels of struct and cell below the value
-  uint64_t elements = UINT64_MAX;    // of any one value
-  uint64_t fields = UINT64_MAX;      // of any one struct
+  int depth = 64;                  // levels of struct and cell below the value
+  uint64_t elements = UINT64_MAX;  // of any one value
+  uint64_t fields = UINT64_MAX;    // of any one struct
 };
 
 // Reads one value from `bytes` starting at `*pos` and moves `*pos` past it.

@@ -5,10 +5,10 @@
 #include <set>
 #include <string>
 
-#include "sim/files/atomic_file.h"
-#include "sim/engine/error.h"
 #include "platform/file_system.h"
 #include "platform/path_text.h"
+#include "sim/engine/error.h"
+#include "sim/files/atomic_file.h"
 
 namespace sim {
 
@@ -36,7 +36,8 @@ void commit_together(const std::vector<AtomicFile*>& files) {
     // A directory in a file's place would stop the set midway: found first.
     std::error_code ec;
     for (AtomicFile* f : files)
-      if (std::filesystem::is_directory(std::filesystem::symlink_status(platform::path_from_utf8(f->target_path()), ec)))
+      if (std::filesystem::is_directory(
+              std::filesystem::symlink_status(platform::path_from_utf8(f->target_path()), ec)))
         f->fail("a directory is in its place");
     // Each rename is made durable by one sync of its directory after the
     // last: a sync per file would wait for the disk once per file.
@@ -66,7 +67,8 @@ void OutputSet::commit() {
   commit_together(files_);
   // Gone already or not removable: the run's files are in place either way.
   std::error_code ec;
-  for (const std::string& path : retired_) std::filesystem::remove(platform::path_from_utf8(path), ec);
+  for (const std::string& path : retired_)
+    std::filesystem::remove(platform::path_from_utf8(path), ec);
 }
 
 }  // namespace sim

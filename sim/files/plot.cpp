@@ -7,9 +7,9 @@
 #include <cmath>
 #include <filesystem>
 
-#include "sim/engine/error.h"
 #include "platform/file_system.h"
 #include "platform/path_text.h"
+#include "sim/engine/error.h"
 #include "sim/files/plot_points.h"
 #include "sim/files/png_check.h"
 
@@ -33,14 +33,18 @@ constexpr int kPathSegments = 1500;
 std::string plot_settings(const std::string& output) {
   return "if (strstrt(GPVAL_TERMINALS, 'pngcairo') > 0) {\n"
          "  set terminal pngcairo size 320,240 noenhanced font 'sans,11'\n"
-         "  set output " + gnuplot_quote(output) + "\n"
+         "  set output " +
+         gnuplot_quote(output) +
+         "\n"
          "  plot [0:1] [0:1] 0.5 notitle\n"
          "  reset\n"
          "  set terminal pngcairo size 1500,760 noenhanced font 'sans,11'\n"
          "} else {\n"
          "  set terminal png size 1500,760 noenhanced\n"
          "}\n"
-         "set output " + gnuplot_quote(output) + "\n"
+         "set output " +
+         gnuplot_quote(output) +
+         "\n"
          "set datafile missing 'NaN'\n";
 }
 
@@ -81,12 +85,13 @@ std::string plot_commands(const TraceColumns& trace) {
       path_length.add({lengths.values(0)[i], lengths.values(1)[i]});
       ref_length.add({lengths.values(2)[i], lengths.values(3)[i]});
     }
-  EvenAlongPath path(n, path_length.length(), kPathSegments), ref(n, ref_length.length(), kPathSegments);
+  EvenAlongPath path(n, path_length.length(), kPathSegments),
+      ref(n, ref_length.length(), kPathSegments);
   ColumnExtremes z(t0, t1, kTimeColumns, false), z_ref(t0, t1, kTimeColumns, false);
   // A zero error has no place on a log scale: it is left out.
   ColumnExtremes error(t0, t1, kTimeColumns, true);
-  ColumnParts parts(trace, {kColumnT, kColumnP, kColumnP + 1, kColumnP + 2, kColumnPRef, kColumnPRef + 1,
-                            kColumnPRef + 2, kColumnError});
+  ColumnParts parts(trace, {kColumnT, kColumnP, kColumnP + 1, kColumnP + 2, kColumnPRef,
+                            kColumnPRef + 1, kColumnPRef + 2, kColumnError});
   while (parts.next())
     for (std::size_t i = 0; i < parts.count(); ++i) {
       const double t = parts.values(0)[i];
@@ -149,7 +154,9 @@ std::string gnuplot_quote(const std::string& text) {
 
 namespace {
 
-std::string file_name(const std::string& path) { return platform::path_from_utf8(path).filename().string(); }
+std::string file_name(const std::string& path) {
+  return platform::path_from_utf8(path).filename().string();
+}
 
 }  // namespace
 
@@ -206,8 +213,10 @@ std::unique_ptr<AtomicFile> PlotJob::finish(PlotOutcome* outcome) {
   data_.reset();  // read: the scratch file goes
   if (!child.succeeded) {
     std::string messages = child.messages;
-    while (!messages.empty() && (messages.back() == '\n' || messages.back() == ' ')) messages.pop_back();
-    png_->fail("gnuplot could not draw the plot" + (messages.empty() ? std::string() : ": " + messages));
+    while (!messages.empty() && (messages.back() == '\n' || messages.back() == ' '))
+      messages.pop_back();
+    png_->fail("gnuplot could not draw the plot" +
+               (messages.empty() ? std::string() : ": " + messages));
   }
   // gnuplot exits with success also when its own write failed.
   platform::MappedFile bytes;
@@ -220,8 +229,8 @@ std::unique_ptr<AtomicFile> PlotJob::finish(PlotOutcome* outcome) {
   return std::move(png_);
 }
 
-std::unique_ptr<AtomicFile> draw_plot(const std::string& png_path, const std::vector<TraceRow>& rows,
-                                      PlotOutcome* outcome) {
+std::unique_ptr<AtomicFile> draw_plot(const std::string& png_path,
+                                      const std::vector<TraceRow>& rows, PlotOutcome* outcome) {
   if (rows.size() < 2) {  // nothing to draw: no gnuplot, no temporary
     *outcome = PlotOutcome::kTooFewSamples;
     return nullptr;

@@ -7,8 +7,8 @@
 #include <string>
 #include <vector>
 
-#include "sim/files/atomic_file.h"
 #include "platform/child_process.h"
+#include "sim/files/atomic_file.h"
 #include "sim/files/trace.h"
 #include "sim/files/trace_columns.h"
 
@@ -59,8 +59,8 @@ class PlotJob {
 };
 
 // A PlotJob started, drawn and finished in one go.
-std::unique_ptr<AtomicFile> draw_plot(const std::string& png_path, const std::vector<TraceRow>& rows,
-                                      PlotOutcome* outcome);
+std::unique_ptr<AtomicFile> draw_plot(const std::string& png_path,
+                                      const std::vector<TraceRow>& rows, PlotOutcome* outcome);
 
 // draw_plot, then the rename into place.
 PlotOutcome write_plot(const std::string& png_path, const std::vector<TraceRow>& rows);

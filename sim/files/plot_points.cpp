@@ -10,7 +10,9 @@ namespace sim {
 namespace {
 
 bool is_break(const PlotPoint& p) { return std::isnan(p.x) || std::isnan(p.y); }
-double step_length(const PlotPoint& a, const PlotPoint& b) { return std::hypot(b.x - a.x, b.y - a.y); }
+double step_length(const PlotPoint& a, const PlotPoint& b) {
+  return std::hypot(b.x - a.x, b.y - a.y);
+}
 
 }  // namespace
 
@@ -18,7 +20,9 @@ ColumnExtremes::ColumnExtremes(double t0, double t1, int columns, bool positive_
     : t0_(t0), width_(t1 > t0 && columns > 0 ? (t1 - t0) / columns : 0), columns_(columns),
       positive_only_(positive_only) {}
 
-bool ColumnExtremes::drawable(double v) const { return !std::isnan(v) && (!positive_only_ || v > 0); }
+bool ColumnExtremes::drawable(double v) const {
+  return !std::isnan(v) && (!positive_only_ || v > 0);
+}
 
 int ColumnExtremes::column_of(double t) const {
   if (!(width_ > 0)) return 0;
@@ -80,7 +84,8 @@ void PathLength::add(const PlotPoint& p) {
 }
 
 EvenAlongPath::EvenAlongPath(std::size_t size, double length, int segments)
-    : size_(size), keep_all_(size <= 2 || segments < 1), spacing_(keep_all_ ? 0 : length / segments) {}
+    : size_(size), keep_all_(size <= 2 || segments < 1),
+      spacing_(keep_all_ ? 0 : length / segments) {}
 
 void EvenAlongPath::add(const PlotPoint& p) {
   const std::size_t i = next_++;
@@ -88,7 +93,8 @@ void EvenAlongPath::add(const PlotPoint& p) {
     points_.push_back(p);
   } else if (i + 1 == size_) {
     points_.push_back(p);  // the last point, always kept
-  } else if (spacing_ > 0) {  // else a path that does not move, or of no finite length: its ends only
+  } else if (spacing_ >
+             0) {  // else a path that does not move, or of no finite length: its ends only
     const bool after_break = is_break(previous_);
     if (is_break(p) || after_break) {
       points_.push_back(p);

@@ -48,14 +48,16 @@ bool check_png(const uint8_t* data, std::size_t size, std::string* why) {
   std::size_t at = sizeof kSignature;
   bool first = true, image_data = false;
   while (at < size) {
-    if (size - at < kChunkOverhead) return refuse(why, "a chunk cut short at byte " + std::to_string(at));
+    if (size - at < kChunkOverhead)
+      return refuse(why, "a chunk cut short at byte " + std::to_string(at));
     const uint32_t length = big_endian(data + at);
     const uint8_t* type = data + at + 4;
     if (length > kMaxChunkLength || length > size - at - kChunkOverhead)
       return refuse(why, "a chunk longer than the file at byte " + std::to_string(at));
     const std::string name(reinterpret_cast<const char*>(type), 4);
     const uint32_t crc = crc32_of(type, 4 + length);
-    if (crc != big_endian(type + 4 + length)) return refuse(why, "a damaged " + name + " chunk (CRC)");
+    if (crc != big_endian(type + 4 + length))
+      return refuse(why, "a damaged " + name + " chunk (CRC)");
     if (first && name != "IHDR") return refuse(why, "no IHDR chunk first");
     first = false;
     if (name == "IDAT") image_data = true;

@@ -9,10 +9,10 @@
 namespace sim {
 
 namespace {
-constexpr auto kQuietPeriod = std::chrono::seconds(1);      // no bar for shorter runs
+constexpr auto kQuietPeriod = std::chrono::seconds(1);  // no bar for shorter runs
 constexpr auto kRedrawPeriod = std::chrono::milliseconds(100);
 constexpr int kBarWidth = 40;
-constexpr long kClockEvery = 64;  // samples between clock readings
+constexpr long kClockEvery = 64;     // samples between clock readings
 constexpr double kFixedBelow = 1e9;  // times drawn with three decimals
 }  // namespace
 

@@ -11,7 +11,7 @@ namespace sim {
 class ProgressBar : public SampleSink {
  public:
   ProgressBar(double start_time, double stop_time);
-  ~ProgressBar();  // clears the bar
+  ~ProgressBar();                              // clears the bar
   void record(const LoopSignals& s) override;  // allocates nothing
   void finish();
 

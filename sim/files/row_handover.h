@@ -39,9 +39,9 @@ class RowHandover {
   void hand_over();  // the block being filled, with what it holds
 
   const std::size_t block_rows_;
-  std::vector<TraceRow> rows_;        // every block, one after the other
-  std::vector<std::size_t> counts_;   // the rows of each block handed over
-  std::size_t filling_ = 0;           // rows in the block being filled
+  std::vector<TraceRow> rows_;       // every block, one after the other
+  std::vector<std::size_t> counts_;  // the rows of each block handed over
+  std::size_t filling_ = 0;          // rows in the block being filled
   std::mutex mutex_;
   std::condition_variable changed_;
   // Guarded by mutex_: blocks handed over and blocks given back, counted

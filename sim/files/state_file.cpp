@@ -52,7 +52,8 @@ MxPtr identity_value(const ModelIdentity& id) {
   throw Error(Error::kInput, "state file " + path + ": " + why);
 }
 
-const mxArray* field(const mxArray* s, const char* name, const std::string& path, const char* what) {
+const mxArray* field(const mxArray* s, const char* name, const std::string& path,
+                     const char* what) {
   if (!s || !mxIsStruct(s) || mxGetNumberOfElements(s) != 1)
     refuse(path, std::string(what) + " is not a 1x1 struct");
   const mxArray* f = mxGetField_700(s, 0, name);
@@ -189,28 +190,35 @@ SavedState load_state(const std::string& path, const ModelIdentity& identity) {
   if (text(field(model.get(), "name", path, "model"), path, "model.name") != kModelName)
     refuse(path, "saved for another model");
   ModelIdentity saved;
-  const double* c = doubles(field(model.get(), "checksum", path, "model"), 1, 4, path, "model.checksum");
+  const double* c =
+      doubles(field(model.get(), "checksum", path, "model"), 1, 4, path, "model.checksum");
   for (int k = 0; k < 4; ++k) saved.model[k] = c[k];
-  c = doubles(field(model.get(), "machine_checksum", path, "model"), 1, 4, path, "model.machine_checksum");
+  c = doubles(field(model.get(), "machine_checksum", path, "model"), 1, 4, path,
+              "model.machine_checksum");
   for (int k = 0; k < 4; ++k) saved.machine[k] = c[k];
-  c = doubles(field(model.get(), "chart_checksums", path, "model"), 3, 4, path, "model.chart_checksums");
+  c = doubles(field(model.get(), "chart_checksums", path, "model"), 3, 4, path,
+              "model.chart_checksums");
   for (int ch = 0; ch < 3; ++ch)
     for (int k = 0; k < 4; ++k) saved.charts[ch][k] = c[ch + 3 * k];
   if (!(saved == identity))
-    refuse(path, "saved by another version of the Varnholt model (its checksums differ from the "
-                 "loaded model library's)");
+    refuse(path,
+           "saved by another version of the Varnholt model (its checksums differ from the "
+           "loaded model library's)");
 
   // The integrator.
   SavedState state;
   const mxArray* in = integrator.get();
-  const std::string solver = text(field(in, "solver", path, "integrator"), path, "integrator.solver");
+  const std::string solver =
+      text(field(in, "solver", path, "integrator"), path, "integrator.solver");
   if (!parse_solver(solver, &state.solver)) refuse(path, "unknown solver \"" + solver + "\"");
   state.step = finite_scalar(field(in, "step", path, "integrator"), path, "integrator.step");
   if (!(state.step > 0)) refuse(path, "integrator.step is not positive");
   state.gain = finite_scalar(field(in, "gain", path, "integrator"), path, "integrator.gain");
   IntegratorState& is = state.integrator;
-  is.grid_origin = finite_scalar(field(in, "grid_origin", path, "integrator"), path, "integrator.grid_origin");
-  const double index = finite_scalar(field(in, "step_index", path, "integrator"), path, "integrator.step_index");
+  is.grid_origin =
+      finite_scalar(field(in, "grid_origin", path, "integrator"), path, "integrator.grid_origin");
+  const double index =
+      finite_scalar(field(in, "step_index", path, "integrator"), path, "integrator.step_index");
   if (index < 0 || index >= kMaxExactInteger || index != std::floor(index))
     refuse(path, "integrator.step_index is not a whole number of steps");
   is.step_index = static_cast<long>(index);
@@ -240,7 +248,8 @@ SavedState load_state(const std::string& path, const ModelIdentity& identity) {
     if (!p || !ch || !st) refuse(path, label + " is incomplete");
     if (text(p, path, label + ".path") != paths[i] ||
         finite_scalar(ch, path, label + ".chart") != charts[i])
-      refuse(path, label + " is not the block " + paths[i] + " of chart " + std::to_string(charts[i]));
+      refuse(path,
+             label + " is not the block " + paths[i] + " of chart " + std::to_string(charts[i]));
     state.block_states.emplace_back(mxDuplicateArray(st));
   }
   return state;

@@ -14,10 +14,10 @@
 #include <string>
 #include <vector>
 
-#include "sim/files/mat_file.h"
 #include "sim/engine/model_identity.h"
 #include "sim/engine/saved_state.h"
 #include "sim/engine/simulation.h"
+#include "sim/files/mat_file.h"
 
 namespace sim {
 

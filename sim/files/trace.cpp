@@ -21,9 +21,8 @@ void Trace::record(const LoopSignals& s) { rows_.push_back(row_of(s)); }
 // std::to_chars with a precision writes what printf's "%.17g" writes (NaN and
 // infinities included), without parsing a format for every number.
 int format_csv_line(const TraceRow& r, char* buffer) {
-  const double values[] = {r.t,      r.q[0],    r.q[1],    r.q[2],     r.qdot[0],
-                           r.qdot[1], r.qdot[2], r.p[0],    r.p[1],     r.p[2],
-                           r.p_ref[0], r.p_ref[1], r.p_ref[2], r.error};
+  const double values[] = {r.t,    r.q[0], r.q[1], r.q[2],     r.qdot[0],  r.qdot[1],  r.qdot[2],
+                           r.p[0], r.p[1], r.p[2], r.p_ref[0], r.p_ref[1], r.p_ref[2], r.error};
   char* p = buffer;
   char* const end = buffer + kCsvLineMax;
   for (const double v : values) {
@@ -47,7 +46,8 @@ constexpr std::size_t kRowsPerBlock = 256;
 }  // namespace
 
 CsvTraceWriter::CsvTraceWriter(const std::string& path)
-    : file_(path, Streaming::kAllowed), rows_(std::make_unique<RowHandover>(kHandoverBlocks, kRowsPerBlock)) {
+    : file_(path, Streaming::kAllowed),
+      rows_(std::make_unique<RowHandover>(kHandoverBlocks, kRowsPerBlock)) {
   file_.write(kTraceCsvHeader, std::strlen(kTraceCsvHeader));
   file_.write("\n", 1);
   worker_ = platform::start_worker([this] { write_lines(); });

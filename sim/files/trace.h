@@ -9,8 +9,8 @@
 #include <utility>
 #include <vector>
 
-#include "sim/files/atomic_file.h"
 #include "sim/engine/simulation.h"
+#include "sim/files/atomic_file.h"
 
 namespace sim {
 
@@ -54,8 +54,8 @@ class CsvTraceWriter : public SampleSink {
   ~CsvTraceWriter();  // stops the worker; the temporary is removed unless committed
   CsvTraceWriter(const CsvTraceWriter&) = delete;
   CsvTraceWriter& operator=(const CsvTraceWriter&) = delete;
-  void record(const LoopSignals& s) override;        // throws I/O
-  void write(const TraceRow& row);                   // the same for a recorded row
+  void record(const LoopSignals& s) override;  // throws I/O
+  void write(const TraceRow& row);             // the same for a recorded row
   // No more rows: the worker writes the last ones and syncs the file while
   // the caller goes on (finishing its other files, say).
   void end_rows();

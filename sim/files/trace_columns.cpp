@@ -27,13 +27,15 @@ void RowColumns::read(int c, std::size_t first, std::size_t count, double* out) 
 }
 
 ColumnParts::ColumnParts(const TraceColumns& trace, std::vector<int> columns)
-    : trace_(trace), columns_(std::move(columns)), buffers_(columns_.size(), std::vector<double>(kPartRows)) {}
+    : trace_(trace), columns_(std::move(columns)),
+      buffers_(columns_.size(), std::vector<double>(kPartRows)) {}
 
 bool ColumnParts::next() {
   first_ += count_;
   count_ = std::min(kPartRows, trace_.rows() - first_);
   if (count_ == 0) return false;
-  for (std::size_t k = 0; k < columns_.size(); ++k) trace_.read(columns_[k], first_, count_, buffers_[k].data());
+  for (std::size_t k = 0; k < columns_.size(); ++k)
+    trace_.read(columns_[k], first_, count_, buffers_[k].data());
   return true;
 }
 

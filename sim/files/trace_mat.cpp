@@ -28,8 +28,8 @@ struct Signal {
 // Named as the CSV columns are; "tracking_error", not "error": a variable of
 // that name would hide MATLAB's error function from whoever loads the file.
 constexpr Signal kSignals[] = {
-    {"t", kColumnT, 1},     {"q", kColumnQ, 3},         {"qdot", kColumnQdot, 3},
-    {"p", kColumnP, 3},     {"p_ref", kColumnPRef, 3},  {"tracking_error", kColumnError, 1},
+    {"t", kColumnT, 1}, {"q", kColumnQ, 3},        {"qdot", kColumnQdot, 3},
+    {"p", kColumnP, 3}, {"p_ref", kColumnPRef, 3}, {"tracking_error", kColumnError, 1},
 };
 
 // The bytes of a variable before its data, and how many of them there are.
@@ -62,7 +62,8 @@ std::string file_header() {
   char text[117];
   const std::time_t now = std::time(nullptr);
   char when[64] = "";
-  if (const std::tm* utc = std::gmtime(&now)) std::strftime(when, sizeof when, "%a %b %d %H:%M:%S %Y UTC", utc);
+  if (const std::tm* utc = std::gmtime(&now))
+    std::strftime(when, sizeof when, "%a %b %d %H:%M:%S %Y UTC", utc);
   std::snprintf(text, sizeof text, "MATLAB 5.0 MAT-file, Created by: varnholt on %s", when);
   std::string header(text);
   header.append(116 + 8 - header.size(), ' ');
@@ -104,7 +105,8 @@ bool trace_fits_mat_file(std::size_t rows, std::string* why) {
   // The widest variable's size, and its row count, must fit their 32-bit fields.
   constexpr std::size_t kMaxBytes = std::numeric_limits<uint32_t>::max() - 64;
   if (rows <= kMaxBytes / (3 * sizeof(double))) return true;
-  *why = "a trace of " + std::to_string(rows) + " samples is too long for a MAT file (its format holds "
+  *why = "a trace of " + std::to_string(rows) +
+         " samples is too long for a MAT file (its format holds "
          "at most 4 GiB in a variable; --no-mat runs without it)";
   return false;
 }

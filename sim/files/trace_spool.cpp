@@ -7,8 +7,8 @@
 #include <cerrno>
 #include <filesystem>
 
-#include "sim/engine/error.h"
 #include "platform/path_text.h"
+#include "sim/engine/error.h"
 
 namespace sim {
 
@@ -23,7 +23,8 @@ constexpr std::size_t kBlockBytes = kBlockRows * kTraceColumns * sizeof(double);
 
 TraceSpool::TraceSpool(const std::string& dir, const std::string& serves) : serves_(serves) {
   try {
-    file_ = std::make_unique<AtomicFile>((platform::path_from_utf8(dir) / kTraceSpoolName).string());
+    file_ =
+        std::make_unique<AtomicFile>((platform::path_from_utf8(dir) / kTraceSpoolName).string());
   } catch (const Error& e) {
     fail(e.what());
   }
@@ -51,7 +52,8 @@ void TraceSpool::write(const TraceRow& row) {
 
 void TraceSpool::write_block(std::size_t count) {
   try {
-    for (int c = 0; c < kTraceColumns; ++c) file_->write(&block_[c * kBlockRows], count * sizeof(double));
+    for (int c = 0; c < kTraceColumns; ++c)
+      file_->write(&block_[c * kBlockRows], count * sizeof(double));
   } catch (const Error& e) {
     failed_ = true;
     fail(e.what());
@@ -82,8 +84,9 @@ void TraceSpool::read(int c, std::size_t first, std::size_t count, double* out) 
     const std::size_t block = first / kBlockRows, within = first % kBlockRows;
     const std::size_t block_rows = std::min(kBlockRows, rows_ - block * kBlockRows);
     const std::size_t n = std::min(count, block_rows - within);
-    const std::uint64_t offset = static_cast<std::uint64_t>(block) * kBlockBytes +
-                                 (static_cast<std::uint64_t>(c) * block_rows + within) * sizeof(double);
+    const std::uint64_t offset =
+        static_cast<std::uint64_t>(block) * kBlockBytes +
+        (static_cast<std::uint64_t>(c) * block_rows + within) * sizeof(double);
     if (!reader_->read_at(offset, out, n * sizeof(double))) fail(platform::error_text(errno));
     out += n;
     first += n;

@@ -7,9 +7,9 @@
 #include <string>
 #include <vector>
 
-#include "sim/files/atomic_file.h"
 #include "platform/file_system.h"
 #include "sim/engine/simulation.h"
+#include "sim/files/atomic_file.h"
 #include "sim/files/trace_columns.h"
 
 namespace sim {
@@ -46,7 +46,7 @@ class TraceSpool : public SampleSink, public TraceColumns {
   std::vector<double> block_;  // the block being filled, column after column
   std::size_t in_block_ = 0;   // rows in it so far
   std::size_t rows_ = 0;
-  bool failed_ = false;  // a write failed: the file is gone
+  bool failed_ = false;                           // a write failed: the file is gone
   std::unique_ptr<platform::FileReader> reader_;  // once ended
 };
 

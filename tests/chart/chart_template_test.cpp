@@ -7,10 +7,10 @@
 #include <set>
 #include <string>
 
-#include "model/chart/chart_marshallers.h"
-#include "model/chart/charts.h"
 #include "host/runtime/host_session.h"
 #include "host/standin/test_hooks.h"
+#include "model/chart/chart_marshallers.h"
+#include "model/chart/charts.h"
 #include "model/machine/machine.h"
 #include "model/shared/chart_instance.h"
 #include "model/shared/machine_globals.h"
@@ -149,8 +149,8 @@ TEST_F(ChartTemplateTest, WriteMarshallersImportWithTheirChecks) {
       {"scalar", shape_from_mx<ValueShape::kScalar>, [] { return mxCreateDoubleScalar(7); }, true},
       {"3-vector", shape_from_mx<ValueShape::kVector3>,
        [] { return mxCreateDoubleMatrix_730(1, 3, mxREAL); }, true},
-      {"3-vector given 1x1", shape_from_mx<ValueShape::kVector3>, [] { return mxCreateDoubleScalar(7); },
-       false},
+      {"3-vector given 1x1", shape_from_mx<ValueShape::kVector3>,
+       [] { return mxCreateDoubleScalar(7); }, false},
       {"matrix", shape_from_mx<ValueShape::kMatrix3x3>,
        [] { return mxCreateDoubleMatrix_730(3, 3, mxREAL); }, true},
       {"matrix given 9x2", shape_from_mx<ValueShape::kMatrix3x3>,

@@ -69,13 +69,13 @@ std::vector<std::vector<double>> sample_inputs() {
   std::vector<std::vector<double>> inputs;
   for (int k = 0; k < 600; ++k) {
     std::vector<double> u = {angle(rng), angle(rng), angle(rng), unit(rng), unit(rng), unit(rng)};
-    if (k % 5 == 1) u[2] = -std::atan(2.5);         // 0.5·cos q3 + 0.2·sin q3 = 0
-    if (k % 5 == 2) u[2] = M_PI - std::atan(2.5);   // the same, the other branch
-    if (k % 7 == 3) u[3] = u[4] = u[5] = 0.0;       // a zero velocity
-    if (k % 7 == 4) u[3 + k % 3] = -0.0;            // a signed zero in it
+    if (k % 5 == 1) u[2] = -std::atan(2.5);        // 0.5·cos q3 + 0.2·sin q3 = 0
+    if (k % 5 == 2) u[2] = M_PI - std::atan(2.5);  // the same, the other branch
+    if (k % 7 == 3) u[3] = u[4] = u[5] = 0.0;      // a zero velocity
+    if (k % 7 == 4) u[3 + k % 3] = -0.0;           // a signed zero in it
     if (k % 11 == 5) u[3 + k % 3] = wide(rng) * 1e300;
     if (k % 13 == 6) u[3 + k % 3] = k % 2 ? kInf : kNaN;
-    if (k % 17 == 7) u[k % 3] = wide(rng) * 1e6;    // far-wound joints
+    if (k % 17 == 7) u[k % 3] = wide(rng) * 1e6;  // far-wound joints
     inputs.push_back(u);
   }
   for (double q : {0.0, -0.0, M_PI / 2, -M_PI / 2, M_PI}) {
@@ -88,9 +88,9 @@ std::vector<std::vector<double>> sample_inputs() {
 TEST_F(ReferenceRatesTest, JacobianAndRatesAgreeBitForBitWithTheScriptAndThePlainPseudoInverse) {
   int compared = 0;
   for (const std::vector<double>& u : sample_inputs()) {
-    SCOPED_TRACE(::testing::Message() << std::hexfloat << "u = (" << u[0] << ", " << u[1] << ", "
-                                      << u[2] << ", " << u[3] << ", " << u[4] << ", " << u[5]
-                                      << ")");
+    SCOPED_TRACE(::testing::Message()
+                 << std::hexfloat << "u = (" << u[0] << ", " << u[1] << ", " << u[2] << ", " << u[3]
+                 << ", " << u[4] << ", " << u[5] << ")");
     double J[9];
     script_jacobian(u[0], u[1], u[2], J);
     const reference::Pinv P = reference::pinv(J);
@@ -116,8 +116,8 @@ TEST_F(ReferenceRatesTest, JacobianAndRatesAgreeBitForBitWithTheScriptAndThePlai
     ASSERT_FALSE(b_->has_error_status) << b_->error_status;
     ASSERT_EQ(seen_J.size(), 9u);
     for (int k = 0; k < 9; ++k) {
-      EXPECT_TRUE(same(seen_J[k], J[k])) << "J element " << k + 1 << ": " << seen_J[k]
-                                         << " against " << J[k];
+      EXPECT_TRUE(same(seen_J[k], J[k]))
+          << "J element " << k + 1 << ": " << seen_J[k] << " against " << J[k];
     }
     for (int k = 0; k < 3; ++k) {
       EXPECT_TRUE(same(b_->outputs[1][k], y[k]))
@@ -175,8 +175,8 @@ TEST_F(ReferenceRatesTest, AnAngleWrittenAtALineIsUsedFromThatLineOn) {
     double J[9];
     jacobian_of(c.s1, c.c1, c.s2, c.c2, c.s23, c.c23, J);
     for (int k = 0; k < 9; ++k) {
-      EXPECT_TRUE(same(seen_J[k], J[k])) << "J element " << k + 1 << ": " << seen_J[k]
-                                         << " against " << J[k];
+      EXPECT_TRUE(same(seen_J[k], J[k]))
+          << "J element " << k + 1 << ": " << seen_J[k] << " against " << J[k];
     }
   }
 }

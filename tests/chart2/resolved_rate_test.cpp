@@ -16,9 +16,9 @@ constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
 
 ::testing::AssertionResult same_double(double expected, double actual) {
   if (std::memcmp(&expected, &actual, sizeof(double)) == 0) return ::testing::AssertionSuccess();
-  return ::testing::AssertionFailure() << "expected " << expected << ", got " << actual
-                                       << std::hexfloat << " (" << expected << " vs " << actual
-                                       << ")";
+  return ::testing::AssertionFailure()
+         << "expected " << expected << ", got " << actual << std::hexfloat << " (" << expected
+         << " vs " << actual << ")";
 }
 
 std::vector<double> values_of(const mxArray* a) {
@@ -97,9 +97,9 @@ TEST_F(ResolvedRateTest, JointRatesAtKnownPoses) {
 }
 
 TEST_F(ResolvedRateTest, AZeroVelocityGivesPositiveZeroRatesAtAnyPose) {
-  for (const std::vector<double>& u :
-       {std::vector<double>{0, 0, 0, 0, 0, 0}, {0.3, -1.1, 2.0, 0, -0.0, 0},
-        {0, 0, -std::atan(2.5), -0.0, -0.0, -0.0}}) {
+  for (const std::vector<double>& u : {std::vector<double>{0, 0, 0, 0, 0, 0},
+                                       {0.3, -1.1, 2.0, 0, -0.0, 0},
+                                       {0, 0, -std::atan(2.5), -0.0, -0.0, -0.0}}) {
     const std::vector<double> y = step(u);
     for (int k = 0; k < 3; ++k) EXPECT_TRUE(same_double(0.0, y[k])) << "y(" << k + 1 << ")";
   }

@@ -15,13 +15,13 @@
 #include <string>
 #include <vector>
 
-#include "model/chart/chart_metadata.h"
-#include "model/chart/charts.h"
 #include "host/runtime/host_session.h"
 #include "host/standin/test_hooks.h"
+#include "model/chart/chart_metadata.h"
+#include "model/chart/charts.h"
 #include "model/shared/chart_instance.h"
-#include "tests/support/host_symbol.h"
 #include "sim/engine/chart_ports.h"
+#include "tests/support/host_symbol.h"
 
 namespace {
 
@@ -59,11 +59,12 @@ void read_dims(int ndims, va_list args, int (&dims)[kMaxRecordedDims], std::vect
 
 extern "C" {
 
-mxArray* sfrt_mex_create(const char* name, const void* data, int type, int complexity,
-                         int is_array, int shape_reserved, int ndims, ...) {
+mxArray* sfrt_mex_create(const char* name, const void* data, int type, int complexity, int is_array,
+                         int shape_reserved, int ndims, ...) {
   using Create = mxArray* (*)(const char*, const void*, int, int, int, int, int, ...);
   static const Create create = test_support::host_library_symbol<Create>("sfrt_mex_create");
-  HelperCall call{"create", name == nullptr ? "<null>" : name,
+  HelperCall call{"create",
+                  name == nullptr ? "<null>" : name,
                   {type, complexity, is_array, shape_reserved, ndims}};
   int dims[kMaxRecordedDims] = {0, 0, 0, 0};
   va_list args;
@@ -79,7 +80,8 @@ void sfrt_mex_import(const char* identifier, const mxArray* array, void* dest, i
                      int complexity, int is_array, int shape_reserved, int ndims, ...) {
   using Import = void (*)(const char*, const mxArray*, void*, int, int, int, int, int, int, ...);
   static const Import import = test_support::host_library_symbol<Import>("sfrt_mex_import");
-  HelperCall call{"import", identifier == nullptr ? "<null>" : identifier,
+  HelperCall call{"import",
+                  identifier == nullptr ? "<null>" : identifier,
                   {flag, type, complexity, is_array, shape_reserved, ndims}};
   int dims[kMaxRecordedDims] = {0, 0, 0, 0};
   va_list args;
@@ -96,8 +98,9 @@ mxArray* sfrt_mex_decode_struct_array(const char* const* texts, int n_texts, int
   using Decode = mxArray* (*)(const char* const*, int, int, int);
   static const Decode decode =
       test_support::host_library_symbol<Decode>("sfrt_mex_decode_struct_array");
-  recorded().push_back(
-      {"decode", n_texts > 0 && texts[0] != nullptr ? texts[0] : "", {n_texts, n_elements, per_text}});
+  recorded().push_back({"decode",
+                        n_texts > 0 && texts[0] != nullptr ? texts[0] : "",
+                        {n_texts, n_elements, per_text}});
   return decode(texts, n_texts, n_elements, per_text);
 }
 

@@ -23,17 +23,20 @@ ProgramResult debug(std::vector<std::string> args, const std::string& commands) 
 const std::vector<std::string> kOneSample = {"--stop-time", "0"};
 
 // The lines of `text` from the first line equal to `first`, `count` of them.
-std::vector<std::string> lines_from(const std::string& text, const std::string& first, std::size_t count) {
+std::vector<std::string> lines_from(const std::string& text, const std::string& first,
+                                    std::size_t count) {
   const std::vector<std::string> all = lines_of(text);
   for (std::size_t k = 0; k < all.size(); ++k)
     if (all[k] == first)
-      return std::vector<std::string>(all.begin() + k, all.begin() + std::min(all.size(), k + count));
+      return std::vector<std::string>(all.begin() + k,
+                                      all.begin() + std::min(all.size(), k + count));
   return {};
 }
 
 TEST(DebugSource, ListShowsAWholeScriptARangeAndTheLinesAroundTheStop) {
-  const ProgramResult r = debug(kOneSample, "list c3\nlist c2 20,23\nlist c1 9\nbreak c2 40\nrun\nlist\n"
-                                            "step\nlist\nquit\n");
+  const ProgramResult r = debug(kOneSample,
+                                "list c3\nlist c2 20,23\nlist c1 9\nbreak c2 40\nrun\nlist\n"
+                                "step\nlist\nquit\n");
   EXPECT_EQ(r.exit_code, 0) << r.err;
   EXPECT_EQ(r.err, "");
   const std::vector<std::string> want = {
@@ -72,8 +75,9 @@ TEST(DebugSource, ListShowsAWholeScriptARangeAndTheLinesAroundTheStop) {
 }
 
 TEST(DebugSource, ListRefusesWhatIsNoScriptOrNoRange) {
-  const ProgramResult r = debug(kOneSample, "list\nlist c9\nlist c2 30,20\nlist c2 0,5\nlist c3 1,7\n"
-                                            "list c1 a,b\nlist c1 1 2\nrun\nlist\n");
+  const ProgramResult r = debug(kOneSample,
+                                "list\nlist c9\nlist c2 30,20\nlist c2 0,5\nlist c3 1,7\n"
+                                "list c1 a,b\nlist c1 1 2\nrun\nlist\n");
   EXPECT_EQ(r.exit_code, 0);
   const std::string say = "say list (at a stop), list c1, or list c2 20,30";
   const std::vector<std::string> want = {
@@ -94,9 +98,10 @@ TEST(DebugSource, ListRefusesWhatIsNoScriptOrNoRange) {
 // a change made with set at a stop.
 TEST(DebugSource, WatchStopsAfterTheLineThatChangesTheValue) {
   // At q = 0, s1 = sin(0) stays the +0 it was before line 15.
-  const ProgramResult r = debug({"--stop-time", "0", "--q0", "0,0,0"},
-                                "break c1 15\nrun\nwatch s1\nwatch x\nwatch c1\nset c1 1\ncontinue\n"
-                                "watch\nunwatch x\ncontinue\nwatch\nquit\n");
+  const ProgramResult r =
+      debug({"--stop-time", "0", "--q0", "0,0,0"},
+            "break c1 15\nrun\nwatch s1\nwatch x\nwatch c1\nset c1 1\ncontinue\n"
+            "watch\nunwatch x\ncontinue\nwatch\nquit\n");
   EXPECT_EQ(r.exit_code, 0) << r.err;
   EXPECT_EQ(r.err, "");
   const std::vector<std::string> want = {
@@ -126,9 +131,10 @@ TEST(DebugSource, WatchStopsAfterTheLineThatChangesTheValue) {
 
 // NaN to NaN is no change, whatever the NaN's sign; a number to NaN is.
 TEST(DebugSource, WatchTakesNaNToNaNAsNoChange) {
-  const ProgramResult r = debug({"--stop-time", "0", "--q0", "nan,0,0"},
-                                "break c1 21\nrun\nwatch x\nwatch y\nwatch z\nset x -NaN\ncontinue\n"
-                                "continue\nquit\n");
+  const ProgramResult r =
+      debug({"--stop-time", "0", "--q0", "nan,0,0"},
+            "break c1 21\nrun\nwatch x\nwatch y\nwatch z\nset x -NaN\ncontinue\n"
+            "continue\nquit\n");
   EXPECT_EQ(r.exit_code, 0) << r.err;
   EXPECT_EQ(r.err, "");
   const std::vector<std::string> want = {
@@ -168,12 +174,13 @@ TEST(DebugSource, WatchOnAMatrixComparesElementByElement) {
       {"[-0.29999999999999999 -0.5 -0.5;1.2 0 -0;0 -1.2 -0.20000000000000001]", true},
   };
   for (const Case& c : cases) {
-    const ProgramResult r = debug({"--stop-time", "0", "--q0", "0,0,0"},
-                                  std::string("break c2 35\nrun\nwatch J\nset J ") + c.before +
-                                      "\ncontinue\nquit\n");
+    const ProgramResult r =
+        debug({"--stop-time", "0", "--q0", "0,0,0"},
+              std::string("break c2 35\nrun\nwatch J\nset J ") + c.before + "\ncontinue\nquit\n");
     EXPECT_EQ(r.exit_code, 0) << r.err;
     EXPECT_EQ(r.err, "");
-    const std::vector<std::string> stop = lines_from(r.out, "Watchpoint 1: c2 J, changed by line 35", 5);
+    const std::vector<std::string> stop =
+        lines_from(r.out, "Watchpoint 1: c2 J, changed by line 35", 5);
     if (!c.stops) {
       EXPECT_TRUE(stop.empty()) << r.out;
       EXPECT_NE(r.out.find("The run finished at t = 0 after 1 sample"), std::string::npos) << r.out;
@@ -181,7 +188,8 @@ TEST(DebugSource, WatchOnAMatrixComparesElementByElement) {
     }
     ASSERT_EQ(stop.size(), 5u) << r.out;
     EXPECT_EQ(stop[1], std::string("Old value = ") + c.before);
-    EXPECT_EQ(stop[2], "New value = [-0.29999999999999999 -0.5 -0.5;1.2 -0 -0;0 -1.2 -0.20000000000000001]");
+    EXPECT_EQ(stop[2],
+              "New value = [-0.29999999999999999 -0.5 -0.5;1.2 -0 -0;0 -1.2 -0.20000000000000001]");
     EXPECT_EQ(stop[3], "c2 line 40, t = 0");
     EXPECT_EQ(stop[4], "  40  y = pinv(J)*de;");
   }
@@ -199,17 +207,18 @@ TEST(DebugSource, WatchStartsAfreshInEveryStep) {
   for (const std::string& line : lines_of(r.out))
     if (line.rfind("Watchpoint 1: c3 x, changed", 0) == 0 || line.rfind("c3 line", 0) == 0)
       changed.push_back(line);
-  EXPECT_EQ(changed, (std::vector<std::string>{"Watchpoint 1: c3 x, changed by line 4", "c3 line 5, t = 0",
-                                               "Watchpoint 1: c3 x, changed by line 4",
-                                               "c3 line 5, t = 0.001"}))
+  EXPECT_EQ(changed, (std::vector<std::string>{
+                         "Watchpoint 1: c3 x, changed by line 4", "c3 line 5, t = 0",
+                         "Watchpoint 1: c3 x, changed by line 4", "c3 line 5, t = 0.001"}))
       << r.out;
 }
 
 TEST(DebugSource, DisplayShowsItsVariablesAtEveryStopOfTheirChart) {
-  const ProgramResult r = debug({"--stop-time", "0", "--q0", "0,0,0"},
-                                "break c1 21\nrun\ndisplay x\ndisplay u\nstep\nbreak c2 40\ncontinue\n"
-                                "display de\nbreak c1 entry\nundisplay u\ndisplay\nundisplay\ndisplay\n"
-                                "quit\n");
+  const ProgramResult r =
+      debug({"--stop-time", "0", "--q0", "0,0,0"},
+            "break c1 21\nrun\ndisplay x\ndisplay u\nstep\nbreak c2 40\ncontinue\n"
+            "display de\nbreak c1 entry\nundisplay u\ndisplay\nundisplay\ndisplay\n"
+            "quit\n");
   EXPECT_EQ(r.exit_code, 0) << r.err;
   EXPECT_EQ(r.err, "");
   const std::vector<std::string> want = {
@@ -238,11 +247,12 @@ TEST(DebugSource, DisplayShowsItsVariablesAtEveryStopOfTheirChart) {
 
 TEST(DebugSource, WatchAndDisplayRefuseWhatTheyCannotFollow) {
   // c3 runs first in every pass, then c1.
-  const ProgramResult r = debug(kOneSample,
-                                "watch x\ndisplay x\nbreak c3 5\nbreak c1 entry\nbreak c1 21\nrun\n"
-                                "watch t\nwatch nosuch\ndisplay nosuch\nwatch r\nwatch r\nwatch a b\n"
-                                "continue\nwatch x\ndisplay x\ndisplay u\ncontinue\nwatch u\n"
-                                "unwatch 9\nundisplay y\nquit\n");
+  const ProgramResult r =
+      debug(kOneSample,
+            "watch x\ndisplay x\nbreak c3 5\nbreak c1 entry\nbreak c1 21\nrun\n"
+            "watch t\nwatch nosuch\ndisplay nosuch\nwatch r\nwatch r\nwatch a b\n"
+            "continue\nwatch x\ndisplay x\ndisplay u\ncontinue\nwatch u\n"
+            "unwatch 9\nundisplay y\nquit\n");
   EXPECT_EQ(r.exit_code, 0);
   const std::vector<std::string> want = {
       "error: the run has not started (say run, step or next)",
@@ -259,7 +269,8 @@ TEST(DebugSource, WatchAndDisplayRefuseWhatTheyCannotFollow) {
   };
   EXPECT_EQ(lines_of(r.err), want);
   // At a step entry the block's data items can be displayed: x is output port 1.
-  EXPECT_NE(r.out.find("Breakpoint 2, c1 entry, t = 0\n1: x = 0\n2: u = [0;0;0]\n"), std::string::npos)
+  EXPECT_NE(r.out.find("Breakpoint 2, c1 entry, t = 0\n1: x = 0\n2: u = [0;0;0]\n"),
+            std::string::npos)
       << r.out;
 }
 
@@ -277,19 +288,23 @@ TEST(DebugSource, CoverageAsAnLcovTracefileThatGenhtmlRenders) {
   const std::string dir = scratch.path();
   // Written at a stop at chart 2's line 31 in the first pass: charts 3 and 1
   // have run in full, chart 2 up to line 31 (a line counts once announced).
-  const ProgramResult r = debug(kOneSample, "break c2 31\nrun\ncoverage --lcov " + dir + "/run.info\n");
+  const ProgramResult r =
+      debug(kOneSample, "break c2 31\nrun\ncoverage --lcov " + dir + "/run.info\n");
   EXPECT_EQ(r.exit_code, 0) << r.err;
   EXPECT_EQ(r.err, "");
-  EXPECT_NE(r.out.find("Wrote " + dir + "/run.info and the scripts beside it"), std::string::npos) << r.out;
+  EXPECT_NE(r.out.find("Wrote " + dir + "/run.info and the scripts beside it"), std::string::npos)
+      << r.out;
   const std::string trace = file_text(dir + "/run.info");
-  EXPECT_NE(trace.find("TN:\nSF:" + dir + "/c1.m\nFN:1,fcn\nFNDA:1,fcn\nFNF:1\nFNH:1\nDA:4,1\nDA:5,1\n"),
-            std::string::npos)
+  EXPECT_NE(
+      trace.find("TN:\nSF:" + dir + "/c1.m\nFN:1,fcn\nFNDA:1,fcn\nFNF:1\nFNH:1\nDA:4,1\nDA:5,1\n"),
+      std::string::npos)
       << trace;
   EXPECT_NE(trace.find("DA:31,1\nDA:32,0\nDA:33,0\nDA:34,0\nDA:35,0\nDA:40,0\nLF:27\nLH:22\n"
                        "end_of_record\n"),
             std::string::npos)
       << trace;
-  EXPECT_NE(trace.find("SF:" + dir + "/c3.m\nFN:1,fcn\nFNDA:1,fcn\nFNF:1\nFNH:1\nDA:3,1\nDA:4,1\nDA:5,1\n"
+  EXPECT_NE(trace.find("SF:" + dir +
+                       "/c3.m\nFN:1,fcn\nFNDA:1,fcn\nFNF:1\nFNH:1\nDA:3,1\nDA:4,1\nDA:5,1\n"
                        "DA:6,1\nLF:4\nLH:4\nend_of_record\n"),
             std::string::npos)
       << trace;
@@ -298,10 +313,11 @@ TEST(DebugSource, CoverageAsAnLcovTracefileThatGenhtmlRenders) {
   EXPECT_EQ(c2[0], "function y = fcn(u)");
   EXPECT_EQ(c2[39], "y = pinv(J)*de;");
 
-  if (std::system("command -v genhtml >/dev/null 2>&1") != 0) GTEST_SKIP() << "lcov is not installed";
+  if (std::system("command -v genhtml >/dev/null 2>&1") != 0)
+    GTEST_SKIP() << "lcov is not installed";
   const std::string report = dir + "/genhtml.txt";
-  const int status =
-      std::system(("genhtml " + dir + "/run.info -o " + dir + "/html > " + report + " 2>&1").c_str());
+  const int status = std::system(
+      ("genhtml " + dir + "/run.info -o " + dir + "/html > " + report + " 2>&1").c_str());
   const std::string said = file_text(report);
   EXPECT_EQ(status, 0) << said;
   // 16 + 27 + 4 statement lines, of which chart 2's lines 32 to 40 (five) did not run.
@@ -316,11 +332,13 @@ TEST(DebugSource, CoverageLcovTakesAQuotedNameWithBlanksAndRefusesAnEmptyOne) {
   const TemporaryDirectory scratch;
   const std::string dir = scratch.path() + "/my runs";
   std::filesystem::create_directory(dir);
-  const ProgramResult r =
-      debug(kOneSample, "run\ncoverage --lcov \"" + dir + "/run 1.info\"\ncoverage --lcov \"\"\n"
-                        "coverage --lcov ''\ncoverage --lcov \"" + dir + "/x\n");
+  const ProgramResult r = debug(kOneSample, "run\ncoverage --lcov \"" + dir +
+                                                "/run 1.info\"\ncoverage --lcov \"\"\n"
+                                                "coverage --lcov ''\ncoverage --lcov \"" +
+                                                dir + "/x\n");
   EXPECT_EQ(r.exit_code, 0);
-  EXPECT_NE(r.out.find("Wrote " + dir + "/run 1.info and the scripts beside it"), std::string::npos) << r.out;
+  EXPECT_NE(r.out.find("Wrote " + dir + "/run 1.info and the scripts beside it"), std::string::npos)
+      << r.out;
   EXPECT_NE(file_text(dir + "/run 1.info").find("SF:" + dir + "/c1.m\n"), std::string::npos);
   EXPECT_NE(file_text(dir + "/c2.m"), "");
   const std::vector<std::string> want = {
@@ -329,7 +347,8 @@ TEST(DebugSource, CoverageLcovTakesAQuotedNameWithBlanksAndRefusesAnEmptyOne) {
       "error: the quote \" at column 17 is not closed",
   };
   EXPECT_EQ(lines_of(r.err), want);
-  EXPECT_FALSE(std::filesystem::exists("\"\"")) << "a file named \"\" in " << std::filesystem::current_path();
+  EXPECT_FALSE(std::filesystem::exists("\"\""))
+      << "a file named \"\" in " << std::filesystem::current_path();
   EXPECT_FALSE(std::filesystem::exists(dir + "/x"));
 }
 
@@ -337,12 +356,15 @@ TEST(DebugSource, CoverageLcovRefusesToOverwriteOtherFiles) {
   const TemporaryDirectory scratch;
   const std::string dir = scratch.path();
   std::ofstream(dir + "/c2.m") << "% someone's own c2.m\n";
-  const ProgramResult r = debug(kOneSample, "run\ncoverage --lcov " + dir + "/run.info\ncoverage --lcov " +
-                                                dir + "/missing/run.info\ncoverage --lcov\n"
-                                                "coverage --lcov " + dir + "/c1.m\n");
+  const ProgramResult r =
+      debug(kOneSample, "run\ncoverage --lcov " + dir + "/run.info\ncoverage --lcov " + dir +
+                            "/missing/run.info\ncoverage --lcov\n"
+                            "coverage --lcov " +
+                            dir + "/c1.m\n");
   EXPECT_EQ(r.exit_code, 0);
   const std::vector<std::string> want = {
-      "error: cannot write " + dir + "/run.info: " + dir + "/c2.m is there and is not c2's script (not overwritten)",
+      "error: cannot write " + dir + "/run.info: " + dir +
+          "/c2.m is there and is not c2's script (not overwritten)",
       "error: cannot write " + dir + "/missing/run.info: there is no directory " + dir + "/missing",
       "error: say coverage, or coverage --lcov FILE",
       "error: cannot write " + dir + "/c1.m: that is where c1's script goes",

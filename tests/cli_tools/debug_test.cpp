@@ -44,7 +44,8 @@ std::map<std::string, std::vector<double>> printed(const std::string& out) {
 }
 
 // The "name = value" lines from the first line starting with `from` on.
-std::map<std::string, std::vector<double>> printed_after(const std::string& out, const std::string& from) {
+std::map<std::string, std::vector<double>> printed_after(const std::string& out,
+                                                         const std::string& from) {
   const std::size_t begin = out.find("\n" + from);
   return begin == std::string::npos ? std::map<std::string, std::vector<double>>{}
                                     : printed(out.substr(begin));
@@ -58,8 +59,7 @@ double scalar(const std::map<std::string, std::vector<double>>& values, const st
 }
 
 TEST(Debug, LineTwentyOneStopsWithTheLinesInputs) {
-  const ProgramResult r = debug(kOneSample,
-                                "break c1 21\nrun\nwhere\nlocals\nquit\n");
+  const ProgramResult r = debug(kOneSample, "break c1 21\nrun\nwhere\nlocals\nquit\n");
   EXPECT_EQ(r.exit_code, 0) << r.err;
   EXPECT_EQ(r.err, "");
   const std::vector<std::string> lines = lines_of(r.out);
@@ -71,12 +71,22 @@ TEST(Debug, LineTwentyOneStopsWithTheLinesInputs) {
   const auto v = printed(r.out);
   const double q1 = 0.1, q2 = 0.2, q3 = 0.3;
   const std::map<std::string, double> want = {
-      {"q1", q1}, {"q2", q2}, {"q3", q3}, {"a2", 1}, {"a3", 0.2}, {"L3", 0.3}, {"L4", 0.5},
+      {"q1", q1},
+      {"q2", q2},
+      {"q3", q3},
+      {"a2", 1},
+      {"a3", 0.2},
+      {"L3", 0.3},
+      {"L4", 0.5},
       // the host's sin and cos, which the script's lines call
-      {"s1", muDoubleScalarSin(q1)}, {"c1", muDoubleScalarCos(q1)},
-      {"s2", muDoubleScalarSin(q2)}, {"c2", muDoubleScalarCos(q2)},
-      {"s23", muDoubleScalarSin(q2 + q3)}, {"c23", muDoubleScalarCos(q2 + q3)},
-      {"nargin", 1}, {"nargout", 3}};
+      {"s1", muDoubleScalarSin(q1)},
+      {"c1", muDoubleScalarCos(q1)},
+      {"s2", muDoubleScalarSin(q2)},
+      {"c2", muDoubleScalarCos(q2)},
+      {"s23", muDoubleScalarSin(q2 + q3)},
+      {"c23", muDoubleScalarCos(q2 + q3)},
+      {"nargin", 1},
+      {"nargout", 3}};
   for (const auto& [name, value] : want) EXPECT_EQ(scalar(v, name), value) << name;
   EXPECT_EQ(v.at("u"), (std::vector<double>{q1, q2, q3}));
   EXPECT_NE(r.out.find("a2 = 1  (read-only)"), std::string::npos);
@@ -89,10 +99,12 @@ TEST(Debug, SetC1AtLineTwentyOneIsWhatLinesTwentyOneAndTwentyTwoUse) {
                                 "locals\nquit\n");
   EXPECT_EQ(r.exit_code, 0) << r.err;
   EXPECT_EQ(r.err, "");
-  EXPECT_NE(r.out.find("c1 line 22, t = 0\n  22  y = 0.3*c1 + c2*s1 + 0.2*s1*c23 - 0.5*s1*s23;\nx = "),
-            std::string::npos)
+  EXPECT_NE(
+      r.out.find("c1 line 22, t = 0\n  22  y = 0.3*c1 + c2*s1 + 0.2*s1*c23 - 0.5*s1*s23;\nx = "),
+      std::string::npos)
       << r.out;
-  EXPECT_NE(r.out.find("c1 line 23, t = 0\n  23  z = -s2 - 0.5*c23 - 0.2*s23;\ny = "), std::string::npos)
+  EXPECT_NE(r.out.find("c1 line 23, t = 0\n  23  z = -s2 - 0.5*c23 - 0.2*s23;\ny = "),
+            std::string::npos)
       << r.out;
   const auto v = printed(r.out);
   // Lines 21 and 22 with c1 = 0.5 and the other values as the script made them
@@ -117,8 +129,9 @@ TEST(Debug, SetXAtTheEndIsWhatOutputPortOneCarries) {
   ASSERT_EQ(at_c2.count("de"), 1u) << r.out;
   // de(1) = dp_ref/dt(1) + K (p_ref(1) - x) at t = 0, with K = 20 and p_ref(1) = 1.2.
   EXPECT_EQ(at_c2.at("de")[0], -1.2 * muDoubleScalarSin(0.0) + 20.0 * (1.2 - 7.0));
-  EXPECT_NE(r.out.find("t = 0.001, c1 instance 1 (Varnholt/Forward kinematics), step entry\nx = 7\n"),
-            std::string::npos)
+  EXPECT_NE(
+      r.out.find("t = 0.001, c1 instance 1 (Varnholt/Forward kinematics), step entry\nx = 7\n"),
+      std::string::npos)
       << r.out;
 }
 
@@ -133,7 +146,8 @@ TEST(Debug, SetJAtLineFortyIsTheMatrixThePseudoInverseReceives) {
   const std::vector<double> de = before.at("de");
   ASSERT_EQ(de.size(), 3u);
   // J at q = 0: rows (-0.3, -0.5, -0.5), (1.2, -0, -0), (0, -1.2, -0.2).
-  EXPECT_EQ(before.at("J"), (std::vector<double>{-0.3, 1.2, 0, -0.5, -0.0, -1.2, -0.5, -0.0, -0.2}));
+  EXPECT_EQ(before.at("J"),
+            (std::vector<double>{-0.3, 1.2, 0, -0.5, -0.0, -1.2, -0.5, -0.0, -0.2}));
   const auto after = printed_after(r.out, "c2 end");
   EXPECT_EQ(after.at("J"), (std::vector<double>{2, 0, 0, 0, 4, 0, 0, 0, 8}));
   const std::vector<double> y = after.at("y");
@@ -143,10 +157,11 @@ TEST(Debug, SetJAtLineFortyIsTheMatrixThePseudoInverseReceives) {
 }
 
 TEST(Debug, InputsReadOnlyVariablesAndBadValuesAreRefused) {
-  const ProgramResult r = debug(kOneSample,
-                                "set x 1\nbreak c2 40\nbreak c1 entry\nrun\nset x 1\nprint x\n"
-                                "delete 2\nbreak c1 21\ncontinue\nset a2 2\nset x [1 2]\nset x abc\n"
-                                "set nosuch 1\nprint nosuch\ncontinue\nset u [1 2 3 4 5 6]\nprint u\nquit\n");
+  const ProgramResult r =
+      debug(kOneSample,
+            "set x 1\nbreak c2 40\nbreak c1 entry\nrun\nset x 1\nprint x\n"
+            "delete 2\nbreak c1 21\ncontinue\nset a2 2\nset x [1 2]\nset x abc\n"
+            "set nosuch 1\nprint nosuch\ncontinue\nset u [1 2 3 4 5 6]\nprint u\nquit\n");
   EXPECT_EQ(r.exit_code, 0);
   const std::vector<std::string> errors = lines_of(r.err);
   const std::vector<std::string> want = {
@@ -172,8 +187,8 @@ TEST(Debug, CoverageCountsEachLineOncePerStep) {
     long steps;  // outputs calls of each block: the samples, and three minor passes per RK4 step
   };
   for (const Case& c : {Case{"euler", 5}, Case{"rk4", 5 + 4 * 3}}) {
-    const ProgramResult r = debug({"--stop-time", "0.004", "--step", "0.001", "--solver", c.solver},
-                                  "run\ncoverage\n");
+    const ProgramResult r =
+        debug({"--stop-time", "0.004", "--step", "0.001", "--solver", c.solver}, "run\ncoverage\n");
     EXPECT_EQ(r.exit_code, 0) << r.err;
     EXPECT_NE(r.out.find("The run finished at t = 0.0040000000000000001 after 5 samples"),
               std::string::npos)
@@ -183,8 +198,8 @@ TEST(Debug, CoverageCountsEachLineOncePerStep) {
       long count = 0;
       int number = 0, ran = 0, total = 0;
       char name[8];
-      if (std::sscanf(line.c_str(), "%7s (%*[^)]): %d of %d lines ran, %ld steps", name, &ran, &total,
-                      &count) == 4) {
+      if (std::sscanf(line.c_str(), "%7s (%*[^)]): %d of %d lines ran, %ld steps", name, &ran,
+                      &total, &count) == 4) {
         ++charts;
         EXPECT_EQ(ran, total) << line;
         EXPECT_EQ(count, c.steps) << line;
@@ -231,10 +246,9 @@ TEST(Debug, QuitOrTheEndOfTheCommandsEndsTheRun) {
     const ProgramResult r = debug({}, commands);
     EXPECT_EQ(r.exit_code, 0) << r.err;
     EXPECT_EQ(r.err, "");
-    EXPECT_EQ(lines_of(r.out), (std::vector<std::string>{"Breakpoint 1 at c2 line 40",
-                                                         "Breakpoint 1, c2 line 40, t = 0",
-                                                         "  40  y = pinv(J)*de;",
-                                                         "The run was ended by quit at t = 0"}));
+    EXPECT_EQ(lines_of(r.out), (std::vector<std::string>{
+                                   "Breakpoint 1 at c2 line 40", "Breakpoint 1, c2 line 40, t = 0",
+                                   "  40  y = pinv(J)*de;", "The run was ended by quit at t = 0"}));
   }
 }
 
@@ -243,13 +257,13 @@ TEST(Debug, QuitOrTheEndOfTheCommandsEndsTheRun) {
 // fault; and a quit names the time of the stop it was given at, not the next
 // sample's.
 TEST(Debug, AStopInAMinorTimeStepSaysSoAndAQuitNamesItsTime) {
-  const ProgramResult r = debug({"--stop-time", "0.001"}, "break c1 end\nrun\ncontinue\nwhere\nquit\n");
+  const ProgramResult r =
+      debug({"--stop-time", "0.001"}, "break c1 end\nrun\ncontinue\nwhere\nquit\n");
   EXPECT_EQ(r.exit_code, 0) << r.err;
   EXPECT_EQ(r.err, "");
   EXPECT_EQ(lines_of(r.out),
             (std::vector<std::string>{
-                "Breakpoint 1 at c1 end",
-                "Breakpoint 1, c1 end, t = 0",
+                "Breakpoint 1 at c1 end", "Breakpoint 1, c1 end, t = 0",
                 "Breakpoint 1, c1 end, t = 0.00050000000000000001 (minor time step)",
                 "t = 0.00050000000000000001 (minor time step), c1 instance 1 "
                 "(Varnholt/Forward kinematics), end",
@@ -262,15 +276,18 @@ TEST(Debug, ABlockErrorStopsTheRun) {
   EXPECT_NE(r.out.find("The run stopped with an error at t = 0: "), std::string::npos) << r.out;
   EXPECT_NE(r.out.find("Coder:MATLAB:svd_matrixWithNaNInf"), std::string::npos);
   // Line 40 ran and raised, so the end of chart 2's script was never reached.
-  EXPECT_NE(r.out.find("c2 (resolved rate): 27 of 27 lines ran, 1 step\n"), std::string::npos) << r.out;
+  EXPECT_NE(r.out.find("c2 (resolved rate): 27 of 27 lines ran, 1 step\n"), std::string::npos)
+      << r.out;
   EXPECT_NE(r.out.find("  line 40: 1\n  end: 0\n"), std::string::npos) << r.out;
 }
 
 TEST(Debug, BreakOnErrorStopsWhereTheBlockRaises) {
-  const ProgramResult r = debug({"--q0", "nan,0,0"}, "break error\nrun\nwhere\nprint J\ncontinue\n");
+  const ProgramResult r =
+      debug({"--q0", "nan,0,0"}, "break error\nrun\nwhere\nprint J\ncontinue\n");
   EXPECT_EQ(r.exit_code, 3);
-  EXPECT_NE(r.out.find("Breakpoint 1, error in c2 at line 40, t = 0: Coder:MATLAB:svd_matrixWithNaNInf"),
-            std::string::npos)
+  EXPECT_NE(
+      r.out.find("Breakpoint 1, error in c2 at line 40, t = 0: Coder:MATLAB:svd_matrixWithNaNInf"),
+      std::string::npos)
       << r.out;
   EXPECT_NE(r.out.find("line 40, raising: "), std::string::npos);
   const auto v = printed(r.out);
@@ -287,7 +304,8 @@ TEST(Debug, BadCommandsAreRefusedAndTheSessionGoesOn) {
   EXPECT_EQ(r.exit_code, 0);
   const std::vector<std::string> want = {
       "error: c1 has no line 7 (its lines: 4-6, 9-12, 15-23; 'end' stops after the last)",
-      "error: 'c9' is not a chart (c1, c2 or c3); say 'break c2 40', 'break c1 entry', 'break c1 end' or "
+      "error: 'c9' is not a chart (c1, c2 or c3); say 'break c2 40', 'break c1 entry', 'break c1 "
+      "end' or "
       "'break error'",
       "error: a line of c1 (4-6, 9-12, 15-23), 'entry' or 'end'",
       "error: a condition reads 'if t OP VALUE' with OP one of < <= > >= == !=",
@@ -310,10 +328,10 @@ TEST(Debug, CommandsFileAndCommandLine) {
   std::ofstream(path) << "break c3 5\nrun\nprint t\nquit\n";
   const ProgramResult r = debug({"--commands", path, "--stop-time=0"}, "");
   EXPECT_EQ(r.exit_code, 0) << r.err;
-  EXPECT_EQ(lines_of(r.out), (std::vector<std::string>{"Breakpoint 1 at c3 line 5",
-                                                       "Breakpoint 1, c3 line 5, t = 0",
-                                                       "  5  y = 1.2*sin(t);", "t = 0",
-                                                       "The run was ended by quit at t = 0"}));
+  EXPECT_EQ(lines_of(r.out),
+            (std::vector<std::string>{"Breakpoint 1 at c3 line 5", "Breakpoint 1, c3 line 5, t = 0",
+                                      "  5  y = 1.2*sin(t);", "t = 0",
+                                      "The run was ended by quit at t = 0"}));
   struct Case {
     std::vector<std::string> args;
     int exit_code;

@@ -30,8 +30,8 @@ void expect_same_bits(const std::vector<double>& got, const std::vector<double>&
                       const std::string& what) {
   ASSERT_EQ(got.size(), want.size()) << what;
   for (std::size_t i = 0; i < got.size(); ++i)
-    EXPECT_TRUE(same_bits(got[i], want[i])) << what << ": got " << bits_text(got) << "want "
-                                            << bits_text(want);
+    EXPECT_TRUE(same_bits(got[i], want[i]))
+        << what << ": got " << bits_text(got) << "want " << bits_text(want);
 }
 
 // Chart 1's script, lines 15 to 23, in its order and grouping, with the host's
@@ -148,7 +148,8 @@ TEST(Eval, NonFiniteOutputsReadAsMatlabWritesThem) {
     const ProgramResult r = run_varnholt(args);
     EXPECT_EQ(r.exit_code, 0) << r.err;
     const std::string ends = c.ends;
-    EXPECT_TRUE(r.out.size() >= ends.size() && r.out.compare(r.out.size() - ends.size(), ends.size(), ends) == 0)
+    EXPECT_TRUE(r.out.size() >= ends.size() &&
+                r.out.compare(r.out.size() - ends.size(), ends.size(), ends) == 0)
         << r.out << " should end in " << ends;
   }
 }
@@ -177,8 +178,8 @@ TEST(Eval, BatchReusesOneBlockAndGoesOnAfterErrors) {
     expect_same_bits(numbers_of(lines[at]), forward_kinematics(q, 0.5 * q, -q), lines[at]);
   }
 
-  const ProgramResult c2 = run_varnholt({"eval", "--batch", "c2"},
-                                        "0 0 0 1 0 0\nnan 0 0 1 0 0\n0 0 0 1 0 0\n");
+  const ProgramResult c2 =
+      run_varnholt({"eval", "--batch", "c2"}, "0 0 0 1 0 0\nnan 0 0 1 0 0\n0 0 0 1 0 0\n");
   EXPECT_EQ(c2.exit_code, 3);
   const std::vector<std::string> c2_lines = lines_of(c2.out);
   ASSERT_EQ(c2_lines.size(), 3u) << c2.out;

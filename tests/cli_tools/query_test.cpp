@@ -35,7 +35,8 @@ std::vector<double> displayed_row(const std::string& out) {
 std::vector<std::string> json_values(const std::string& json, const std::string& key) {
   std::vector<std::string> values;
   const std::string marker = "\"" + key + "\": ";
-  for (std::size_t at = json.find(marker); at != std::string::npos; at = json.find(marker, at + 1)) {
+  for (std::size_t at = json.find(marker); at != std::string::npos;
+       at = json.find(marker, at + 1)) {
     std::size_t begin = at + marker.size();
     std::size_t end;
     if (json[begin] == '"') {
@@ -104,10 +105,10 @@ TEST(Query, CheckSumsDisplayAndJsonAgreeWithTheModelValues) {
 TEST(Query, RefusedCallsExitWithTheLibrarysMessage) {
   const std::vector<std::vector<std::string>> calls = {
       {"no_such_command"},
-      {"sf_get_check_sumX"},                  // a known name with more characters
-      {"sf_get_check_sum", "Machine"},        // the kind is compared exactly
-      {"sf_get_check_sum", "chart"},          // no chart number
-      {"sf_get_check_sum", "--text", "5"},    // a text kind that is none of the five
+      {"sf_get_check_sumX"},                          // a known name with more characters
+      {"sf_get_check_sum", "Machine"},                // the kind is compared exactly
+      {"sf_get_check_sum", "chart"},                  // no chart number
+      {"sf_get_check_sum", "--text", "5"},            // a text kind that is none of the five
       {"get_autoinheritance_info", "Varnholt", "1"},  // too few arguments
       {"get_autoinheritance_info", "Other", "1", "Mh9XJCXlJ7egoxlpbLzT4G"},
       {"get_eml_resolved_functions_info", "Varnholt"},
@@ -163,17 +164,18 @@ TEST(Query, AutoinheritanceAnswers) {
   const ProgramResult shown =
       query({"get_autoinheritance_info", "Varnholt", "1", "Mh9XJCXlJ7egoxlpbLzT4G"});
   EXPECT_EQ(shown.exit_code, 0) << shown.err;
-  for (const char* part : {"      checksum: 'Mh9XJCXlJ7egoxlpbLzT4G'\n", "        inputs: [1x1 struct]\n",
-                           "    parameters: []\n", "       outputs: [1x3 struct]\n",
-                           "          size: [3 1]\n", "ans.outputs = \n\n  1x3 struct array with fields:\n",
-                           "    3  [1 1]  [1x1 struct]  0\n", "ans.outputs(3).type = \n",
-                           "     base: 10\n    fixpt: []\n"}) {
+  for (const char* part :
+       {"      checksum: 'Mh9XJCXlJ7egoxlpbLzT4G'\n", "        inputs: [1x1 struct]\n",
+        "    parameters: []\n", "       outputs: [1x3 struct]\n", "          size: [3 1]\n",
+        "ans.outputs = \n\n  1x3 struct array with fields:\n", "    3  [1 1]  [1x1 struct]  0\n",
+        "ans.outputs(3).type = \n", "     base: 10\n    fixpt: []\n"}) {
     EXPECT_NE(shown.out.find(part), std::string::npos) << part;
   }
 
   // A checksum of another chart, or one with more characters: an empty answer.
   for (const char* checksum : {"Mh9XJCXlJ7egoxlpbLzT4G", "kxvSXqfA7NvGRuPcpCFCTGx"}) {
-    EXPECT_EQ(query({"get_autoinheritance_info", "Varnholt", "2", checksum}).out, "ans =\n\n     []\n\n");
+    EXPECT_EQ(query({"get_autoinheritance_info", "Varnholt", "2", checksum}).out,
+              "ans =\n\n     []\n\n");
     EXPECT_EQ(query({"--json", "get_autoinheritance_info", "Varnholt", "2", checksum}).out, "[]\n");
   }
 }
@@ -208,17 +210,20 @@ TEST(Query, ResolvedFunctionTablesDisplayAndJsonAgree) {
   const auto chart3 = table_rows(query({"get_eml_resolved_functions_info", "Varnholt", "3"}).out);
   ASSERT_EQ(chart1.size(), 5u);
   ASSERT_EQ(chart3.size(), 5u);
-  EXPECT_EQ(chart1[0], (std::vector<std::string>{"1", "''", "'sin'", "'double'",
-                                                 "'[ILXE]$matlabroot$/toolbox/eml/lib/matlab/elfun/sin.m'",
-                                                 "1286851150", "0", "0", "0"}));
+  EXPECT_EQ(chart1[0],
+            (std::vector<std::string>{"1", "''", "'sin'", "'double'",
+                                      "'[ILXE]$matlabroot$/toolbox/eml/lib/matlab/elfun/sin.m'",
+                                      "1286851150", "0", "0", "0"}));
   const int order[] = {3, 4, 5, 1, 2};
   for (int i = 0; i < 5; ++i) {
-    std::vector<std::string> a = chart3[static_cast<std::size_t>(i)], b = chart1[static_cast<std::size_t>(order[i] - 1)];
+    std::vector<std::string> a = chart3[static_cast<std::size_t>(i)],
+                             b = chart1[static_cast<std::size_t>(order[i] - 1)];
     a.erase(a.begin());
     b.erase(b.begin());
     EXPECT_EQ(a, b) << i;
   }
-  EXPECT_EQ(query({"get_eml_resolved_functions_info", "Varnholt", "0"}).out, "ans =\n\n     []\n\n");
+  EXPECT_EQ(query({"get_eml_resolved_functions_info", "Varnholt", "0"}).out,
+            "ans =\n\n     []\n\n");
 }
 
 TEST(Query, MatFileHoldsTheAnswerAsAns) {
@@ -259,8 +264,12 @@ TEST(Query, AMatFileThatCannotBeWrittenIsRefusedBeforeTheCall) {
     std::string path, said;
     int exit_code;
   } cases[] = {
-      {dir + "/no/such/dir/x.mat", "cannot write " + dir + "/no/such/dir/x.mat: the directory " + dir + "/no/such/dir does not exist", 1},
-      {dir + "/a-file/x.mat", "cannot write " + dir + "/a-file/x.mat: " + dir + "/a-file is not a directory", 1},
+      {dir + "/no/such/dir/x.mat",
+       "cannot write " + dir + "/no/such/dir/x.mat: the directory " + dir +
+           "/no/such/dir does not exist",
+       1},
+      {dir + "/a-file/x.mat",
+       "cannot write " + dir + "/a-file/x.mat: " + dir + "/a-file is not a directory", 1},
       {dir + "/a-dir", "--mat: " + dir + "/a-dir is not a regular file (a directory)", 2},
   };
   for (const auto& c : cases) {
@@ -285,11 +294,13 @@ TEST(Query, AMatFileRemovesOnlyTheTemporariesOfWritersThatAreGone) {
   const std::string gone = ".ans.mat.tmp-999999999-abcdef";
   const std::string alive = ".ans.mat.tmp-" + std::to_string(getpid()) + "-abcdef";
   const std::string other = ".other.mat.tmp-999999999-abcdef";  // another file's
-  for (const std::string& name : {gone, alive, other}) std::ofstream(dir + "/" + name) << "a temporary";
+  for (const std::string& name : {gone, alive, other})
+    std::ofstream(dir + "/" + name) << "a temporary";
   const ProgramResult saved = query({"--mat", dir + "/ans.mat", "sf_get_check_sum"});
   ASSERT_EQ(saved.exit_code, 0) << saved.err;
   std::vector<std::string> left;
-  for (const auto& entry : std::filesystem::directory_iterator(dir)) left.push_back(entry.path().filename().string());
+  for (const auto& entry : std::filesystem::directory_iterator(dir))
+    left.push_back(entry.path().filename().string());
   std::sort(left.begin(), left.end());
   EXPECT_EQ(left, (std::vector<std::string>{alive, other, "ans.mat"}));
 }
@@ -311,7 +322,8 @@ TEST(Query, TheListShowsAWorkingAutoinheritanceCallForEveryChart) {
     EXPECT_EQ(call[2], std::to_string(charts + 1)) << line;
     const ProgramResult answer = query({"--json", call[0], call[1], call[2], call[3]});
     EXPECT_EQ(answer.exit_code, 0) << answer.err;
-    EXPECT_NE(answer.out.find("\"checksum\": \"" + call[3] + "\""), std::string::npos) << answer.out;
+    EXPECT_NE(answer.out.find("\"checksum\": \"" + call[3] + "\""), std::string::npos)
+        << answer.out;
     ++charts;
   }
   EXPECT_EQ(charts, 3) << list.out;
@@ -320,14 +332,15 @@ TEST(Query, TheListShowsAWorkingAutoinheritanceCallForEveryChart) {
 TEST(Query, ListUsageAndTheDebuggersCommands) {
   const ProgramResult list = query({"--list"});
   EXPECT_EQ(list.exit_code, 0);
-  for (const char* command : {"sf_get_check_sum chart N", "sf_mex_unlock", "get_autoinheritance_info Varnholt N CHECKSUM",
-                              "get_eml_resolved_functions_info Varnholt N", "sf_debug_api line_count"}) {
+  for (const char* command :
+       {"sf_get_check_sum chart N", "sf_mex_unlock", "get_autoinheritance_info Varnholt N CHECKSUM",
+        "get_eml_resolved_functions_info Varnholt N", "sf_debug_api line_count"}) {
     EXPECT_NE(list.out.find(command), std::string::npos) << command;
   }
   // Nothing is registered with the debugger in a process that runs no block.
   EXPECT_EQ(query({"sf_debug_api", "instances"}).out, "ans =\n\n   0\n\n");
-  for (const std::vector<std::string>& bad :
-       std::vector<std::vector<std::string>>{{}, {"--mat"}, {"--text"}, {"--bogus", "x"}, {"--list", "x"}}) {
+  for (const std::vector<std::string>& bad : std::vector<std::vector<std::string>>{
+           {}, {"--mat"}, {"--text"}, {"--bogus", "x"}, {"--list", "x"}}) {
     EXPECT_EQ(query(bad).exit_code, 2) << (bad.empty() ? "(nothing)" : bad[0]);
   }
 }

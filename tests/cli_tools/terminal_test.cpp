@@ -64,11 +64,13 @@ class TmuxSession {
 
  private:
   int tmux(const std::string& args) {
-    return std::system(("tmux -L " + socket_ + " -f /dev/null " + args + " >/dev/null 2>&1").c_str());
+    return std::system(
+        ("tmux -L " + socket_ + " -f /dev/null " + args + " >/dev/null 2>&1").c_str());
   }
   std::string output(const std::string& args) {
     std::string text;
-    std::FILE* p = popen(("tmux -L " + socket_ + " -f /dev/null " + args + " 2>/dev/null").c_str(), "r");
+    std::FILE* p =
+        popen(("tmux -L " + socket_ + " -f /dev/null " + args + " 2>/dev/null").c_str(), "r");
     if (p == nullptr) return text;
     char buffer[4096];
     for (std::size_t n; (n = std::fread(buffer, 1, sizeof buffer, p)) > 0;) text.append(buffer, n);
@@ -91,7 +93,8 @@ TEST(Terminal, InteractiveSessionWithPromptEditingAndHistory) {
   tmux.type_line("run");
   ASSERT_TRUE(tmux.wait_for("Breakpoint 1, c1 line 21, t = 0")) << tmux.screen();
   // The stop shows its line.
-  ASSERT_TRUE(tmux.wait_for("Breakpoint 1, c1 line 21, t = 0\n  21  x = -0.3*s1 + c1*c2 + 0.2*c1*c23 - 0.5*c1*s23;"))
+  ASSERT_TRUE(tmux.wait_for(
+      "Breakpoint 1, c1 line 21, t = 0\n  21  x = -0.3*s1 + c1*c2 + 0.2*c1*c23 - 0.5*c1*s23;"))
       << tmux.screen();
   tmux.type_line("print q1");
   ASSERT_TRUE(tmux.wait_for("q1 = 0.25")) << tmux.screen();
@@ -120,15 +123,16 @@ TEST(Terminal, SimulateShowsItsProgressBarOnATerminalOnly) {
   const TemporaryDirectory scratch;
   const std::string& dir = scratch.path();
   TmuxSession tmux;
-  ASSERT_TRUE(tmux.start(std::string(VARNHOLT_CLI_PATH) + " simulate --stop-time 300 --no-plot --out " +
-                         dir + "/tty"));
+  ASSERT_TRUE(tmux.start(std::string(VARNHOLT_CLI_PATH) +
+                         " simulate --stop-time 300 --no-plot --out " + dir + "/tty"));
   ASSERT_TRUE(tmux.wait_for(" of 300.000 s")) << tmux.screen();
   EXPECT_NE(tmux.screen().find("%  t = "), std::string::npos) << tmux.screen();
   tmux.keys("C-c");
   ASSERT_TRUE(tmux.wait_until_ended()) << tmux.screen();
   const std::string screen = tmux.screen();
   EXPECT_NE(screen.find("varnholt simulate: interrupted at t = "), std::string::npos) << screen;
-  EXPECT_EQ(screen.find(" of 300.000 s"), std::string::npos) << "the bar was left behind:\n" << screen;
+  EXPECT_EQ(screen.find(" of 300.000 s"), std::string::npos) << "the bar was left behind:\n"
+                                                             << screen;
 
   // Not a terminal: no bar, however long the run (this one lasts over a second).
   const ProgramResult piped =

@@ -19,14 +19,24 @@ TEST(UserInput, NumbersReadExactlyOrNotAtAll) {
     double value;
   };
   const Case cases[] = {
-      {"1", true, 1},          {"-2.5e-3", true, -2.5e-3},  {"0x1p-3", true, 0.125},
-      {"0.1", true, 0.1},      {"-inf", true, -INFINITY},   {"Inf", true, INFINITY},
+      {"1", true, 1},
+      {"-2.5e-3", true, -2.5e-3},
+      {"0x1p-3", true, 0.125},
+      {"0.1", true, 0.1},
+      {"-inf", true, -INFINITY},
+      {"Inf", true, INFINITY},
       // Beyond the range a decimal names no double: refused, as by every tool
       // (Inf is written Inf); below it, the subnormal or zero it rounds to.
-      {"1e999", false, 0},     {"-0x1p2000", false, 0},     {"1e-400", true, 0},
+      {"1e999", false, 0},
+      {"-0x1p2000", false, 0},
+      {"1e-400", true, 0},
       {"4.9e-324", true, 0x1p-1074},
-      {"1e", false, 0},        {" 1", false, 0},            {"1 ", false, 0},
-      {"", false, 0},          {"1,2", false, 0},           {"c1", false, 0},
+      {"1e", false, 0},
+      {" 1", false, 0},
+      {"1 ", false, 0},
+      {"", false, 0},
+      {"1,2", false, 0},
+      {"c1", false, 0},
   };
   for (const Case& c : cases) {
     double v = 0;
@@ -91,7 +101,7 @@ TEST(UserInput, Breakpoints) {
       {{"c2:40"}, "c2 line 40"},
       {{"c1", "end"}, "c1 end"},
       {{"c2:end"}, "c2 end"},
-      {{"c1", "-23"}, ""},     // the end marker the script announces is no line
+      {{"c1", "-23"}, ""},  // the end marker the script announces is no line
       {{"c2", "-40"}, ""},
       {{"c2", "+40"}, ""},
       {{"c1", "end", "if", "t", ">=", "2"}, "c1 end if t >= 2"},
@@ -100,8 +110,8 @@ TEST(UserInput, Breakpoints) {
       {{"c1", "21", "if", "t", ">", "1.5"}, "c1 line 21 if t > 1.5"},
       {{"c1", "21", "if", "t<=2"}, "c1 line 21 if t <= 2"},
       {{"c1", "entry", "if", "t", "==", "0"}, "c1 entry if t == 0"},
-      {{"c1", "7"}, ""},       // no such line
-      {{"c1", "-22"}, ""},     // only the last line has a negative number
+      {{"c1", "7"}, ""},    // no such line
+      {{"c1", "-22"}, ""},  // only the last line has a negative number
       {{"c2", "40.5"}, ""},
       {{"c4", "1"}, ""},
       {{"c1", "21", "if", "t", ">"}, ""},
@@ -170,11 +180,11 @@ TEST(UserInput, TimeConditionsAndHits) {
     bool holds;
   };
   // Against the value 1.5.
-  const Case cases[] = {{C::kLess, 1.4, true},         {C::kLess, 1.5, false},
-                        {C::kLessEqual, 1.5, true},    {C::kGreater, 1.5, false},
-                        {C::kGreater, 1.6, true},      {C::kGreaterEqual, 1.5, true},
-                        {C::kEqual, 1.5, true},        {C::kEqual, 1.6, false},
-                        {C::kNotEqual, 1.6, true},     {C::kNone, -1, true}};
+  const Case cases[] = {{C::kLess, 1.4, true},      {C::kLess, 1.5, false},
+                        {C::kLessEqual, 1.5, true}, {C::kGreater, 1.5, false},
+                        {C::kGreater, 1.6, true},   {C::kGreaterEqual, 1.5, true},
+                        {C::kEqual, 1.5, true},     {C::kEqual, 1.6, false},
+                        {C::kNotEqual, 1.6, true},  {C::kNone, -1, true}};
   for (const Case& c : cases) {
     C condition;
     condition.op = c.op;

@@ -40,13 +40,26 @@ struct Case {
 
 const Case kCases[] = {
     {"scalar", [] { return mxCreateDoubleScalar(1.2); }, "v =\n\n   1.2\n\n", "1.2"},
-    {"17 digits and negative zero", [] { return doubles(1, 2, {0.1, -0.0}); },
+    {"17 digits and negative zero",
+     [] {
+       return doubles(1, 2, {0.1, -0.0});
+     },
      "v =\n\n   0.10000000000000001                    -0\n\n", "[0.10000000000000001, -0]"},
-    {"non-finite", [] { return doubles(1, 3, {std::nan(""), INFINITY, -INFINITY}); },
+    {"non-finite",
+     [] {
+       return doubles(1, 3, {std::nan(""), INFINITY, -INFINITY});
+     },
      "v =\n\n    NaN    Inf   -Inf\n\n", "[\"NaN\", \"Inf\", \"-Inf\"]"},
-    {"matrix", [] { return doubles(2, 3, {1, 4, 2, 5, 3, 6}); },
+    {"matrix",
+     [] {
+       return doubles(2, 3, {1, 4, 2, 5, 3, 6});
+     },
      "v =\n\n   1   2   3\n   4   5   6\n\n", "[[1, 2, 3], [4, 5, 6]]"},
-    {"column", [] { return doubles(3, 1, {1, 2, 3}); }, "v =\n\n   1\n   2\n   3\n\n", "[1, 2, 3]"},
+    {"column",
+     [] {
+       return doubles(3, 1, {1, 2, 3});
+     },
+     "v =\n\n   1\n   2\n   3\n\n", "[1, 2, 3]"},
     {"uint32",
      [] {
        mxArray* a = mxCreateNumericMatrix_730(1, 1, mxUINT32_CLASS, mxREAL);
@@ -74,7 +87,8 @@ const Case kCases[] = {
     {"empty", [] { return mxCreateDoubleMatrix_730(0, 0, mxREAL); }, "v =\n\n     []\n\n", "[]"},
     {"empty 0x3", [] { return mxCreateDoubleMatrix_730(0, 3, mxREAL); },
      "v =\n\n  0x3 empty double array\n\n", "[]"},
-    {"text with a quote", [] { return mxCreateString("it's"); }, "v =\n\n    'it''s'\n\n", "\"it's\""},
+    {"text with a quote", [] { return mxCreateString("it's"); }, "v =\n\n    'it''s'\n\n",
+     "\"it's\""},
     {"text JSON escapes", [] { return mxCreateString("a\"b\\c\n\xe9"); }, nullptr,
      "\"a\\\"b\\\\c\\n\\u00e9\""},
     {"empty text", [] { return mxCreateString(""); }, "v =\n\n    ''\n\n", "\"\""},
@@ -98,7 +112,8 @@ const Case kCases[] = {
      "v = \n\n  struct with fields:\n\n"
      "     name: 'J'\n     size: [3 3]\n    inner: [1x1 struct]\n      big: [4x5 double]\n\n"
      "v.inner = \n\n  struct with fields:\n\n    base: 10\n\n"
-     "v.big =\n\n   0   0   0   0   0\n   0   0   0   0   0\n   0   0   0   0   0\n   0   0   0   0   0\n\n",
+     "v.big =\n\n   0   0   0   0   0\n   0   0   0   0   0\n   0   0   0   0   0\n   0   0   0   "
+     "0   0\n\n",
      "{\n  \"name\": \"J\",\n  \"size\": [3, 3],\n  \"inner\": {\n    \"base\": 10\n  },\n"
      "  \"big\": [[0, 0, 0, 0, 0], [0, 0, 0, 0, 0], [0, 0, 0, 0, 0], [0, 0, 0, 0, 0]]\n}"},
     {"struct array",
@@ -160,8 +175,14 @@ TEST(ValueDisplay, InlineFormsAreMatlabLiteralsOrSummaries) {
     bool whole;
   };
   const Inline cases[] = {
-      {[] { return doubles(3, 1, {0.5, -1, 2}); }, "[0.5;-1;2]", true},
-      {[] { return doubles(3, 3, {1, 0, 0, 0, 1, 0, 0, 0, 1}); }, "[1 0 0;0 1 0;0 0 1]", true},
+      {[] {
+         return doubles(3, 1, {0.5, -1, 2});
+       },
+       "[0.5;-1;2]", true},
+      {[] {
+         return doubles(3, 3, {1, 0, 0, 0, 1, 0, 0, 0, 1});
+       },
+       "[1 0 0;0 1 0;0 0 1]", true},
       {[] { return mxCreateDoubleMatrix_730(17, 1, mxREAL); }, "[17x1 double]", false},
       {[] { return mxCreateDoubleMatrix_730(0, 0, mxREAL); }, "[]", true},
       {[] { return mxCreateString("x"); }, "'x'", true},

@@ -4,12 +4,12 @@
 #include <cmath>
 #include <limits>
 
-#include "host/standin/default_functions.h"
 #include "host/runtime/mex.h"
 #include "host/runtime/sfrt.h"
+#include "host/standin/default_functions.h"
+#include "host/standin/test_hooks.h"
 #include "model/shared/chart_method_table.h"
 #include "tests/e2e/model_fixture.h"
-#include "host/standin/test_hooks.h"
 
 namespace e2e {
 namespace {
@@ -40,17 +40,17 @@ TEST_F(BridgeTest, RateRulesDecideWhenTheGatewayRuns) {
     int runs;
   };
   const Case cases[] = {
-      {-1, true, false, 1},  {-1, false, false, 1},  // inherited: every call
-      {0, true, false, 1},   {0, false, false, 1},  {0, false, true, 1},  // continuous
-      {0.1, true, false, 1}, {0.1, false, false, 0},  // discrete: major steps only
+      {-1, true, false, 1},   {-1, false, false, 1},  // inherited: every call
+      {0, true, false, 1},    {0, false, false, 1},    {0, false, true, 1},  // continuous
+      {0.1, true, false, 1},  {0.1, false, false, 0},   // discrete: major steps only
       {kNaN, true, false, 1}, {kNaN, false, false, 0},  // NaN counts as discrete
       {-2, false, false, 0},
   };
   BlockPtr b = block(1);
   start(b.get());
   for (const Case& c : cases) {
-    SCOPED_TRACE(::testing::Message() << "sample time " << c.sample_time
-                                      << (c.major ? " major" : " minor"));
+    SCOPED_TRACE(::testing::Message()
+                 << "sample time " << c.sample_time << (c.major ? " major" : " minor"));
     b->sample_time = c.sample_time;
     b->t = 1.0;
     b->time_of_last_output = c.same_time_as_last_output ? 1.0 : 0.5;
@@ -76,7 +76,8 @@ TEST_F(BridgeTest, AnErrorInsideAStepBecomesTheErrorStatusAndTheNextCallStartsCl
   EXPECT_TRUE(b->has_error_status);
   EXPECT_EQ(b->error_status, "Data 'y' is out of range.");
   EXPECT_EQ(b->outputs[1][0], 1.2) << "outputs keep the previous step's values";
-  EXPECT_EQ(recorder_.of_kind("symbol_scope_pop").size(), 0u) << "the rest of the step is abandoned";
+  EXPECT_EQ(recorder_.of_kind("symbol_scope_pop").size(), 0u)
+      << "the rest of the step is abandoned";
   EXPECT_EQ(sfrt_current_trap(), nullptr) << "the remembered trap is back";
 
   // The next trapped call begins with an empty error text.
@@ -208,14 +209,14 @@ TEST_F(BridgeTest, AFailingLookUpEndsWithMatlabsOwnError) {
       SCOPED_TRACE(std::string(c.subcommand) + " in method " + std::to_string(code));
       BlockPtr b = block(3);
       method(b.get(), kMethodSetWorkWidths);  // the callbacks are in place
-      host::register_function("sfprivate", [&c](int nlhs, mxArray* plhs[], int nrhs,
-                                                mxArray* prhs[]) {
-        char* sub = nrhs > 0 ? mxArrayToString(prhs[0]) : nullptr;
-        const bool fails = sub != nullptr && std::string(sub) == c.subcommand;
-        mxFree(sub);
-        if (fails) host::raise_matlab_error(c.identifier, c.text);
-        host::sfprivate_function(nlhs, plhs, nrhs, prhs);
-      });
+      host::register_function(
+          "sfprivate", [&c](int nlhs, mxArray* plhs[], int nrhs, mxArray* prhs[]) {
+            char* sub = nrhs > 0 ? mxArrayToString(prhs[0]) : nullptr;
+            const bool fails = sub != nullptr && std::string(sub) == c.subcommand;
+            mxFree(sub);
+            if (fails) host::raise_matlab_error(c.identifier, c.text);
+            host::sfprivate_function(nlhs, plhs, nrhs, prhs);
+          });
       host::MexOutcome outcome = host::call_method(entry(), b.get(), code);
       host::register_function("sfprivate", host::sfprivate_function);
       EXPECT_FALSE(outcome.ok);
@@ -256,8 +257,7 @@ TEST_F(BridgeTest, CallbacksNeedingAnInstanceRefuseBeforeStart) {
     b->error_status.clear();
     method(b.get(), code);
     EXPECT_TRUE(b->has_error_status);
-    EXPECT_NE(b->error_status.find("has not been started"), std::string::npos)
-        << b->error_status;
+    EXPECT_NE(b->error_status.find("has not been started"), std::string::npos) << b->error_status;
   }
   terminate(b.get());
 }
@@ -333,13 +333,19 @@ TEST_F(BridgeTest, StartRefusesABlockWhosePortsAreNarrowerThanTheChart) {
     const char* message;
   };
   const Case cases[] = {
-      {1, {2}, {1, 1, 1, 1},
+      {1,
+       {2},
+       {1, 1, 1, 1},
        "The block 'Varnholt/Narrow' cannot run chart 1: its input port 0 has 2 elements, the "
        "chart's 'u' needs 3."},
-      {2, {6}, {1, 1},
+      {2,
+       {6},
+       {1, 1},
        "The block 'Varnholt/Narrow' cannot run chart 2: its output port 1 has 1 elements, the "
        "chart's 'y' needs 3."},
-      {3, {1}, {1, 1, 1},
+      {3,
+       {1},
+       {1, 1, 1},
        "The block 'Varnholt/Narrow' cannot run chart 3: its output port 3 has 0 elements, the "
        "chart's 'z' needs 1."},
   };

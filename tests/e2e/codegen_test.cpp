@@ -5,8 +5,8 @@
 #include <map>
 
 #include "host/standin/default_functions.h"
-#include "tests/e2e/model_fixture.h"
 #include "host/standin/test_hooks.h"
+#include "tests/e2e/model_fixture.h"
 
 namespace e2e {
 namespace {
@@ -123,7 +123,7 @@ TEST_F(CodegenTest, TheModesThatAskForTheOptimizationInformation) {
     int mode, kind;
     bool asks;
   };
-  const Case cases[] = {{2, 1, true}, {2, 3, true}, {2, 4, true}, {2, 2, false},
+  const Case cases[] = {{2, 1, true}, {2, 3, true},  {2, 4, true}, {2, 2, false},
                         {3, 0, true}, {0, 0, false}, {1, 1, false}};
   for (const Case& c : cases) {
     SCOPED_TRACE(::testing::Message() << "mode " << c.mode << " kind " << c.kind);
@@ -206,13 +206,13 @@ TEST_F(CodegenTest, WrongAnswersEndSetWorkWidthsWithTheirMessage) {
   };
   auto fail_property = [](const char* property) {
     return [property](CodegenTest*) {
-      host::register_function("sf", [property](int nlhs, mxArray* plhs[], int nrhs,
-                                               mxArray* prhs[]) {
-        if (text(nrhs, prhs, 1) == "rtw_optimization_info" && text(nrhs, prhs, 5) == property) {
-          host::raise_matlab_error("", "no answer");
-        }
-        host::sf_function(nlhs, plhs, nrhs, prhs);
-      });
+      host::register_function(
+          "sf", [property](int nlhs, mxArray* plhs[], int nrhs, mxArray* prhs[]) {
+            if (text(nrhs, prhs, 1) == "rtw_optimization_info" && text(nrhs, prhs, 5) == property) {
+              host::raise_matlab_error("", "no answer");
+            }
+            host::sf_function(nlhs, plhs, nrhs, prhs);
+          });
     };
   };
   const Case cases[] = {
@@ -288,9 +288,10 @@ TEST_F(CodegenTest, TheOptimizationInformationIsLoadedOncePerSimulation) {
 }
 
 mxArray* work_record_description() {
-  const char* fields[] = {"size",       "type",       "extModeUpload", "isComplex", "varName",
-                          "resolveToSignalObject",   "bitWidth",      "isSigned",  "wordLength",
-                          "slope",      "exponent",   "bias",          "typeSize"};
+  const char* fields[] = {
+      "size",     "type",     "extModeUpload", "isComplex", "varName",  "resolveToSignalObject",
+      "bitWidth", "isSigned", "wordLength",    "slope",     "exponent", "bias",
+      "typeSize"};
   mxArray* d = mxCreateStructMatrix_730(1, 4, 13, fields);
   // 0: a complex 2x3 double, uploaded, named, resolving to a signal object
   mxSetField_730(d, 0, "size", row({2, 3}));

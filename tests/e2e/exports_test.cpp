@@ -39,7 +39,8 @@ TEST(Exports, TheHostLibraryHidesItsInternals) {
   const auto exports = e2e::defined_exports(VARNHOLT_HOST_LIBRARY_PATH, &why);
   if (!exports && why == "nm is not installed") GTEST_SKIP() << why;
   ASSERT_TRUE(exports) << why;
-  for (const char* shown : {"mexCallMATLAB", "sfrt_raise_error", "ssGetPath", "muDoubleScalarSin"}) {
+  for (const char* shown :
+       {"mexCallMATLAB", "sfrt_raise_error", "ssGetPath", "muDoubleScalarSin"}) {
     EXPECT_NE(std::find(exports->begin(), exports->end(), shown), exports->end()) << shown;
   }
   // host::half, host::internal, host::debugger_internal, host::functions
@@ -54,7 +55,8 @@ TEST(Exports, OctaveMexFilesExportMexFunctionAlone) {
 #if !defined(VARNHOLT_OCTAVE_DIR)
   GTEST_SKIP() << "this build has no Octave build";
 #else
-  for (const char* name : {"Varnholt_sfun", "sfprivate", "sf", "message", "__varnholt_simulate__"}) {
+  for (const char* name :
+       {"Varnholt_sfun", "sfprivate", "sf", "message", "__varnholt_simulate__"}) {
     std::string why;
     const auto exports =
         e2e::defined_exports(std::string(VARNHOLT_OCTAVE_DIR) + "/" + name + ".mex", &why);

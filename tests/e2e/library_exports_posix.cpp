@@ -7,8 +7,7 @@
 
 namespace e2e {
 
-std::optional<std::vector<std::string>> defined_exports(const std::string& path,
-                                                        std::string* why) {
+std::optional<std::vector<std::string>> defined_exports(const std::string& path, std::string* why) {
   if (std::system("command -v nm >/dev/null 2>&1") != 0) {
     *why = "nm is not installed";
     return std::nullopt;

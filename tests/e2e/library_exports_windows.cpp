@@ -6,8 +6,7 @@
 
 namespace e2e {
 
-std::optional<std::vector<std::string>> defined_exports(const std::string& path,
-                                                        std::string* why) {
+std::optional<std::vector<std::string>> defined_exports(const std::string& path, std::string* why) {
   std::string native = path;
   for (char& c : native)
     if (c == '/') c = '\\';

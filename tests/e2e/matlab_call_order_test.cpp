@@ -5,8 +5,8 @@
 #include <cstdio>
 
 #include "host/standin/default_functions.h"
-#include "tests/e2e/model_fixture.h"
 #include "host/standin/test_hooks.h"
+#include "tests/e2e/model_fixture.h"
 
 namespace e2e {
 namespace {
@@ -49,14 +49,14 @@ class MatlabCallOrderTest : public ModelTest {
   // Logs every call of `name`, preceded by the host requests of the watched
   // block since the previous call (the handle look-up, request 21, left out).
   void watch(const std::string& name, void (*function)(int, mxArray*[], int, mxArray*[])) {
-    host::register_function(name, [this, name, function](int nlhs, mxArray* plhs[], int nrhs,
-                                                         mxArray* prhs[]) {
-      note_requests();
-      std::string call = name + "(";
-      for (int i = 0; i < nrhs; ++i) call += (i > 0 ? ", " : "") + describe(prhs[i]);
-      log_.push_back(call + ")");
-      function(nlhs, plhs, nrhs, prhs);
-    });
+    host::register_function(
+        name, [this, name, function](int nlhs, mxArray* plhs[], int nrhs, mxArray* prhs[]) {
+          note_requests();
+          std::string call = name + "(";
+          for (int i = 0; i < nrhs; ++i) call += (i > 0 ? ", " : "") + describe(prhs[i]);
+          log_.push_back(call + ")");
+          function(nlhs, plhs, nrhs, prhs);
+        });
   }
 
   void note_requests() {
@@ -89,8 +89,9 @@ TEST_F(MatlabCallOrderTest, CodeGenerationQueriesInTheirOrderWithTheChartsOwnVal
   note_requests();
 
   const std::string handle = number_text(b->handle);
-  const std::string query = "sf('Private', 'rtw_optimization_info', struct(model), 2, "
-                            "'m2oFztppKEcx6jIUmBFzyG', ";
+  const std::string query =
+      "sf('Private', 'rtw_optimization_info', struct(model), 2, "
+      "'m2oFztppKEcx6jIUmBFzyG', ";
   const std::vector<std::string> expected = {
       "sfprivate('get_sfun_block_specialization', " + handle + ", 1)",
       "sfprivate('get_machine_and_chart_file_number', " + handle + ")",

@@ -1,8 +1,8 @@
 // The end-to-end fixture: loading the model library, the debugger recorder and
 // the host calls every test makes.
-#include "sim/engine/chart_ports.h"
 #include "tests/e2e/model_fixture.h"
 #include "host/standin/test_hooks.h"
+#include "sim/engine/chart_ports.h"
 
 namespace e2e {
 
@@ -85,7 +85,7 @@ void ModelTest::outputs(SimBlock* block, bool major) {
 void ModelTest::terminate(SimBlock* block) { method(block, kMethodTerminate); }
 
 host::MexOutcome ModelTest::command_args(const std::vector<const mxArray*>& args, int nlhs,
-                                    mxArray** results) {
+                                         mxArray** results) {
   std::vector<mxArray*> slots(static_cast<std::size_t>(nlhs > 0 ? nlhs : 1), nullptr);
   host::MexOutcome outcome =
       host::call_command(entry_, nlhs, slots.data(), static_cast<int>(args.size()),

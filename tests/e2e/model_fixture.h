@@ -55,7 +55,7 @@ class ModelTest : public ::testing::Test {
 
   // A command call; results (nlhs of them) belong to the test.
   host::MexOutcome command_args(const std::vector<const mxArray*>& args, int nlhs,
-                           mxArray** results);
+                                mxArray** results);
   host::MexOutcome command(const std::vector<std::string>& texts, int nlhs = 1,
                            mxArray** results = nullptr);
 

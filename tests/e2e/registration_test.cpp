@@ -39,8 +39,8 @@ const ChartCase kCharts[] = {
 // the chart's first instance.
 std::vector<Call> instance_registration(const ChartCase& c, const std::string& path, bool first) {
   const double count = static_cast<double>(c.items.size());
-  std::vector<Call> calls = {{"debug_register_chart", {double(c.chart), 1, 1, count, 0, 0, 0, 0, 0},
-                              path}};
+  std::vector<Call> calls = {
+      {"debug_register_chart", {double(c.chart), 1, 1, count, 0, 0, 0, 0, 0}, path}};
   if (first) {
     calls.push_back({"debug_set_chart_option", {1}, ""});
     calls.push_back({"debug_set_chart_thresholds", {0, 0, 0}, ""});

@@ -52,9 +52,9 @@ TEST_F(RouterTest, ArgumentsOfTheWrongClassAreUnsuccessful) {
   mxArray* name = mxCreateString("get_autoinheritance_info");
   mxArray* chart = mxCreateDoubleScalar(1);
   const std::vector<std::vector<const mxArray*>> cases = {
-      {},                              // no argument at all
-      {number},                        // a number in place of the command
-      {name, number, chart, chart},    // the model name is not text
+      {},                            // no argument at all
+      {number},                      // a number in place of the command
+      {name, number, chart, chart},  // the model name is not text
   };
   for (const auto& args : cases) {
     SCOPED_TRACE(args.size());

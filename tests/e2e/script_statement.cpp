@@ -96,8 +96,8 @@ class Reader {
         rows.emplace_back();
         continue;
       }
-      const ScriptValue element = std::isdigit(static_cast<unsigned char>(c)) ? number()
-                                                                               : variable(identifier());
+      const ScriptValue element =
+          std::isdigit(static_cast<unsigned char>(c)) ? number() : variable(identifier());
       if (!is_scalar(element)) fail("a matrix element that is not a scalar");
       rows.back().push_back(element.elements[0]);
     }
@@ -158,7 +158,8 @@ class Reader {
       return r;
     }
     if (a.columns != b.rows) fail("a product of sizes that do not agree");
-    ScriptValue r{a.rows, b.columns, std::vector<double>(static_cast<std::size_t>(a.rows * b.columns))};
+    ScriptValue r{a.rows, b.columns,
+                  std::vector<double>(static_cast<std::size_t>(a.rows * b.columns))};
     for (int i = 0; i < a.rows; ++i) {
       for (int j = 0; j < b.columns; ++j) {
         double sum = 0.0;
@@ -175,7 +176,8 @@ class Reader {
   std::string identifier() {
     skip_blanks();
     const std::size_t begin = at_;
-    while (at_ < text_.size() && (std::isalnum(static_cast<unsigned char>(text_[at_])) || text_[at_] == '_'))
+    while (at_ < text_.size() &&
+           (std::isalnum(static_cast<unsigned char>(text_[at_])) || text_[at_] == '_'))
       ++at_;
     if (begin == at_ || std::isdigit(static_cast<unsigned char>(text_[begin]))) fail("a name");
     return text_.substr(begin, at_ - begin);

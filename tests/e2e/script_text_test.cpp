@@ -25,8 +25,11 @@ struct Chart {
 
 const Chart kCharts[] = {
     {1, &kChart1ScriptText, {{0.1, 0.2, 0.3}, {1.3, -0.7, 2.9}, {-2.2, 0.45, -1.1}}},
-    {2, &kChart2ScriptText,
-     {{0.1, 0.2, 0.3, 1, 2, 3}, {1.3, -0.7, 2.9, -0.25, 0.5, 1.75}, {-2.2, 0.45, -1.1, 3, -1, 0.125}}},
+    {2,
+     &kChart2ScriptText,
+     {{0.1, 0.2, 0.3, 1, 2, 3},
+      {1.3, -0.7, 2.9, -0.25, 0.5, 1.75},
+      {-2.2, 0.45, -1.1, 3, -1, 0.125}}},
     {3, &kChart3ScriptText, {{0.7}, {2.3}, {-5.1}}},
 };
 
@@ -79,7 +82,8 @@ class ScriptTextTest : public ModelTest {
     start(b.get());
     std::vector<Snapshot> snapshots;
     recorder_.hook = [&snapshots](const host::DebugEvent& e) {
-      if (e.kind == "debug_line_hook") snapshots.push_back({static_cast<int>(e.args[2]), scope_values()});
+      if (e.kind == "debug_line_hook")
+        snapshots.push_back({static_cast<int>(e.args[2]), scope_values()});
     };
     b->inputs[0] = input;
     outputs(b.get());
@@ -129,7 +133,8 @@ void check_statements(const ScriptText& text, const std::vector<Snapshot>& snaps
       // The decomposition's last bits are its own: to within rounding.
       ASSERT_EQ(computed.elements.size(), a.value.elements.size());
       for (std::size_t e = 0; e < computed.elements.size(); ++e)
-        EXPECT_NEAR(computed.elements[e], a.value.elements[e], 1e-13 * std::fabs(a.value.elements[e]));
+        EXPECT_NEAR(computed.elements[e], a.value.elements[e],
+                    1e-13 * std::fabs(a.value.elements[e]));
     } else {
       EXPECT_TRUE(same_bits(computed, a.value)) << a.target;
     }
@@ -143,7 +148,8 @@ void check_statements(const ScriptText& text, const std::vector<Snapshot>& snaps
 TEST_F(ScriptTextTest, EachStatementComputesWhatTheBlockComputedAtItsLine) {
   for (const Chart& chart : kCharts) {
     for (const std::vector<double>& input : chart.inputs) {
-      SCOPED_TRACE("chart " + std::to_string(chart.number) + " with input " + std::to_string(input[0]));
+      SCOPED_TRACE("chart " + std::to_string(chart.number) + " with input " +
+                   std::to_string(input[0]));
       check_statements(*chart.text, run(chart, input));
     }
   }

@@ -6,8 +6,8 @@
 #include <cstring>
 #include <limits>
 
-#include "tests/e2e/model_fixture.h"
 #include "host/standin/test_hooks.h"
+#include "tests/e2e/model_fixture.h"
 
 namespace e2e {
 namespace {
@@ -19,9 +19,9 @@ constexpr double kHalfPi = 1.5707963267948966;  // the double nearest to pi/2
 ::testing::AssertionResult same_double(double expected, double actual) {
   if (std::isnan(expected) && std::isnan(actual)) return ::testing::AssertionSuccess();
   if (std::memcmp(&expected, &actual, sizeof(double)) == 0) return ::testing::AssertionSuccess();
-  return ::testing::AssertionFailure() << "expected " << expected << ", got " << actual
-                                       << std::hexfloat << " (" << expected << " vs " << actual
-                                       << ")";
+  return ::testing::AssertionFailure()
+         << "expected " << expected << ", got " << actual << std::hexfloat << " (" << expected
+         << " vs " << actual << ")";
 }
 
 class SessionTest : public ModelTest {};
@@ -167,14 +167,17 @@ TEST_F(SessionTest, OneChart1StepSendsTheDebuggerProtocolInOrder) {
   };
   std::vector<Expected> expected = {
       {"debug_chart_call", {1, 1, 0, 0, -1, 0, 0, 0.75, 1}, ""},
-      {"data_range_check", {0, 11}, ""},   {"data_range_check", {1, 0.25}, ""},
-      {"data_range_check", {1, -0.5}, ""}, {"data_range_check", {1, 1.0}, ""},
-      {"data_range_check", {2, 22}, ""},   {"data_range_check", {3, 33}, ""},
+      {"data_range_check", {0, 11}, ""},
+      {"data_range_check", {1, 0.25}, ""},
+      {"data_range_check", {1, -0.5}, ""},
+      {"data_range_check", {1, 1.0}, ""},
+      {"data_range_check", {2, 22}, ""},
+      {"data_range_check", {3, 33}, ""},
       {"debug_chart_call", {1, 1, 3, 0, -1, 0, 0, 0.75, 1}, ""},
       {"symbol_scope_push", {0, 19, 19}, ""},
   };
-  const char* names[] = {"q1", "q2", "q3", "a2",     "a3",      "L3", "L4", "s1", "c1", "s2",
-                         "c2", "s23", "c23", "nargin", "nargout", "u", "x",  "y",  "z"};
+  const char* names[] = {"q1", "q2",  "q3",  "a2",     "a3",      "L3", "L4", "s1", "c1", "s2",
+                         "c2", "s23", "c23", "nargin", "nargout", "u",  "x",  "y",  "z"};
   const bool writable[] = {true, true, true, false, false, false, false, true, true, true,
                            true, true, true, true,  true,  false, true,  true, true};
   for (int k = 0; k < 19; ++k) {
@@ -260,8 +263,8 @@ TEST_F(SessionTest, AVariableWrittenAtALineIsWhatTheNextLinesUse) {
     std::string error = "not called";
     recorder_.hook = [&](const host::DebugEvent& e) {
       if (is_line(e, c.line)) {
-        bool written = host::debugger::write_variable(c.variable, mxCreateDoubleScalar(c.value),
-                                                      &error);
+        bool written =
+            host::debugger::write_variable(c.variable, mxCreateDoubleScalar(c.value), &error);
         EXPECT_TRUE(written) << error;
         if (written) error.clear();
       }
@@ -286,11 +289,11 @@ TEST_F(SessionTest, RefusedWritesLeaveTheStepAndItsValuesAlone) {
     if (!is_line(e, 21)) return;
     std::string error;
     // A read-only input, a value of the wrong size, of the wrong class.
-    EXPECT_FALSE(host::debugger::write_variable("u", mxCreateDoubleMatrix_730(3, 1, mxREAL),
-                                                &error));
+    EXPECT_FALSE(
+        host::debugger::write_variable("u", mxCreateDoubleMatrix_730(3, 1, mxREAL), &error));
     errors.push_back(error);
-    EXPECT_FALSE(host::debugger::write_variable("c1", mxCreateDoubleMatrix_730(1, 2, mxREAL),
-                                                &error));
+    EXPECT_FALSE(
+        host::debugger::write_variable("c1", mxCreateDoubleMatrix_730(1, 2, mxREAL), &error));
     errors.push_back(error);
     EXPECT_FALSE(host::debugger::write_variable("c1", mxCreateString("a"), &error));
     errors.push_back(error);
@@ -339,16 +342,16 @@ TEST_F(SessionTest, TwoBlocksOfChart1KeepSeparateInstances) {
                          [&](const host::DebugEvent& e) { return e.kind == kind; });
   };
   const std::size_t end = recorder_.events.size();
-  for (const char* once : {"debug_set_chart_option", "debug_set_chart_thresholds",
-                           "debug_set_state_info", "debug_set_child_count",
-                           "debug_set_chart_flag", "debug_set_chart_tables"}) {
+  for (const char* once :
+       {"debug_set_chart_option", "debug_set_chart_thresholds", "debug_set_state_info",
+        "debug_set_child_count", "debug_set_chart_flag", "debug_set_chart_tables"}) {
     EXPECT_EQ(count(once, 0, after_first), 1) << once;
     EXPECT_EQ(count(once, after_first, end), 0) << once;
   }
   EXPECT_EQ(count("debug_set_data_props", 0, after_first), 4);
   EXPECT_EQ(count("debug_set_data_props", after_first, end), 0);
-  for (const char* each : {"coverage_init_chart", "coverage_init_script_function",
-                           "debug_set_instance_counts"}) {
+  for (const char* each :
+       {"coverage_init_chart", "coverage_init_script_function", "debug_set_instance_counts"}) {
     EXPECT_EQ(count(each, after_first, end), 1) << each;
   }
   EXPECT_EQ(count("debug_set_data_compiled_props", after_first, end), 4);
@@ -407,8 +410,8 @@ TEST_F(SessionTest, Chart2ChecksAllNineElementsBeforeItsBodyRuns) {
   for (const host::DebugEvent& e : recorder_.of_kind("data_range_check")) {
     checks.emplace_back(e.args[0], e.args[1]);
   }
-  const std::vector<std::pair<double, double>> expected = {
-      {0, 1}, {0, 2}, {0, 3}, {0, 4}, {0, 5}, {0, 6}, {1, 7}, {1, 8}, {1, 9}};
+  const std::vector<std::pair<double, double>> expected = {{0, 1}, {0, 2}, {0, 3}, {0, 4}, {0, 5},
+                                                           {0, 6}, {1, 7}, {1, 8}, {1, 9}};
   EXPECT_EQ(checks, expected);
   EXPECT_EQ(recorder_.events[0].args[3], 1) << "chart 2 is object 1";
   terminate(b.get());

@@ -3,9 +3,9 @@
 // replaced global operator new and the host's counters.
 #include <vector>
 
+#include "host/standin/test_hooks.h"
 #include "tests/e2e/model_fixture.h"
 #include "tests/support/allocation_count.h"
-#include "host/standin/test_hooks.h"
 
 namespace e2e {
 namespace {

@@ -16,7 +16,8 @@ std::atomic<bool> g_counting{false};
 }  // namespace
 
 void* operator new(std::size_t n) {
-  if (g_counting.load(std::memory_order_relaxed)) g_allocations.fetch_add(1, std::memory_order_relaxed);
+  if (g_counting.load(std::memory_order_relaxed))
+    g_allocations.fetch_add(1, std::memory_order_relaxed);
   if (void* p = std::malloc(n ? n : 1)) return p;
   throw std::bad_alloc();
 }
@@ -44,7 +45,8 @@ TEST(Allocations, StepsAndOutputsOfBothInterfacesAllocateNothing) {
   Instance cs(fmi2CoSimulation);
   ASSERT_EQ(cs.start(), fmi2OK) << cs.log_text();
   std::vector<fmi2ValueReference> refs;
-  for (const char* name : fmutest::kTraceColumns) refs.push_back(fmutest::loaded_fmu().description.vr(name));
+  for (const char* name : fmutest::kTraceColumns)
+    refs.push_back(fmutest::loaded_fmu().description.vr(name));
   double row[fmutest::kTraceWidth];
   ASSERT_EQ(cs.api().fmi2DoStep(cs.c(), 0, 0.01, fmi2True), fmi2OK);  // warmed up
   int failed = 0;

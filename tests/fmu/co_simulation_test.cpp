@@ -61,7 +61,8 @@ std::vector<Row> run_to_two_pi(Instance* fmu, const StepSizes& sizes) {
   for (long k = 0; t < kTwoPi; ++k) {
     double step = sizes(k);
     if (t + step > kTwoPi - 1e-9) step = kTwoPi - t;
-    EXPECT_EQ(fmu->api().fmi2DoStep(fmu->c(), t, step, fmi2True), fmi2OK) << "t = " << t << "\n" << fmu->log_text();
+    EXPECT_EQ(fmu->api().fmi2DoStep(fmu->c(), t, step, fmi2True), fmi2OK) << "t = " << t << "\n"
+                                                                          << fmu->log_text();
     if (::testing::Test::HasFailure()) return rows;
     t += step;
     rows.push_back(fmutest::trace_row(fmu));
@@ -74,8 +75,8 @@ std::vector<Row> run_to_two_pi(Instance* fmu, const StepSizes& sizes) {
 // Steps of `sizes` (cycled) from 0 until `stop`, the last one shortened to
 // end on it; checks each communication point against the trace row of its
 // grid step (h = 1e-3 unless given).
-void expect_steps_follow_trace(Instance* fmu, const std::vector<Row>& trace, std::vector<long> sizes,
-                               double stop, double h = 1e-3) {
+void expect_steps_follow_trace(Instance* fmu, const std::vector<Row>& trace,
+                               std::vector<long> sizes, double stop, double h = 1e-3) {
   long n = 0;  // the grid step the FMU is at
   ASSERT_EQ(fmutest::bit_difference(fmutest::trace_row(fmu), trace[0]), "") << "t = 0";
   for (size_t k = 0;; ++k) {
@@ -120,8 +121,9 @@ TEST(CoSimulation, VariableStepsParametersAndAResetFollowTheSimulator) {
   const std::vector<Row> other = fmutest::simulator_trace(
       {"--stop-time", "0.5", "--step", "0.002", "--gain", "5", "--q0", "0.1,-0.2,0.3"});
   ASSERT_EQ(fmu.api().fmi2Reset(fmu.c()), fmi2OK) << fmu.log_text();
-  ASSERT_EQ(fmu.start({{"h", 0.002}, {"K", 5}, {"q0[1]", 0.1}, {"q0[2]", -0.2}, {"q0[3]", 0.3}}, {}, 0.5),
-            fmi2OK)
+  ASSERT_EQ(
+      fmu.start({{"h", 0.002}, {"K", 5}, {"q0[1]", 0.1}, {"q0[2]", -0.2}, {"q0[3]", 0.3}}, {}, 0.5),
+      fmi2OK)
       << fmu.log_text();
   expect_steps_follow_trace(&fmu, other, {5}, 0.5, 0.002);
 }
@@ -172,12 +174,15 @@ TEST(CoSimulation, AnyCommunicationStepReachesTwoPiWithinTheErrorOfRk4AtH) {
     bool whole;  // multiples of h but the last
   } cases[] = {
       {"10 h", [](long) { return 0.01; }, true},
-      {"1, 7, 10, 3 h in turn", [](long k) { return kH * static_cast<double>("\1\7\12\3"[k % 4]); }, true},
-      {"the tools' default (stop - start)/500 = 0.0125664…", [](long) { return kTwoPi / 500; }, false},
+      {"1, 7, 10, 3 h in turn", [](long k) { return kH * static_cast<double>("\1\7\12\3"[k % 4]); },
+       true},
+      {"the tools' default (stop - start)/500 = 0.0125664…", [](long) { return kTwoPi / 500; },
+       false},
       {"2π - 6.28 = 0.0031853…", [](long) { return kTwoPi - 6.28; }, false},
       {"10.5 h", [](long) { return 0.0105; }, false},
       {"h/3", [](long) { return kH / 3; }, false},
-      {"random between 1e-4 and 0.1", [&](long k) { return random_sizes[static_cast<size_t>(k)]; }, false},
+      {"random between 1e-4 and 0.1", [&](long k) { return random_sizes[static_cast<size_t>(k)]; },
+       false},
   };
   for (const auto& c : cases) {
     Instance fmu(fmi2CoSimulation);
@@ -187,13 +192,15 @@ TEST(CoSimulation, AnyCommunicationStepReachesTwoPiWithinTheErrorOfRk4AtH) {
     EXPECT_EQ(rows.back()[0], kTwoPi) << c.what;
     for (const Row& r : rows) {
       if (c.whole) {
-        const size_t row = r[0] == kTwoPi ? trace.size() - 1 : static_cast<size_t>(std::lround(r[0] / kH));
+        const size_t row =
+            r[0] == kTwoPi ? trace.size() - 1 : static_cast<size_t>(std::lround(r[0] / kH));
         ASSERT_EQ(fmutest::bit_difference(r, trace[row]), "") << c.what << ", row " << row;
       } else {
         ASSERT_LE(q_distance(trace_q_at(quarter, r[0]), r), bound) << c.what << ", t = " << r[0];
       }
     }
-    EXPECT_LE(q_distance({rows.back()[1], rows.back()[2], rows.back()[3]}, trace.back()), bound) << c.what;
+    EXPECT_LE(q_distance({rows.back()[1], rows.back()[2], rows.back()[3]}, trace.back()), bound)
+        << c.what;
   }
 }
 
@@ -204,7 +211,8 @@ TEST(CoSimulation, AStateTakenAfterAShortenedStepRestoresToTheSameRun) {
   auto go_on = [&](Instance* fmu, long from, long to) {
     std::vector<Row> rows;
     for (long k = from; k < to; ++k) {
-      EXPECT_EQ(fmu->api().fmi2DoStep(fmu->c(), fmu->real("time"), step, fmi2True), fmi2OK) << fmu->log_text();
+      EXPECT_EQ(fmu->api().fmi2DoStep(fmu->c(), fmu->real("time"), step, fmi2True), fmi2OK)
+          << fmu->log_text();
       rows.push_back(fmutest::trace_row(fmu));
     }
     return rows;
@@ -231,34 +239,42 @@ TEST(CoSimulation, RefusedStepsSayWhyAndLeaveTheInstanceAsItWas) {
     const char* what;
     double from, step;  // relative to the FMU's time, 0.0105 (off the grid)
     const char* logged;
-  } with_stop[] = {
-      {"from NaN", NAN, 0.01, "the communication point nan is not a finite number"},
-      {"from infinity", INFINITY, 0.01, "the communication point inf is not a finite number"},
-      {"from the start", -0.0105, 0.01, "the step starts at t = 0, but the FMU is at t = 0.0105"},
-      {"from a millionth of a second later", 1e-6, 0.01, "but the FMU is at t = 0.0105"},
-      {"of zero", 0, 0, "the communication step 0 is not a positive finite number"},
-      {"of -0.01", 0, -0.01, "the communication step -0.01 is not a positive finite number"},
-      {"of NaN", 0, NAN, "the communication step nan is not"},
-      {"of infinity", 0, INFINITY, "the communication step inf is not"},
-      {"past the stop time", 0, 0.99, "the step to t = 1.0005 goes past the stop time 1"},
-      {"far past the stop time", 0, 1e300, "goes past the stop time 1"},
-  }, without_stop[] = {
-      {"past the longest run", 0, 1e4, "goes past t = 9999.999: without a stop time, co-simulation "
-                                       "runs at most 10000000 internal steps of h = 0.001 from the start time"},
-  };
+  } with_stop[] =
+      {
+          {"from NaN", NAN, 0.01, "the communication point nan is not a finite number"},
+          {"from infinity", INFINITY, 0.01, "the communication point inf is not a finite number"},
+          {"from the start", -0.0105, 0.01,
+           "the step starts at t = 0, but the FMU is at t = 0.0105"},
+          {"from a millionth of a second later", 1e-6, 0.01, "but the FMU is at t = 0.0105"},
+          {"of zero", 0, 0, "the communication step 0 is not a positive finite number"},
+          {"of -0.01", 0, -0.01, "the communication step -0.01 is not a positive finite number"},
+          {"of NaN", 0, NAN, "the communication step nan is not"},
+          {"of infinity", 0, INFINITY, "the communication step inf is not"},
+          {"past the stop time", 0, 0.99, "the step to t = 1.0005 goes past the stop time 1"},
+          {"far past the stop time", 0, 1e300, "goes past the stop time 1"},
+      },
+    without_stop[] = {
+        {"past the longest run", 0, 1e4,
+         "goes past t = 9999.999: without a stop time, co-simulation "
+         "runs at most 10000000 internal steps of h = 0.001 from the start time"},
+    };
   for (bool stop_defined : {true, false}) {
     // The refused calls go to one instance; the other takes only the good steps.
     Instance fmu(fmi2CoSimulation), untouched(fmi2CoSimulation);
     for (Instance* f : {&fmu, &untouched}) {
-      ASSERT_EQ(stop_defined ? f->start({}, {}, 1.0) : f->start_without_stop_time(), fmi2OK) << f->log_text();
+      ASSERT_EQ(stop_defined ? f->start({}, {}, 1.0) : f->start_without_stop_time(), fmi2OK)
+          << f->log_text();
       ASSERT_EQ(f->api().fmi2DoStep(f->c(), 0, 0.0105, fmi2True), fmi2OK) << f->log_text();
     }
     const Row before = fmutest::trace_row(&fmu);
-    for (const auto& c : stop_defined ? std::vector(std::begin(with_stop), std::end(with_stop))
-                                      : std::vector(std::begin(without_stop), std::end(without_stop))) {
+    for (const auto& c : stop_defined
+                             ? std::vector(std::begin(with_stop), std::end(with_stop))
+                             : std::vector(std::begin(without_stop), std::end(without_stop))) {
       fmu.clear_log();
-      EXPECT_EQ(fmu.api().fmi2DoStep(fmu.c(), 0.0105 + c.from, c.step, fmi2True), fmi2Error) << c.what;
-      EXPECT_NE(fmu.log_text().find(c.logged), std::string::npos) << c.what << ": " << fmu.log_text();
+      EXPECT_EQ(fmu.api().fmi2DoStep(fmu.c(), 0.0105 + c.from, c.step, fmi2True), fmi2Error)
+          << c.what;
+      EXPECT_NE(fmu.log_text().find(c.logged), std::string::npos)
+          << c.what << ": " << fmu.log_text();
       ASSERT_FALSE(fmu.log().empty()) << c.what;
       EXPECT_EQ(fmu.log().back().status, fmi2Error) << c.what;
       ASSERT_EQ(fmutest::bit_difference(fmutest::trace_row(&fmu), before), "") << c.what;
@@ -267,7 +283,9 @@ TEST(CoSimulation, RefusedStepsSayWhyAndLeaveTheInstanceAsItWas) {
     for (double t = 0.0105; t < 0.5; t += 0.0105) {
       for (Instance* f : {&fmu, &untouched})
         ASSERT_EQ(f->api().fmi2DoStep(f->c(), t, 0.0105, fmi2True), fmi2OK) << f->log_text();
-      ASSERT_EQ(fmutest::bit_difference(fmutest::trace_row(&fmu), fmutest::trace_row(&untouched)), "") << t;
+      ASSERT_EQ(fmutest::bit_difference(fmutest::trace_row(&fmu), fmutest::trace_row(&untouched)),
+                "")
+          << t;
     }
   }
   // At the stop time nothing is left.
@@ -275,7 +293,8 @@ TEST(CoSimulation, RefusedStepsSayWhyAndLeaveTheInstanceAsItWas) {
   ASSERT_EQ(fmu.start({}, {}, 0.0105), fmi2OK) << fmu.log_text();
   ASSERT_EQ(fmu.api().fmi2DoStep(fmu.c(), 0, 0.0105, fmi2True), fmi2OK) << fmu.log_text();
   EXPECT_EQ(fmu.api().fmi2DoStep(fmu.c(), 0.0105, 0.001, fmi2True), fmi2Error);
-  EXPECT_NE(fmu.log_text().find("the FMU is at its stop time 0.0105: no step is left"), std::string::npos)
+  EXPECT_NE(fmu.log_text().find("the FMU is at its stop time 0.0105: no step is left"),
+            std::string::npos)
       << fmu.log_text();
 }
 
@@ -291,8 +310,11 @@ TEST(CoSimulation, InstancesDrivenFromTwoThreadsAtOnceEachFollowTheSimulator) {
       return;
     }
     for (int k = 0; k < 100 && failures[which].empty(); ++k) {
-      if (fmu.api().fmi2DoStep(fmu.c(), k * 0.01, 0.01, fmi2True) != fmi2OK) failures[which] = fmu.log_text();
-      else failures[which] = fmutest::bit_difference(fmutest::trace_row(&fmu), trace[static_cast<size_t>(10 * (k + 1))]);
+      if (fmu.api().fmi2DoStep(fmu.c(), k * 0.01, 0.01, fmi2True) != fmi2OK)
+        failures[which] = fmu.log_text();
+      else
+        failures[which] = fmutest::bit_difference(fmutest::trace_row(&fmu),
+                                                  trace[static_cast<size_t>(10 * (k + 1))]);
     }
   };
   std::thread a(drive, 0), b(drive, 1);

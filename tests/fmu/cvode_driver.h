@@ -23,7 +23,8 @@ class CvodeDriver {
     cvode_ = CVodeCreate(CV_BDF, context_);
     jacobian_ = SUNDenseMatrix(length, length, context_);
     solver_ = SUNLinSol_Dense(y_, jacobian_, context_);
-    ok_ = CVodeInit(cvode_, rhs, 0.0, y_) == CV_SUCCESS && CVodeSetUserData(cvode_, user) == CV_SUCCESS &&
+    ok_ = CVodeInit(cvode_, rhs, 0.0, y_) == CV_SUCCESS &&
+          CVodeSetUserData(cvode_, user) == CV_SUCCESS &&
           CVodeSStolerances(cvode_, rtol, atol) == CV_SUCCESS &&
           CVodeSetLinearSolver(cvode_, solver_, jacobian_) == CV_SUCCESS &&
           CVodeSetMaxNumSteps(cvode_, 100000) == CV_SUCCESS;

@@ -21,7 +21,8 @@ struct CycleArguments {
 };
 // False for a first word that is neither interface, or too few words.
 inline bool parse_cycle_arguments(int argc, char** argv, CycleArguments* out) {
-  if (argc < 3 || (std::strcmp(argv[1], "cs") != 0 && std::strcmp(argv[1], "me") != 0)) return false;
+  if (argc < 3 || (std::strcmp(argv[1], "cs") != 0 && std::strcmp(argv[1], "me") != 0))
+    return false;
   out->co_simulation = std::strcmp(argv[1], "cs") == 0;
   out->steps = std::atol(argv[2]);
   for (int i = 3; i + 1 < argc; i += 2) {

@@ -28,10 +28,10 @@ TEST(Description, TheArchiveHoldsTheDescriptionAndTheBinariesAndXmllintAcceptsIt
   fmutest::UnpackedFmu unpacked(VARNHOLT_FMU_PATH);
   ASSERT_EQ(unpacked.error(), "");
   // Linux's four, and Windows' four when a cross-build handed them over.
-  const std::vector<std::string> linux_only = {"modelDescription.xml", "binaries/linux64/Varnholt.so",
-                                               "binaries/linux64/varnholt_fmi2_instance.so",
-                                               "binaries/linux64/libvarnholt_host.so",
-                                               "binaries/linux64/Varnholt_sfun.mexa64"};
+  const std::vector<std::string> linux_only = {
+      "modelDescription.xml", "binaries/linux64/Varnholt.so",
+      "binaries/linux64/varnholt_fmi2_instance.so", "binaries/linux64/libvarnholt_host.so",
+      "binaries/linux64/Varnholt_sfun.mexa64"};
   const std::vector<std::string> expected = fmutest::our_entries(2, unpacked.entries);
   EXPECT_EQ(std::vector<std::string>(expected.begin(), expected.begin() + 5), linux_only);
   EXPECT_EQ(unpacked.entries, expected);
@@ -57,7 +57,8 @@ TEST(Description, ItObeysTheRulesOfFmi2) {
   }
   // The categories it sends, by the reference FMUs' names (logging_test
   // checks that it sends no others).
-  EXPECT_EQ(d.log_categories, (std::vector<std::string>{"logStatusError", "logCalls", "logEvents"}));
+  EXPECT_EQ(d.log_categories,
+            (std::vector<std::string>{"logStatusError", "logCalls", "logEvents"}));
   EXPECT_EQ(d.co_simulation.at("canHandleVariableCommunicationStepSize"), "true");
   EXPECT_EQ(std::stod(d.default_experiment.at("startTime")), 0.0);
   EXPECT_EQ(std::stod(d.default_experiment.at("stopTime")), 2 * M_PI);
@@ -67,9 +68,11 @@ TEST(Description, ItObeysTheRulesOfFmi2) {
   std::set<std::string> names;
   std::vector<size_t> outputs, states, derivatives, calculated;
   for (const ScalarVariable& v : d.variables) {
-    EXPECT_TRUE(references.insert({v.type, v.value_reference}).second) << v.name << ": value reference taken";
+    EXPECT_TRUE(references.insert({v.type, v.value_reference}).second)
+        << v.name << ": value reference taken";
     EXPECT_TRUE(names.insert(v.name).second) << v.name << " twice";
-    const bool needs_start = v.initial == "exact" || v.initial == "approx" || v.causality == "input";
+    const bool needs_start =
+        v.initial == "exact" || v.initial == "approx" || v.causality == "input";
     const bool no_start = v.initial == "calculated" || v.causality == "independent";
     if (needs_start) {
       EXPECT_TRUE(v.has_start) << v.name << " needs a start value";
@@ -78,10 +81,12 @@ TEST(Description, ItObeysTheRulesOfFmi2) {
       EXPECT_FALSE(v.has_start) << v.name << " must not have a start value";
     }
     if (!v.unit.empty()) {
-      EXPECT_NE(std::find(d.units.begin(), d.units.end(), v.unit), d.units.end()) << v.name << ": unit " << v.unit;
+      EXPECT_NE(std::find(d.units.begin(), d.units.end(), v.unit), d.units.end())
+          << v.name << ": unit " << v.unit;
     }
     if (v.causality == "output") outputs.push_back(v.index);
-    if (v.causality == "output" && (v.initial == "calculated" || v.initial == "approx")) calculated.push_back(v.index);
+    if (v.causality == "output" && (v.initial == "calculated" || v.initial == "approx"))
+      calculated.push_back(v.index);
     if (v.derivative != 0) {
       derivatives.push_back(v.index);
       states.push_back(static_cast<size_t>(v.derivative));
@@ -118,12 +123,18 @@ TEST(Description, TheVariablesAreTheModelsWithTheirUnitsAndStartValues) {
     const char* unit;
     const char* start;  // null: none
   } expected[] = {
-      {"K", "parameter", "Real", "1/s", "20"},          {"q0[1]", "parameter", "Real", "rad", "0"},
-      {"q0[3]", "parameter", "Real", "rad", "0"},       {"h", "parameter", "Real", "s", "0.001"},
-      {"use_target", "parameter", "Boolean", "", "false"}, {"p_target[2]", "input", "Real", "m", "0"},
-      {"v_target[3]", "input", "Real", "m/s", "0"},     {"q[2]", "output", "Real", "rad", nullptr},
-      {"qd[1]", "output", "Real", "rad/s", nullptr},    {"p[3]", "output", "Real", "m", nullptr},
-      {"p_ref[1]", "output", "Real", "m", nullptr},     {"error", "output", "Real", "m", nullptr},
+      {"K", "parameter", "Real", "1/s", "20"},
+      {"q0[1]", "parameter", "Real", "rad", "0"},
+      {"q0[3]", "parameter", "Real", "rad", "0"},
+      {"h", "parameter", "Real", "s", "0.001"},
+      {"use_target", "parameter", "Boolean", "", "false"},
+      {"p_target[2]", "input", "Real", "m", "0"},
+      {"v_target[3]", "input", "Real", "m/s", "0"},
+      {"q[2]", "output", "Real", "rad", nullptr},
+      {"qd[1]", "output", "Real", "rad/s", nullptr},
+      {"p[3]", "output", "Real", "m", nullptr},
+      {"p_ref[1]", "output", "Real", "m", nullptr},
+      {"error", "output", "Real", "m", nullptr},
   };
   const Description& d = fmu().description;
   for (const auto& e : expected) {
@@ -151,9 +162,9 @@ std::vector<std::string> lines_of_program(const std::vector<std::string>& argv) 
 // A library every Linux system has (the C and C++ runtimes), or, in a
 // sanitizer build, the sanitizers' runtimes.
 bool system_library(const std::string& name) {
-  static const char* const kSystem[] = {"libc.so.", "libm.so.", "libstdc++.so.", "libgcc_s.so.",
-                                        "libdl.so.", "libpthread.so.", "ld-linux", "libasan.so.",
-                                        "libubsan.so."};
+  static const char* const kSystem[] = {"libc.so.",     "libm.so.",    "libstdc++.so.",
+                                        "libgcc_s.so.", "libdl.so.",   "libpthread.so.",
+                                        "ld-linux",     "libasan.so.", "libubsan.so."};
   for (const char* s : kSystem)
     if (name.rfind(s, 0) == 0) return true;
   return false;
@@ -161,7 +172,8 @@ bool system_library(const std::string& name) {
 
 TEST(Binaries, VarnholtSoExportsThe44FunctionsOnlyAndNeedsOnlySystemLibrariesOrItsOwn) {
   const fmutest::LoadedFmu& f = fmu();
-  EXPECT_TRUE(f.missing.empty()) << f.missing.size() << " functions missing, the first " << f.missing[0];
+  EXPECT_TRUE(f.missing.empty()) << f.missing.size() << " functions missing, the first "
+                                 << f.missing[0];
   EXPECT_STREQ(f.api.fmi2GetVersion(), "2.0");
   EXPECT_STREQ(f.api.fmi2GetTypesPlatform(), "default");
 
@@ -173,13 +185,14 @@ TEST(Binaries, VarnholtSoExportsThe44FunctionsOnlyAndNeedsOnlySystemLibrariesOrI
     exported.push_back(name);
   }
   EXPECT_EQ(exported.size(), 44u);
-  for (const std::string& name : exported) EXPECT_EQ(name.rfind("fmi2", 0), 0u) << name << " is exported";
+  for (const std::string& name : exported)
+    EXPECT_EQ(name.rfind("fmi2", 0), 0u) << name << " is exported";
 
   // The loader needs nothing of ours; what it loads, the host at most, found
   // beside itself.
   const std::string binaries = f.dir + "/binaries/linux64/";
-  for (const char* file :
-       {"Varnholt.so", "varnholt_fmi2_instance.so", "libvarnholt_host.so", "Varnholt_sfun.mexa64"}) {
+  for (const char* file : {"Varnholt.so", "varnholt_fmi2_instance.so", "libvarnholt_host.so",
+                           "Varnholt_sfun.mexa64"}) {
     for (const std::string& line : lines_of_program({"readelf", "-d", binaries + file})) {
       const size_t open = line.find("Shared library: ["), close = line.rfind(']');
       if (open == std::string::npos) continue;
@@ -209,7 +222,8 @@ std::set<std::string> mapped_paths_of(const std::string& file) {
     const size_t slash = line.find('/');
     if (slash == std::string::npos) continue;
     const std::string path = line.substr(slash);
-    if (path.size() >= name.size() && path.compare(path.size() - name.size(), name.size(), name) == 0)
+    if (path.size() >= name.size() &&
+        path.compare(path.size() - name.size(), name.size(), name) == 0)
       paths.insert(path);
   }
   return paths;
@@ -219,7 +233,8 @@ TEST(Binaries, TheHostAndTheModelLibraryAreLoadedFromTheUnpackedFmu) {
   fmutest::Instance instance(fmi2CoSimulation);  // loads the model library
   ASSERT_NE(instance.c(), nullptr) << instance.log_text();
   const std::string binaries = fmu().dir + "/binaries/linux64/";
-  for (const char* file : {"varnholt_fmi2_instance.so", "libvarnholt_host.so", "Varnholt_sfun.mexa64"}) {
+  for (const char* file :
+       {"varnholt_fmi2_instance.so", "libvarnholt_host.so", "Varnholt_sfun.mexa64"}) {
     const std::set<std::string> paths = mapped_paths_of(file);
     EXPECT_EQ(paths, std::set<std::string>{binaries + file}) << file;
   }

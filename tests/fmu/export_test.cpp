@@ -25,7 +25,8 @@ void expect_the_built_fmu(const std::string& path, const std::string& at) {
   ASSERT_EQ(written.error(), "") << at;
   EXPECT_EQ(written.entries, built.entries) << at;
   for (const std::string& entry : built.entries)
-    EXPECT_EQ(testsupport::read_file(written.dir() + "/" + entry), testsupport::read_file(built.dir() + "/" + entry))
+    EXPECT_EQ(testsupport::read_file(written.dir() + "/" + entry),
+              testsupport::read_file(built.dir() + "/" + entry))
         << at << entry;
 }
 
@@ -42,13 +43,15 @@ TEST(ExportFmu, WritesTheFmuTheBuildMakes) {
 
 TEST(ExportFmu, PacksThePlatformsItIsToldAndSaysWhich) {
   testsupport::ScratchDir dir;
-  const testsupport::ProgramRun run = export_fmu({"--platforms", "x86_64-linux", "--out", dir / "Linux.fmu"});
+  const testsupport::ProgramRun run =
+      export_fmu({"--platforms", "x86_64-linux", "--out", dir / "Linux.fmu"});
   ASSERT_EQ(run.exit_code, 0) << run.err;
   EXPECT_NE(run.out.find("\nplatforms: x86_64-linux\n"), std::string::npos) << run.out;
   fmutest::UnpackedFmu unpacked(dir / "Linux.fmu");
   ASSERT_EQ(unpacked.error(), "");
   std::vector<std::string> linux_only{"modelDescription.xml"};
-  for (const std::string& entry : fmutest::our_binaries_entries(2, "linux64")) linux_only.push_back(entry);
+  for (const std::string& entry : fmutest::our_binaries_entries(2, "linux64"))
+    linux_only.push_back(entry);
   EXPECT_EQ(unpacked.entries, linux_only);
 }
 
@@ -63,16 +66,21 @@ TEST(ExportFmu, RefusesBadArgumentsAndLeavesNothingWhenItCannotWrite) {
   } cases[] = {
       {{"--out"}, 2, "--out needs a file name"},
       {{"--frobnicate"}, 2, "unknown argument '--frobnicate'"},
-      {{"--out", dir / "missing/Arm.fmu"}, 1,
-       "cannot write " + (dir / "missing/Arm.fmu") + ": the directory " + (dir / "missing") + " does not exist"},
+      {{"--out", dir / "missing/Arm.fmu"},
+       1,
+       "cannot write " + (dir / "missing/Arm.fmu") + ": the directory " + (dir / "missing") +
+           " does not exist"},
       {{"--out", a_dir}, 2, "--out: " + a_dir + " is not a regular file (a directory)"},
       {{"--out", dir / "P.fmu", "--platforms"}, 2, "--platforms needs a list of platforms"},
-      {{"--out", dir / "P.fmu", "--platforms", "mac"}, 2,
+      {{"--out", dir / "P.fmu", "--platforms", "mac"},
+       2,
        "no platform 'mac' (the platforms are x86_64-linux, x86_64-windows, aarch64-linux)"},
       {{"--out", dir / "P.fmu", "--platforms", "x86_64-linux,"}, 2, "no platform ''"},
-      {{"--out", dir / "P.fmu", "--platforms", "x86_64-linux,x86_64-linux"}, 2,
+      {{"--out", dir / "P.fmu", "--platforms", "x86_64-linux,x86_64-linux"},
+       2,
        "the platform x86_64-linux is named twice"},
-      {{"--out", dir / "P.fmu", "--fmi", "2", "--platforms", "aarch64-linux"}, 2,
+      {{"--out", dir / "P.fmu", "--fmi", "2", "--platforms", "aarch64-linux"},
+       2,
        "FMI 2.0 has no binaries folder for aarch64-linux"},
   };
   for (const auto& c : cases) {
@@ -103,10 +111,12 @@ TEST(ExportFmu, ReplacesNothingUnlessTheArchiveIsWhole) {
     const testsupport::ProgramRun run =
         testsupport::run_argv_limited({VARNHOLT_PROGRAM_PATH, "export-fmu", "--out", fmu}, n);
     const std::string at = "limit " + std::to_string(n) + " of " + std::to_string(size) + ": ";
-    EXPECT_TRUE(testsupport::hidden_entries(dir.path()).empty()) << at << "a temporary was left behind";
+    EXPECT_TRUE(testsupport::hidden_entries(dir.path()).empty())
+        << at << "a temporary was left behind";
     if (n < size) {
       EXPECT_EQ(run.exit_code, 1) << at << run.err;
-      EXPECT_NE(run.err.find("varnholt export-fmu: cannot write " + fmu + ": File too large"), std::string::npos)
+      EXPECT_NE(run.err.find("varnholt export-fmu: cannot write " + fmu + ": File too large"),
+                std::string::npos)
           << at << run.err;
       EXPECT_EQ(testsupport::read_file(fmu), earlier) << at << "the earlier file was replaced";
     } else {

@@ -12,8 +12,8 @@ namespace {
 
 constexpr double kCommunicationStep = 0.01;
 
-void logger(fmi2ComponentEnvironment env, fmi2String, fmi2Status, fmi2String category, fmi2String message,
-            ...) {
+void logger(fmi2ComponentEnvironment env, fmi2String, fmi2Status, fmi2String category,
+            fmi2String message, ...) {
   char text[4096];
   va_list args;
   va_start(args, message);
@@ -51,8 +51,8 @@ RunOutcome run_co_simulation(const Api& api, const RunPlan& plan, const std::str
   const Description& d = loaded_fmu().description;
   const std::string guid = d.root.at("guid");
   fmi2CallbackFunctions callbacks{&logger, nullptr, nullptr, nullptr, &run.log};
-  fmi2Component c =
-      api.fmi2Instantiate(name.c_str(), fmi2CoSimulation, guid.c_str(), "", &callbacks, fmi2False, fmi2True);
+  fmi2Component c = api.fmi2Instantiate(name.c_str(), fmi2CoSimulation, guid.c_str(), "",
+                                        &callbacks, fmi2False, fmi2True);
   if (instantiated) instantiated->arrive_and_wait();
   if (!c) return run;
   std::vector<fmi2ValueReference> outputs;
@@ -84,8 +84,8 @@ std::vector<RunOutcome> run_in_threads(const std::vector<std::unique_ptr<FmuCopy
   StartLine instantiated(plans.size());
   for (size_t k = 0; k < plans.size(); ++k)
     threads.emplace_back([&, k] {
-      runs[k] = run_co_simulation(copies[k % copies.size()]->api(), plans[k], "run" + std::to_string(k),
-                                  &instantiated);
+      runs[k] = run_co_simulation(copies[k % copies.size()]->api(), plans[k],
+                                  "run" + std::to_string(k), &instantiated);
     });
   for (std::thread& t : threads) t.join();
   return runs;

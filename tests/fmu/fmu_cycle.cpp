@@ -49,11 +49,13 @@ int states_left_to_their_instances(long cycles) {
     fmutest::Instance fmu(k % 2 == 0 ? fmi2CoSimulation : fmi2ModelExchange, "cycle");
     if (!fmu.c()) return failed(fmu, "fmi2Instantiate");
     fmi2FMUstate before = nullptr, running = nullptr, deserialized = nullptr;
-    if (fmu.api().fmi2GetFMUstate(fmu.c(), &before) != fmi2OK) return failed(fmu, "fmi2GetFMUstate");
+    if (fmu.api().fmi2GetFMUstate(fmu.c(), &before) != fmi2OK)
+      return failed(fmu, "fmi2GetFMUstate");
     if (fmu.start() != fmi2OK) return failed(fmu, "initialization");
     const std::string bytes = fmu.serialized_state();
     if (fmu.api().fmi2GetFMUstate(fmu.c(), &running) != fmi2OK ||
-        fmu.api().fmi2DeSerializeFMUstate(fmu.c(), bytes.data(), bytes.size(), &deserialized) != fmi2OK)
+        fmu.api().fmi2DeSerializeFMUstate(fmu.c(), bytes.data(), bytes.size(), &deserialized) !=
+            fmi2OK)
       return failed(fmu, "taking states");
     if (!fmu.log().empty()) return failed(fmu, "a quiet cycle (the log is not empty)");
   }
@@ -81,8 +83,8 @@ int parallel(long steps) {
   };
   Run runs[2];
   for (int k = 0; k < 2; ++k) {
-    runs[k].fmu = std::make_unique<fmutest::Instance>(fmi2CoSimulation, "parallel" + std::to_string(k),
-                                                      nullptr, true);
+    runs[k].fmu = std::make_unique<fmutest::Instance>(
+        fmi2CoSimulation, "parallel" + std::to_string(k), nullptr, true);
     if (!runs[k].fmu->c()) return failed(*runs[k].fmu, "fmi2Instantiate");
     if (runs[k].fmu->log_text().find("to itself") == std::string::npos)
       return failed(*runs[k].fmu, "a copy to itself");
@@ -94,7 +96,9 @@ int parallel(long steps) {
       if (fmu.start() != fmi2OK) return;
       run.rows = row_text(fmutest::trace_row(&fmu));
       for (long k = 0; k < steps; ++k) {
-        if (fmu.api().fmi2DoStep(fmu.c(), k * kCommunicationStep, kCommunicationStep, fmi2True) != fmi2OK) return;
+        if (fmu.api().fmi2DoStep(fmu.c(), k * kCommunicationStep, kCommunicationStep, fmi2True) !=
+            fmi2OK)
+          return;
         run.rows += row_text(fmutest::trace_row(&fmu));
       }
       run.ok = true;
@@ -113,7 +117,8 @@ int parallel(long steps) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  if (argc == 3 && std::strcmp(argv[1], "states") == 0) return states_left_to_their_instances(std::atol(argv[2]));
+  if (argc == 3 && std::strcmp(argv[1], "states") == 0)
+    return states_left_to_their_instances(std::atol(argv[2]));
   if (argc >= 3 && std::strcmp(argv[1], "parallel") == 0) {
     if (argc == 5 && std::strcmp(argv[3], "--fmu") == 0) fmutest::use_fmu(argv[4]);
     return parallel(std::atol(argv[2]));
@@ -132,7 +137,8 @@ int main(int argc, char** argv) {
   fmutest::Instance fmu(cs ? fmi2CoSimulation : fmi2ModelExchange, "cycle");
   if (!fmu.c()) return failed(fmu, "fmi2Instantiate");
   if (!args.restore.empty()) {
-    if (fmu.restore(fmutest::file_text(args.restore)) != fmi2OK) return failed(fmu, "restoring the state");
+    if (fmu.restore(fmutest::file_text(args.restore)) != fmi2OK)
+      return failed(fmu, "restoring the state");
   } else {
     if (fmu.start() != fmi2OK) return failed(fmu, "initialization");
     if (!cs && fmutest::enter_continuous_time(&fmu) != fmi2OK) return failed(fmu, "event mode");

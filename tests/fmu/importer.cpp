@@ -39,7 +39,8 @@ ScalarVariable scalar_variable(const XmlElement& node, size_t index) {
   v.name = node.attribute("name");
   v.value_reference = static_cast<unsigned>(std::stoul(node.attribute("valueReference")));
   v.causality = node.attributes.count("causality") ? node.attribute("causality") : "local";
-  v.variability = node.attributes.count("variability") ? node.attribute("variability") : "continuous";
+  v.variability =
+      node.attributes.count("variability") ? node.attribute("variability") : "continuous";
   v.initial = node.attribute("initial");
   v.description = node.attribute("description");
   for (const XmlElement& t : node.children) {
@@ -49,7 +50,8 @@ ScalarVariable scalar_variable(const XmlElement& node, size_t index) {
     v.start = t.attribute("start");
     if (t.attributes.count("derivative")) v.derivative = std::stol(t.attribute("derivative"));
   }
-  if (node.children.size() != 1) v.type = "(" + std::to_string(node.children.size()) + " type elements)";
+  if (node.children.size() != 1)
+    v.type = "(" + std::to_string(node.children.size()) + " type elements)";
   return v;
 }
 
@@ -143,7 +145,8 @@ void Instance::logger(fmi2ComponentEnvironment env, fmi2String, fmi2Status statu
   static_cast<Instance*>(env)->log_.push_back({status, category ? category : "", text});
 }
 
-Instance::Instance(fmi2Type type, const std::string& name, const char* guid, bool logging_on) : type_(type) {
+Instance::Instance(fmi2Type type, const std::string& name, const char* guid, bool logging_on)
+    : type_(type) {
   callbacks_ = {&Instance::logger, nullptr, nullptr, nullptr, this};
   const LoadedFmu& f = loaded_fmu();
   if (!f.error.empty() || !f.api.fmi2Instantiate) {
@@ -176,8 +179,8 @@ fmi2Status Instance::start_without_stop_time(const std::map<std::string, double>
 }
 
 fmi2Status Instance::start_with(const std::map<std::string, double>& reals,
-                                const std::map<std::string, bool>& booleans, fmi2Boolean stop_defined,
-                                double stop_time) {
+                                const std::map<std::string, bool>& booleans,
+                                fmi2Boolean stop_defined, double stop_time) {
   const Description& d = loaded_fmu().description;
   fmi2Status s = api().fmi2SetupExperiment(c_, fmi2False, 0, 0, stop_defined, stop_time);
   if (s != fmi2OK) return s;
@@ -231,7 +234,8 @@ std::vector<double> trace_row(Instance* instance) {
   std::vector<fmi2ValueReference> refs;
   for (const char* name : kTraceColumns) refs.push_back(loaded_fmu().description.vr(name));
   std::vector<double> row(kTraceWidth);
-  EXPECT_EQ(instance->api().fmi2GetReal(instance->c(), refs.data(), refs.size(), row.data()), fmi2OK)
+  EXPECT_EQ(instance->api().fmi2GetReal(instance->c(), refs.data(), refs.size(), row.data()),
+            fmi2OK)
       << instance->log_text();
   return row;
 }

@@ -72,6 +72,7 @@ class UnpackedFmu {
 
 // The 44 functions: the 25 common ones, the 10 of model exchange, the 9 of
 // co-simulation.
+// clang-format off
 #define FMUTEST2_FUNCTIONS(X)                                                                                   \
   X(fmi2GetTypesPlatform) X(fmi2GetVersion) X(fmi2SetDebugLogging) X(fmi2Instantiate) X(fmi2FreeInstance)      \
   X(fmi2SetupExperiment) X(fmi2EnterInitializationMode) X(fmi2ExitInitializationMode) X(fmi2Terminate)         \
@@ -84,6 +85,7 @@ class UnpackedFmu {
   X(fmi2GetContinuousStates) X(fmi2GetNominalsOfContinuousStates)                                               \
   X(fmi2SetRealInputDerivatives) X(fmi2GetRealOutputDerivatives) X(fmi2DoStep) X(fmi2CancelStep)               \
   X(fmi2GetStatus) X(fmi2GetRealStatus) X(fmi2GetIntegerStatus) X(fmi2GetBooleanStatus) X(fmi2GetStringStatus)
+// clang-format on
 
 struct Api {
 #define FMUTEST2_SLOT(name) decltype(&::name) name = nullptr;
@@ -130,7 +132,8 @@ class Instance {
   // Setup (stop time 2π unless given), initialization with the parameters
   // given by name, exit; gives the first status that was not fmi2OK.
   fmi2Status start(const std::map<std::string, double>& reals = {},
-                   const std::map<std::string, bool>& booleans = {}, double stop_time = 6.283185307179586);
+                   const std::map<std::string, bool>& booleans = {},
+                   double stop_time = 6.283185307179586);
   // The same without a stop time, as simulation tools set experiments up.
   fmi2Status start_without_stop_time(const std::map<std::string, double>& reals = {});
   double real(const std::string& name);  // fmi2GetReal of one variable (fails the test on error)
@@ -143,7 +146,8 @@ class Instance {
 
  private:
   fmi2Status start_with(const std::map<std::string, double>& reals,
-                        const std::map<std::string, bool>& booleans, fmi2Boolean stop_defined, double stop_time);
+                        const std::map<std::string, bool>& booleans, fmi2Boolean stop_defined,
+                        double stop_time);
   static void logger(fmi2ComponentEnvironment env, fmi2String name, fmi2Status status,
                      fmi2String category, fmi2String message, ...);
   fmi2CallbackFunctions callbacks_;
@@ -154,9 +158,9 @@ class Instance {
 
 // The outputs the tests compare, in the simulator's CSV column order:
 // t, q, qd, p, p_ref, error.
-constexpr const char* kTraceColumns[] = {"time", "q[1]", "q[2]", "q[3]", "qd[1]", "qd[2]",
-                                         "qd[3]", "p[1]", "p[2]", "p[3]", "p_ref[1]",
-                                         "p_ref[2]", "p_ref[3]", "error"};
+constexpr const char* kTraceColumns[] = {"time",     "q[1]",     "q[2]",     "q[3]", "qd[1]",
+                                         "qd[2]",    "qd[3]",    "p[1]",     "p[2]", "p[3]",
+                                         "p_ref[1]", "p_ref[2]", "p_ref[3]", "error"};
 constexpr size_t kTraceWidth = sizeof kTraceColumns / sizeof kTraceColumns[0];
 std::vector<double> trace_row(Instance* instance);
 

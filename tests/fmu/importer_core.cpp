@@ -16,7 +16,8 @@ std::string platform_binaries_folder(int version) {
 #endif
 }
 
-std::string fmu_library_path(const std::string& dir, int version, const std::string& model_identifier) {
+std::string fmu_library_path(const std::string& dir, int version,
+                             const std::string& model_identifier) {
 #ifdef _WIN32
   const char* suffix = ".dll";
 #else
@@ -34,9 +35,9 @@ std::vector<std::string> our_binaries_entries(int version, const std::string& fo
 }
 
 std::vector<std::string> our_entries(int version, const std::vector<std::string>& entries) {
-  const std::vector<std::string> folders = version == 3
-                                               ? std::vector<std::string>{"x86_64-linux", "x86_64-windows", "aarch64-linux"}
-                                               : std::vector<std::string>{"linux64", "win64"};
+  const std::vector<std::string> folders =
+      version == 3 ? std::vector<std::string>{"x86_64-linux", "x86_64-windows", "aarch64-linux"}
+                   : std::vector<std::string>{"linux64", "win64"};
   std::vector<std::string> out{"modelDescription.xml"};
   for (const std::string& folder : folders) {
     const std::vector<std::string> four = our_binaries_entries(version, folder);

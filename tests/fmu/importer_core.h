@@ -18,7 +18,8 @@ std::string platform_binaries_folder(int version);
 
 // The FMU's library `model_identifier` for FMI `version` in the unpacked FMU
 // at `dir`: binaries/<platform>/<id>.so or .dll.
-std::string fmu_library_path(const std::string& dir, int version, const std::string& model_identifier);
+std::string fmu_library_path(const std::string& dir, int version,
+                             const std::string& model_identifier);
 
 // The four entries an FMU of ours has for FMI `version` in the binaries
 // folder `folder` (a Windows folder's are DLLs), the loader first.
@@ -43,17 +44,17 @@ class FmuLibrary {
 
 // Fills every slot of `api` that `Functions` names (an X-macro list of
 // function names), each by its own name; the names not found go to `missing`.
-#define FMUTEST_RESOLVE_ALL(Functions, library, api, missing)                                  \
-  do {                                                                                         \
-    auto& fmutest_api_ = (api);                                                                \
-    const ::fmutest::FmuLibrary& fmutest_library_ = (library);                                 \
-    std::vector<std::string>& fmutest_missing_ = (missing);                                    \
+#define FMUTEST_RESOLVE_ALL(Functions, library, api, missing)                                 \
+  do {                                                                                        \
+    auto& fmutest_api_ = (api);                                                               \
+    const ::fmutest::FmuLibrary& fmutest_library_ = (library);                                \
+    std::vector<std::string>& fmutest_missing_ = (missing);                                   \
     _Pragma("GCC diagnostic push") _Pragma("GCC diagnostic ignored \"-Wcast-function-type\"") \
-    Functions(FMUTEST_RESOLVE_ONE_)                                                            \
-    _Pragma("GCC diagnostic pop")                                                              \
+        Functions(FMUTEST_RESOLVE_ONE_) _Pragma("GCC diagnostic pop")                         \
   } while (0)
-#define FMUTEST_RESOLVE_ONE_(name)                                                                    \
-  fmutest_api_.name = reinterpret_cast<decltype(fmutest_api_.name)>(fmutest_library_.symbol(#name)); \
+#define FMUTEST_RESOLVE_ONE_(name)                                                   \
+  fmutest_api_.name =                                                                \
+      reinterpret_cast<decltype(fmutest_api_.name)>(fmutest_library_.symbol(#name)); \
   if (!fmutest_api_.name) fmutest_missing_.push_back(#name);
 
 // --- the description's XML, as far as the importers read it -----------------

@@ -11,6 +11,8 @@ bool FmuLibrary::open(const std::string& path) {
   return handle_ != nullptr;
 }
 
-void* FmuLibrary::symbol(const char* name) const { return handle_ ? dlsym(handle_, name) : nullptr; }
+void* FmuLibrary::symbol(const char* name) const {
+  return handle_ ? dlsym(handle_, name) : nullptr;
+}
 
 }  // namespace fmutest

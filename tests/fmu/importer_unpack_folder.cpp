@@ -9,10 +9,8 @@ namespace fmutest {
 
 UnpackedFmu::UnpackedFmu(const std::string& fmu) {
   std::error_code ec;
-  if (std::filesystem::is_directory(std::filesystem::u8path(fmu), ec))
-    dir_ = fmu;
-  else
-    error_ = fmu + " is not a folder: this importer has no libzip, and takes the FMU unpacked";
+  if (std::filesystem::is_directory(std::filesystem::u8path(fmu), ec)) dir_ = fmu;
+  else error_ = fmu + " is not a folder: this importer has no libzip, and takes the FMU unpacked";
 }
 
 UnpackedFmu::~UnpackedFmu() = default;

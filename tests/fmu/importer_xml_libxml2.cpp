@@ -14,7 +14,8 @@ XmlElement element_of(xmlNode* node) {
   e.name = reinterpret_cast<const char*>(node->name);
   for (xmlAttr* a = node->properties; a; a = a->next) {
     xmlChar* v = xmlNodeGetContent(reinterpret_cast<xmlNode*>(a));
-    e.attributes[reinterpret_cast<const char*>(a->name)] = v ? reinterpret_cast<const char*>(v) : "";
+    e.attributes[reinterpret_cast<const char*>(a->name)] =
+        v ? reinterpret_cast<const char*>(v) : "";
     xmlFree(v);
   }
   for (xmlNode* c = node->children; c; c = c->next)
@@ -25,8 +26,8 @@ XmlElement element_of(xmlNode* node) {
 }  // namespace
 
 bool read_xml(const std::string& xml, XmlElement* root, std::string* error) {
-  xmlDoc* doc = xmlReadMemory(xml.data(), static_cast<int>(xml.size()), "modelDescription.xml", nullptr,
-                              XML_PARSE_NONET | XML_PARSE_NOERROR | XML_PARSE_NOWARNING);
+  xmlDoc* doc = xmlReadMemory(xml.data(), static_cast<int>(xml.size()), "modelDescription.xml",
+                              nullptr, XML_PARSE_NONET | XML_PARSE_NOERROR | XML_PARSE_NOWARNING);
   if (!doc) {
     *error = "not well-formed XML";
     return false;

@@ -26,9 +26,13 @@ class Reader {
     *error = why;
     return false;
   }
-  bool starts(const char* p) const { return s_.compare(at_, std::char_traits<char>::length(p), p) == 0; }
+  bool starts(const char* p) const {
+    return s_.compare(at_, std::char_traits<char>::length(p), p) == 0;
+  }
   void skip_space() {
-    while (at_ < s_.size() && (s_[at_] == ' ' || s_[at_] == '\t' || s_[at_] == '\n' || s_[at_] == '\r')) ++at_;
+    while (at_ < s_.size() &&
+           (s_[at_] == ' ' || s_[at_] == '\t' || s_[at_] == '\n' || s_[at_] == '\r'))
+      ++at_;
   }
   bool skip_past(const char* end) {
     const std::size_t found = s_.find(end, at_);
@@ -51,8 +55,8 @@ class Reader {
   }
   std::string name() {
     const std::size_t from = at_;
-    while (at_ < s_.size() && s_[at_] != '=' && s_[at_] != '>' && s_[at_] != '/' && s_[at_] != ' ' &&
-           s_[at_] != '\t' && s_[at_] != '\n' && s_[at_] != '\r')
+    while (at_ < s_.size() && s_[at_] != '=' && s_[at_] != '>' && s_[at_] != '/' &&
+           s_[at_] != ' ' && s_[at_] != '\t' && s_[at_] != '\n' && s_[at_] != '\r')
       ++at_;
     return s_.substr(from, at_ - from);
   }

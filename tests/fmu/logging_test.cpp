@@ -39,8 +39,8 @@ class Logged {
   Logged(fmi2Type type, bool logging_on, const char* guid = nullptr) {
     const fmutest::LoadedFmu& f = fmutest::loaded_fmu();
     const std::string own_guid = f.description.root.at("guid");
-    c_ = api().fmi2Instantiate("logged", type, guid ? guid : own_guid.c_str(), "", &callbacks_, fmi2False,
-                               logging_on ? fmi2True : fmi2False);
+    c_ = api().fmi2Instantiate("logged", type, guid ? guid : own_guid.c_str(), "", &callbacks_,
+                               fmi2False, logging_on ? fmi2True : fmi2False);
   }
   ~Logged() {
     if (c_) api().fmi2FreeInstance(c_);
@@ -73,8 +73,8 @@ class Logged {
   }
 
  private:
-  static void logger(fmi2ComponentEnvironment env, fmi2String, fmi2Status status, fmi2String category,
-                     fmi2String message, ...) {
+  static void logger(fmi2ComponentEnvironment env, fmi2String, fmi2Status status,
+                     fmi2String category, fmi2String message, ...) {
     char text[4096];
     va_list args;
     va_start(args, message);
@@ -125,7 +125,8 @@ TEST(Logging, EachCategoryIsSentOnlyWhileItIsOn) {
   for (const auto& c : cases) {
     Logged fmu(fmi2CoSimulation, c.logging_on);
     ASSERT_NE(fmu.c(), nullptr) << c.what;
-    for (const Switch& s : c.switches) ASSERT_EQ(set_debug_logging(fmu, s), fmi2OK) << c.what << "\n" << fmu.text();
+    for (const Switch& s : c.switches)
+      ASSERT_EQ(set_debug_logging(fmu, s), fmi2OK) << c.what << "\n" << fmu.text();
     fmu.messages.clear();
     // One call that works and one refused: whatever is sent, the statuses
     // are the same.
@@ -134,14 +135,18 @@ TEST(Logging, EachCategoryIsSentOnlyWhileItIsOn) {
     EXPECT_EQ(fmu.categories(), c.on) << c.what << "\n" << fmu.text();
     for (const Message& m : fmu.messages) {
       EXPECT_NE(std::find(listed.begin(), listed.end(), m.category), listed.end()) << m.category;
-      EXPECT_EQ(m.status, m.category == "logStatusError" ? fmi2Error : fmi2OK) << c.what << ": " << m.text;
+      EXPECT_EQ(m.status, m.category == "logStatusError" ? fmi2Error : fmi2OK)
+          << c.what << ": " << m.text;
     }
     if (c.on.count("logStatusError")) {
-      EXPECT_TRUE(fmu.said("fmi2DoStep: refused: not allowed while the instance is instantiated")) << fmu.text();
+      EXPECT_TRUE(fmu.said("fmi2DoStep: refused: not allowed while the instance is instantiated"))
+          << fmu.text();
     }
     if (c.on.count("logCalls")) {
-      EXPECT_TRUE(fmu.said("fmi2SetupExperiment gave fmi2OK; the instance is instantiated")) << fmu.text();
-      EXPECT_TRUE(fmu.said("fmi2DoStep gave fmi2Error; the instance is instantiated")) << fmu.text();
+      EXPECT_TRUE(fmu.said("fmi2SetupExperiment gave fmi2OK; the instance is instantiated"))
+          << fmu.text();
+      EXPECT_TRUE(fmu.said("fmi2DoStep gave fmi2Error; the instance is instantiated"))
+          << fmu.text();
     }
   }
 }
@@ -157,7 +162,8 @@ TEST(Logging, InstantiateAndFreeAreLoggedAsCallsAndARefusedInstantiateAsAnError)
     fmu.free();
     ASSERT_EQ(fmu.messages.size(), 1u);
     EXPECT_EQ(fmu.messages[0].text,
-              "fmi2FreeInstance freed the instance, with the 1 FMU states of it that the importer had not freed");
+              "fmi2FreeInstance freed the instance, with the 1 FMU states of it that the importer "
+              "had not freed");
   }
   // The loader says first which copy of the model the instance got (logEvents),
   // then the instance its own instantiation (logCalls).
@@ -165,14 +171,16 @@ TEST(Logging, InstantiateAndFreeAreLoggedAsCallsAndARefusedInstantiateAsAnError)
   EXPECT_EQ(got[0].category, "logEvents");
   EXPECT_EQ(got[0].text.rfind("fmi2Instantiate: the instance ", 0), 0u) << got[0].text;
   EXPECT_EQ(got[1].category, "logCalls");
-  EXPECT_EQ(got[1].text, "fmi2Instantiate gave a model-exchange instance; the instance is instantiated");
+  EXPECT_EQ(got[1].text,
+            "fmi2Instantiate gave a model-exchange instance; the instance is instantiated");
 
   Logged refused(fmi2CoSimulation, false, "{not#a%guid}");
   EXPECT_EQ(refused.c(), nullptr);
   ASSERT_EQ(refused.messages.size(), 1u) << refused.text();
   EXPECT_EQ(refused.messages[0].category, "logStatusError");
   EXPECT_EQ(refused.messages[0].status, fmi2Error);
-  EXPECT_NE(refused.messages[0].raw.find("the GUID {not##a%%guid} is not this FMU's"), std::string::npos)
+  EXPECT_NE(refused.messages[0].raw.find("the GUID {not##a%%guid} is not this FMU's"),
+            std::string::npos)
       << refused.messages[0].raw;
 }
 
@@ -230,8 +238,11 @@ TEST(Logging, ALoggerThatCallsTheFmuBackIsServed) {
   // The calls back were logged in turn (a has logCalls on), after the
   // message they were made from.
   ASSERT_GE(a.messages.size(), 2u);
-  EXPECT_EQ(a.messages[0].text, "fmi2GetInteger: refused: the FMU has no Integer variables (value reference 999)");
-  EXPECT_EQ(a.messages[1].text, "fmi2GetReal gave fmi2OK; the instance is initialized for co-simulation (step complete)");
+  EXPECT_EQ(a.messages[0].text,
+            "fmi2GetInteger: refused: the FMU has no Integer variables (value reference 999)");
+  EXPECT_EQ(
+      a.messages[1].text,
+      "fmi2GetReal gave fmi2OK; the instance is initialized for co-simulation (step complete)");
   EXPECT_TRUE(b.messages.empty()) << b.text();
   a.on_message = nullptr;  // a's free is logged too, after what the callback uses is gone
 }

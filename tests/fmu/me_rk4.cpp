@@ -44,12 +44,14 @@ fmi2Status MeRk4::step(double h, double t_next) {
   for (int i = 0; i < 3; ++i) y[i] = q_[i] + h * k3[i];
   if (s == fmi2OK) s = derivatives(t_next, y, &k4);
   if (s != fmi2OK) return s;
-  for (int i = 0; i < 3; ++i) q_[i] = q_[i] + (h / 6.0) * (((k1[i] + 2.0 * k2[i]) + 2.0 * k3[i]) + k4[i]);
+  for (int i = 0; i < 3; ++i)
+    q_[i] = q_[i] + (h / 6.0) * (((k1[i] + 2.0 * k2[i]) + 2.0 * k3[i]) + k4[i]);
   t_ = t_next;
   s = fmu_->api().fmi2SetTime(fmu_->c(), t_);
   if (s == fmi2OK) s = fmu_->api().fmi2SetContinuousStates(fmu_->c(), q_.data(), 3);
   fmi2Boolean enter_event = fmi2False, terminate = fmi2False;
-  if (s == fmi2OK) s = fmu_->api().fmi2CompletedIntegratorStep(fmu_->c(), fmi2True, &enter_event, &terminate);
+  if (s == fmi2OK)
+    s = fmu_->api().fmi2CompletedIntegratorStep(fmu_->c(), fmi2True, &enter_event, &terminate);
   return s;
 }
 

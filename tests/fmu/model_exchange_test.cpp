@@ -71,7 +71,8 @@ TEST(ModelExchange, CvodeStaysWithinItsToleranceOfTheSimulator) {
     ASSERT_EQ(fmu.api().fmi2SetTime(fmu.c(), t), fmi2OK);
     ASSERT_EQ(fmu.api().fmi2SetContinuousStates(fmu.c(), cvode.states(), 3), fmi2OK);
     fmi2Boolean enter_event = fmi2True, terminate = fmi2True;
-    ASSERT_EQ(fmu.api().fmi2CompletedIntegratorStep(fmu.c(), fmi2True, &enter_event, &terminate), fmi2OK);
+    ASSERT_EQ(fmu.api().fmi2CompletedIntegratorStep(fmu.c(), fmi2True, &enter_event, &terminate),
+              fmi2OK);
     EXPECT_FALSE(enter_event);
     EXPECT_FALSE(terminate);
     const Row fmu_row = fmutest::trace_row(&fmu);
@@ -84,14 +85,16 @@ TEST(ModelExchange, CvodeStaysWithinItsToleranceOfTheSimulator) {
     worst_error = std::fmax(worst_error, std::fabs(fmu_row[13] - reference[13]));
   }
   const long steps = cvode.steps(), evaluations = cvode.evaluations();
-  std::printf("CVODE (BDF, rtol %g, atol %g): %ld steps, %ld evaluations; worst |q - q_rk4| %.3g rad "
-              "(t = %.2f s), worst tracking-error difference %.3g m\n",
-              rtol, atol, steps, evaluations, worst_q, worst_at, worst_error);
+  std::printf(
+      "CVODE (BDF, rtol %g, atol %g): %ld steps, %ld evaluations; worst |q - q_rk4| %.3g rad "
+      "(t = %.2f s), worst tracking-error difference %.3g m\n",
+      rtol, atol, steps, evaluations, worst_q, worst_at, worst_error);
   // CVODE keeps its local error within the tolerance; its global error over
   // the revolution is some tens of times that (2.6e-7 rad measured): allow
   // 500 times rtol.
   EXPECT_LT(worst_q, 500 * rtol);
-  EXPECT_GT(worst_q, 0.0) << "CVODE and RK4 cannot agree to the bit: the comparison would be vacuous";
+  EXPECT_GT(worst_q, 0.0)
+      << "CVODE and RK4 cannot agree to the bit: the comparison would be vacuous";
   EXPECT_TRUE(fmu.log().empty()) << fmu.log_text();
 }
 
@@ -112,8 +115,9 @@ TEST(ModelExchange, AnyStopTimeIsAcceptedForTheImporterIntegrates) {
 
   Instance cs(fmi2CoSimulation);
   EXPECT_EQ(cs.start({}, {}, 20000), fmi2Error);
-  EXPECT_NE(cs.log_text().find("co-simulation cannot run from t = 0 to the stop time 20000 at h = 0.001: the run "
-                               "would take 20000000 steps; at most 10000000 are allowed"),
+  EXPECT_NE(cs.log_text().find(
+                "co-simulation cannot run from t = 0 to the stop time 20000 at h = 0.001: the run "
+                "would take 20000000 steps; at most 10000000 are allowed"),
             std::string::npos)
       << cs.log_text();
 }

@@ -15,7 +15,8 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "usage: parallel_cycle COPIES RUNS STOP\n");
     return 2;
   }
-  const size_t copies = std::strtoul(argv[1], nullptr, 10), runs = std::strtoul(argv[2], nullptr, 10);
+  const size_t copies = std::strtoul(argv[1], nullptr, 10),
+               runs = std::strtoul(argv[2], nullptr, 10);
   const double stop = std::strtod(argv[3], nullptr);
   std::vector<std::unique_ptr<fmutest::FmuCopy>> fmus;
   for (size_t k = 0; k < copies; ++k) {
@@ -31,7 +32,8 @@ int main(int argc, char** argv) {
   int failures = 0;
   for (size_t k = 0; k < runs; ++k) {
     const fmutest::RunOutcome alone = fmutest::run_co_simulation(fmus[0]->api(), plans[k], "alone");
-    const bool same = together[k].ok && alone.ok && together[k].outputs.size() == alone.outputs.size() &&
+    const bool same = together[k].ok && alone.ok &&
+                      together[k].outputs.size() == alone.outputs.size() &&
                       std::memcmp(together[k].outputs.data(), alone.outputs.data(),
                                   alone.outputs.size() * sizeof(double)) == 0;
     if (!same) {

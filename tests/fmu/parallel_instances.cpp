@@ -40,7 +40,8 @@ bool same_bits(const std::vector<double>& a, const std::vector<double>& b) {
 
 // The plans run `rounds` times, all at once over `copies`: every run equals
 // the same plan's run alone. `logs` gets the logs of the last round.
-void expect_runs_at_once_as_alone(size_t copies, size_t runs, int rounds, std::vector<std::string>* logs) {
+void expect_runs_at_once_as_alone(size_t copies, size_t runs, int rounds,
+                                  std::vector<std::string>* logs) {
   const std::vector<std::unique_ptr<FmuCopy>> fmus = copies_of(copies);
   const std::vector<RunPlan> plans = plans_of(runs);
   std::vector<RunOutcome> alone;
@@ -53,7 +54,8 @@ void expect_runs_at_once_as_alone(size_t copies, size_t runs, int rounds, std::v
     logs->clear();
     for (size_t k = 0; k < plans.size(); ++k) {
       ASSERT_TRUE(together[k].ok) << "round " << round << ", run " << k << ":\n" << together[k].log;
-      EXPECT_TRUE(same_bits(together[k].outputs, alone[k].outputs)) << "round " << round << ", run " << k;
+      EXPECT_TRUE(same_bits(together[k].outputs, alone[k].outputs))
+          << "round " << round << ", run " << k;
       logs->push_back(together[k].log);
     }
   }
@@ -68,7 +70,8 @@ size_t count_of(const std::vector<std::string>& logs, const char* text) {
 constexpr const char* kOwnCopy =
     "logEvents: fmi2Instantiate: the instance has the copy in link-map namespace";
 constexpr const char* kSharedCopy = "logEvents: fmi2Instantiate: the instance shares";
-constexpr const char* kProcessCopy = "logEvents: fmi2Instantiate: the instance shares the process's own copy";
+constexpr const char* kProcessCopy =
+    "logEvents: fmi2Instantiate: the instance shares the process's own copy";
 
 // The sanitizer build shares the process's copy unless told otherwise.
 #ifdef VARNHOLT_SANITIZE_BUILD
@@ -122,7 +125,8 @@ TEST(ParallelInstances, AnUnknownIsolationModeIsRefusedAndNamed) {
   unsetenv("VARNHOLT_FMU_ISOLATION");
   EXPECT_FALSE(run.ok);
   EXPECT_EQ(run.log,
-            "logStatusError: fmi2Instantiate: VARNHOLT_FMU_ISOLATION is \"separate\": it is \"namespace\" or "
+            "logStatusError: fmi2Instantiate: VARNHOLT_FMU_ISOLATION is \"separate\": it is "
+            "\"namespace\" or "
             "\"shared\"\n");
 }
 

@@ -102,35 +102,74 @@ fmi2Status get_real(Instance& fmu, fmi2ValueReference ref) {
 TEST(Refusals, CallsOutOfOrderAreRefusedAndNameThemselves) {
   Instance cs(fmi2CoSimulation);
   ASSERT_NE(cs.c(), nullptr);
-  expect_refused(cs, {
-      {"a step before initialization", [](Instance& f) { return f.api().fmi2DoStep(f.c(), 0, 0.01, 1); }, "fmi2DoStep"},
-      {"leaving an initialization never entered", [](Instance& f) { return f.api().fmi2ExitInitializationMode(f.c()); }, "fmi2ExitInitializationMode"},
-      {"outputs before initialization", [](Instance& f) { return get_real(f, 13); }, "fmi2GetReal"},
-      {"terminating an instance never initialized", [](Instance& f) { return f.api().fmi2Terminate(f.c()); }, "fmi2Terminate"},
-  });
+  expect_refused(
+      cs, {
+              {"a step before initialization",
+               [](Instance& f) { return f.api().fmi2DoStep(f.c(), 0, 0.01, 1); }, "fmi2DoStep"},
+              {"leaving an initialization never entered",
+               [](Instance& f) { return f.api().fmi2ExitInitializationMode(f.c()); },
+               "fmi2ExitInitializationMode"},
+              {"outputs before initialization", [](Instance& f) { return get_real(f, 13); },
+               "fmi2GetReal"},
+              {"terminating an instance never initialized",
+               [](Instance& f) { return f.api().fmi2Terminate(f.c()); }, "fmi2Terminate"},
+          });
   ASSERT_EQ(cs.start(), fmi2OK) << cs.log_text();
   const fmi2ValueReference gain = description().vr("K");
   const double k = 3;
-  expect_refused(cs, {
-      {"setup after initialization", [](Instance& f) { return f.api().fmi2SetupExperiment(f.c(), 0, 0, 0, 0, 0); }, "fmi2SetupExperiment"},
-      {"a fixed parameter after initialization", [&](Instance& f) { return f.api().fmi2SetReal(f.c(), &gain, 1, &k); }, "K is a fixed parameter"},
-      {"a model-exchange call", [](Instance& f) { double dx[3]; return f.api().fmi2GetDerivatives(f.c(), dx, 3); }, "fmi2GetDerivatives: refused: it belongs to model exchange"},
-      {"event mode", [](Instance& f) { return f.api().fmi2EnterEventMode(f.c()); }, "fmi2EnterEventMode"},
-  });
+  expect_refused(cs,
+                 {
+                     {"setup after initialization",
+                      [](Instance& f) { return f.api().fmi2SetupExperiment(f.c(), 0, 0, 0, 0, 0); },
+                      "fmi2SetupExperiment"},
+                     {"a fixed parameter after initialization",
+                      [&](Instance& f) { return f.api().fmi2SetReal(f.c(), &gain, 1, &k); },
+                      "K is a fixed parameter"},
+                     {"a model-exchange call",
+                      [](Instance& f) {
+                        double dx[3];
+                        return f.api().fmi2GetDerivatives(f.c(), dx, 3);
+                      },
+                      "fmi2GetDerivatives: refused: it belongs to model exchange"},
+                     {"event mode", [](Instance& f) { return f.api().fmi2EnterEventMode(f.c()); },
+                      "fmi2EnterEventMode"},
+                 });
   EXPECT_EQ(cs.api().fmi2DoStep(cs.c(), 0, 0.01, fmi2True), fmi2OK) << cs.log_text();
 
   Instance me(fmi2ModelExchange);
   ASSERT_EQ(me.start(), fmi2OK) << me.log_text();
   expect_refused(me, {
-      {"a co-simulation step", [](Instance& f) { return f.api().fmi2DoStep(f.c(), 0, 0.01, 1); }, "fmi2DoStep: refused: it belongs to co-simulation"},
-      {"a completed step in event mode", [](Instance& f) { fmi2Boolean a, b; return f.api().fmi2CompletedIntegratorStep(f.c(), 1, &a, &b); }, "fmi2CompletedIntegratorStep"},
-  });
+                         {"a co-simulation step",
+                          [](Instance& f) { return f.api().fmi2DoStep(f.c(), 0, 0.01, 1); },
+                          "fmi2DoStep: refused: it belongs to co-simulation"},
+                         {"a completed step in event mode",
+                          [](Instance& f) {
+                            fmi2Boolean a, b;
+                            return f.api().fmi2CompletedIntegratorStep(f.c(), 1, &a, &b);
+                          },
+                          "fmi2CompletedIntegratorStep"},
+                     });
   ASSERT_EQ(fmutest::enter_continuous_time(&me), fmi2OK) << me.log_text();
   expect_refused(me, {
-      {"discrete states outside event mode", [](Instance& f) { fmi2EventInfo e; return f.api().fmi2NewDiscreteStates(f.c(), &e); }, "fmi2NewDiscreteStates"},
-      {"four states", [](Instance& f) { double x[4] = {}; return f.api().fmi2SetContinuousStates(f.c(), x, 4); }, "3 continuous states"},
-      {"event indicators", [](Instance& f) { double z[1]; return f.api().fmi2GetEventIndicators(f.c(), z, 1); }, "no event indicators"},
-  });
+                         {"discrete states outside event mode",
+                          [](Instance& f) {
+                            fmi2EventInfo e;
+                            return f.api().fmi2NewDiscreteStates(f.c(), &e);
+                          },
+                          "fmi2NewDiscreteStates"},
+                         {"four states",
+                          [](Instance& f) {
+                            double x[4] = {};
+                            return f.api().fmi2SetContinuousStates(f.c(), x, 4);
+                          },
+                          "3 continuous states"},
+                         {"event indicators",
+                          [](Instance& f) {
+                            double z[1];
+                            return f.api().fmi2GetEventIndicators(f.c(), z, 1);
+                          },
+                          "no event indicators"},
+                     });
   double dx[3];
   EXPECT_EQ(me.api().fmi2GetDerivatives(me.c(), dx, 3), fmi2OK) << me.log_text();
 }
@@ -139,31 +178,72 @@ TEST(Refusals, UnknownValueReferencesBadStepsAndCapabilitiesNotOffered) {
   CapturedOutput printed;
   Instance fmu(fmi2CoSimulation);
   ASSERT_EQ(fmu.start(), fmi2OK) << fmu.log_text();
-  const fmi2ValueReference unknown = 999, q1 = description().vr("q[1]"), use_target = description().vr("use_target");
+  const fmi2ValueReference unknown = 999, q1 = description().vr("q[1]"),
+                           use_target = description().vr("use_target");
   const double one = 1;
-  expect_refused(fmu, {
-      {"GetReal of an unknown reference", [&](Instance& f) { return get_real(f, unknown); }, "value reference 999"},
-      {"SetReal of an unknown reference", [&](Instance& f) { return f.api().fmi2SetReal(f.c(), &unknown, 1, &one); }, "value reference 999"},
-      {"GetBoolean of a Real", [&](Instance& f) { fmi2Boolean b; return f.api().fmi2GetBoolean(f.c(), &q1, 1, &b); }, "not a Boolean"},
-      {"GetReal of a Boolean", [&](Instance& f) { return get_real(f, use_target); }, "not a Real"},
-      {"setting an output", [&](Instance& f) { return f.api().fmi2SetReal(f.c(), &q1, 1, &one); }, "q[1] is an output"},
-      {"an Integer", [&](Instance& f) { fmi2Integer i; return f.api().fmi2GetInteger(f.c(), &unknown, 1, &i); }, "no Integer variables"},
-      {"a step from t = NaN", [](Instance& f) { return f.api().fmi2DoStep(f.c(), NAN, 0.01, 1); }, "not a finite number"},
-      {"a step from the wrong time", [](Instance& f) { return f.api().fmi2DoStep(f.c(), 0.5, 0.01, 1); }, "the FMU is at t = 0"},
-      {"a step past the stop time", [](Instance& f) { return f.api().fmi2DoStep(f.c(), 0, 7.0, 1); }, "past the stop time"},
-      {"a negative step", [](Instance& f) { return f.api().fmi2DoStep(f.c(), 0, -0.01, 1); }, "not a positive"},
-      {"directional derivatives", [](Instance& f) { return f.api().fmi2GetDirectionalDerivative(f.c(), nullptr, 0, nullptr, 0, nullptr, nullptr); }, "providesDirectionalDerivative is false"},
-      {"input derivatives", [](Instance& f) { return f.api().fmi2SetRealInputDerivatives(f.c(), nullptr, 0, nullptr, nullptr); }, "canInterpolateInputs is false"},
-      {"cancelling a step", [](Instance& f) { return f.api().fmi2CancelStep(f.c()); }, "fmi2CancelStep"},
-      {"an asynchronous status", [](Instance& f) { fmi2Status s; return f.api().fmi2GetStatus(f.c(), fmi2DoStepStatus, &s); }, "no step is ever pending"},
-  });
+  expect_refused(
+      fmu,
+      {
+          {"GetReal of an unknown reference", [&](Instance& f) { return get_real(f, unknown); },
+           "value reference 999"},
+          {"SetReal of an unknown reference",
+           [&](Instance& f) { return f.api().fmi2SetReal(f.c(), &unknown, 1, &one); },
+           "value reference 999"},
+          {"GetBoolean of a Real",
+           [&](Instance& f) {
+             fmi2Boolean b;
+             return f.api().fmi2GetBoolean(f.c(), &q1, 1, &b);
+           },
+           "not a Boolean"},
+          {"GetReal of a Boolean", [&](Instance& f) { return get_real(f, use_target); },
+           "not a Real"},
+          {"setting an output",
+           [&](Instance& f) { return f.api().fmi2SetReal(f.c(), &q1, 1, &one); },
+           "q[1] is an output"},
+          {"an Integer",
+           [&](Instance& f) {
+             fmi2Integer i;
+             return f.api().fmi2GetInteger(f.c(), &unknown, 1, &i);
+           },
+           "no Integer variables"},
+          {"a step from t = NaN",
+           [](Instance& f) { return f.api().fmi2DoStep(f.c(), NAN, 0.01, 1); },
+           "not a finite number"},
+          {"a step from the wrong time",
+           [](Instance& f) { return f.api().fmi2DoStep(f.c(), 0.5, 0.01, 1); },
+           "the FMU is at t = 0"},
+          {"a step past the stop time",
+           [](Instance& f) { return f.api().fmi2DoStep(f.c(), 0, 7.0, 1); }, "past the stop time"},
+          {"a negative step", [](Instance& f) { return f.api().fmi2DoStep(f.c(), 0, -0.01, 1); },
+           "not a positive"},
+          {"directional derivatives",
+           [](Instance& f) {
+             return f.api().fmi2GetDirectionalDerivative(f.c(), nullptr, 0, nullptr, 0, nullptr,
+                                                         nullptr);
+           },
+           "providesDirectionalDerivative is false"},
+          {"input derivatives",
+           [](Instance& f) {
+             return f.api().fmi2SetRealInputDerivatives(f.c(), nullptr, 0, nullptr, nullptr);
+           },
+           "canInterpolateInputs is false"},
+          {"cancelling a step", [](Instance& f) { return f.api().fmi2CancelStep(f.c()); },
+           "fmi2CancelStep"},
+          {"an asynchronous status",
+           [](Instance& f) {
+             fmi2Status s;
+             return f.api().fmi2GetStatus(f.c(), fmi2DoStepStatus, &s);
+           },
+           "no step is ever pending"},
+      });
   // Refused steps left the instance where it was.
   EXPECT_EQ(fmu.api().fmi2DoStep(fmu.c(), 0, 0.01, fmi2True), fmi2OK) << fmu.log_text();
   EXPECT_EQ(fmu.real("time"), 0.01);
 
   Instance bad(fmi2CoSimulation);
   EXPECT_EQ(bad.start({{"h", 0.0}}), fmi2Error);
-  EXPECT_NE(bad.log_text().find("h must be greater than zero"), std::string::npos) << bad.log_text();
+  EXPECT_NE(bad.log_text().find("h must be greater than zero"), std::string::npos)
+      << bad.log_text();
   EXPECT_EQ(printed.release(), "") << "the FMU printed";
 }
 
@@ -189,7 +269,9 @@ TEST(Refusals, ABlockErrorReachesTheImporterWithTheLibrarysIdentifierAndMessage)
     const std::string log = fmu.log_text();
     EXPECT_NE(log.find(call), std::string::npos) << log;
     EXPECT_NE(log.find(identifier), std::string::npos) << log;
-    EXPECT_NE(log.find("SVD of a matrix containing NaN or Inf is not supported."), std::string::npos) << log;
+    EXPECT_NE(log.find("SVD of a matrix containing NaN or Inf is not supported."),
+              std::string::npos)
+        << log;
     EXPECT_NE(log.find("Varnholt/Resolved rate"), std::string::npos) << log;
     // The instance is in error: it steps no more, but can be reset and freed.
     fmu.clear_log();
@@ -215,9 +297,11 @@ TEST(Refusals, AnFmuWithoutItsModelLibraryIsRefusedAtInstantiateNamingWhatItLook
   ASSERT_EQ(zip_delete(archive, static_cast<zip_uint64_t>(entry)), 0);
   ASSERT_EQ(zip_close(archive), 0);
 
-  const testsupport::ProgramRun run = testsupport::run_argv({VARNHOLT_FMU_CYCLE_PATH, "cs", "1", "--fmu", broken});
+  const testsupport::ProgramRun run =
+      testsupport::run_argv({VARNHOLT_FMU_CYCLE_PATH, "cs", "1", "--fmu", broken});
   EXPECT_EQ(run.exit_code, 1);
-  EXPECT_NE(run.err.find("fmi2Instantiate: cannot load the model library "), std::string::npos) << run.err;
+  EXPECT_NE(run.err.find("fmi2Instantiate: cannot load the model library "), std::string::npos)
+      << run.err;
   EXPECT_NE(run.err.find("/binaries/linux64/Varnholt_sfun.mexa64"), std::string::npos) << run.err;
   EXPECT_EQ(run.out, "");
 }

@@ -15,16 +15,19 @@ namespace fmutest {
 
 std::vector<Row> simulator_trace(const std::vector<std::string>& args) {
   testsupport::ScratchDir dir;
-  std::vector<std::string> argv{VARNHOLT_PROGRAM_PATH, "simulate", "--no-plot", "--out", dir.path()};
+  std::vector<std::string> argv{VARNHOLT_PROGRAM_PATH, "simulate", "--no-plot", "--out",
+                                dir.path()};
   argv.insert(argv.end(), args.begin(), args.end());
   const testsupport::ProgramRun run = testsupport::run_argv(argv);
   EXPECT_EQ(run.exit_code, 0) << run.err;
   std::vector<Row> rows;
-  const std::vector<std::string> lines = testsupport::lines_of(testsupport::read_file(dir / "trace.csv"));
+  const std::vector<std::string> lines =
+      testsupport::lines_of(testsupport::read_file(dir / "trace.csv"));
   for (size_t i = 1; i < lines.size(); ++i) {  // after the header
     Row row;
     std::stringstream fields(lines[i]);
-    for (std::string f; std::getline(fields, f, ',');) row.push_back(std::strtod(f.c_str(), nullptr));
+    for (std::string f; std::getline(fields, f, ',');)
+      row.push_back(std::strtod(f.c_str(), nullptr));
     EXPECT_EQ(row.size(), kTraceWidth) << lines[i];
     rows.push_back(row);
   }

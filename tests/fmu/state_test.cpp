@@ -35,7 +35,8 @@ std::vector<Row> run(Instance* fmu, long from, long to) {
   std::vector<Row> rows;
   if (fmu->type() == fmi2CoSimulation) {
     for (long k = from; k < to; ++k) {
-      EXPECT_EQ(fmu->api().fmi2DoStep(fmu->c(), k * 0.01, 0.01, fmi2True), fmi2OK) << fmu->log_text();
+      EXPECT_EQ(fmu->api().fmi2DoStep(fmu->c(), k * 0.01, 0.01, fmi2True), fmi2OK)
+          << fmu->log_text();
       rows.push_back(fmutest::trace_row(fmu));
     }
     return rows;
@@ -55,7 +56,8 @@ void start(Instance* fmu) {
   }
 }
 
-void expect_same_rows(const std::vector<Row>& a, const std::vector<Row>& b, const std::string& what) {
+void expect_same_rows(const std::vector<Row>& a, const std::vector<Row>& b,
+                      const std::string& what) {
   ASSERT_EQ(a.size(), b.size()) << what;
   for (size_t i = 0; i < a.size(); ++i)
     ASSERT_EQ(fmutest::bit_difference(a[i], b[i]), "") << what << ", row " << i;
@@ -66,7 +68,9 @@ std::vector<Row> tail(const std::vector<Row>& rows, long from) {
 }
 
 const fmi2Type kTypes[] = {fmi2CoSimulation, fmi2ModelExchange};
-const char* name_of(fmi2Type t) { return t == fmi2CoSimulation ? "co-simulation" : "model exchange"; }
+const char* name_of(fmi2Type t) {
+  return t == fmi2CoSimulation ? "co-simulation" : "model exchange";
+}
 
 TEST(FmuState, ASplitRunRestoredIntoAFreshInstanceContinuesBitForBit) {
   for (fmi2Type type : kTypes) {
@@ -105,8 +109,9 @@ TEST(FmuState, RestoredInAnotherProcessTheRunContinuesBitForBit) {
     testsupport::ScratchDir dir;
     std::ofstream(dir / "state", std::ios::binary) << first.serialized_state();
 
-    const testsupport::ProgramRun other = testsupport::run_argv(
-        {VARNHOLT_FMU_CYCLE_PATH, type == fmi2CoSimulation ? "cs" : "me", "50", "--restore", dir / "state"});
+    const testsupport::ProgramRun other =
+        testsupport::run_argv({VARNHOLT_FMU_CYCLE_PATH, type == fmi2CoSimulation ? "cs" : "me",
+                               "50", "--restore", dir / "state"});
     ASSERT_EQ(other.exit_code, 0) << what << "\n" << other.err;
     EXPECT_EQ(other.err, "") << what << ": nothing is printed beside the rows";
     const std::vector<Row> rows = fmutest::csv_rows(testsupport::lines_of(other.out));
@@ -207,7 +212,8 @@ uint64_t fnv1a(const std::string& bytes) {
 // `good` with its payload replaced and sealed again: the right length and a
 // checksum that matches, as anyone can make them.
 std::string resealed(const std::string& good, const std::string& payload) {
-  const size_t guid_length = static_cast<unsigned char>(good[12]) | static_cast<unsigned char>(good[13]) << 8;
+  const size_t guid_length =
+      static_cast<unsigned char>(good[12]) | static_cast<unsigned char>(good[13]) << 8;
   std::string out = good.substr(0, 16 + guid_length);
   put(&out, payload.size(), 8);
   put(&out, fnv1a(payload), 8);
@@ -218,10 +224,12 @@ std::string resealed(const std::string& good, const std::string& payload) {
 // interface, the mode, the reals, the experiment, the integrator and the
 // block count (laid out as the FMU writes them).
 std::string payload_before_blocks(const std::string& good) {
-  const size_t guid_length = static_cast<unsigned char>(good[12]) | static_cast<unsigned char>(good[13]) << 8;
+  const size_t guid_length =
+      static_cast<unsigned char>(good[12]) | static_cast<unsigned char>(good[13]) << 8;
   // Every variable has a double there, by value reference.
   const size_t variables = fmutest::loaded_fmu().description.variables.size();
-  const size_t fixed = 2 + 8 * variables + 1 + (1 + 8 + 8 + 1 + 8) + 1 + (1 + 8 + 8 + 24 + 8 + 8 + 8) + 1;
+  const size_t fixed =
+      2 + 8 * variables + 1 + (1 + 8 + 8 + 1 + 8) + 1 + (1 + 8 + 8 + 24 + 8 + 8 + 8) + 1;
   return good.substr(16 + guid_length + 16, fixed);
 }
 
@@ -269,8 +277,9 @@ std::vector<Crafted> crafted_states(const std::string& good) {
       {200000, 140000, 0, "a state of this FMU has at most"},
   };
   for (const auto& c : claims)
-    out.push_back({std::to_string(c.fields) + " fields x " + std::to_string(c.elements) + " elements",
-                   claiming(good, c.fields, c.elements, c.nulls), c.logged});
+    out.push_back(
+        {std::to_string(c.fields) + " fields x " + std::to_string(c.elements) + " elements",
+         claiming(good, c.fields, c.elements, c.nulls), c.logged});
   // A field nested below a block's own fields.
   std::string nested = payload_before_blocks(good);
   for (int level = 0; level < 3; ++level) {
@@ -283,7 +292,8 @@ std::vector<Crafted> crafted_states(const std::string& good) {
     put(&nested, 1, 4);
     nested += "s";
   }
-  out.push_back({"structs nested three deep", resealed(good, nested), "nested more than 1 levels deep"});
+  out.push_back(
+      {"structs nested three deep", resealed(good, nested), "nested more than 1 levels deep"});
   return out;
 }
 
@@ -332,8 +342,8 @@ TEST(FmuState, CraftedClaimsResealedAreRefusedInBoundedMemoryAndTheInstanceSteps
           for (const Crafted& c : cases) {
             fmu.clear_log();
             fmi2FMUstate state = nullptr;
-            failures += fmu.api().fmi2DeSerializeFMUstate(fmu.c(), c.bytes.data(), c.bytes.size(), &state) !=
-                        fmi2Error;
+            failures += fmu.api().fmi2DeSerializeFMUstate(fmu.c(), c.bytes.data(), c.bytes.size(),
+                                                          &state) != fmi2Error;
             failures += fmu.log_text().find(c.logged) == std::string::npos;
           }
           std::fflush(nullptr);
@@ -344,7 +354,8 @@ TEST(FmuState, CraftedClaimsResealedAreRefusedInBoundedMemoryAndTheInstanceSteps
   for (const Crafted& c : cases) {
     fmu.clear_log();
     EXPECT_EQ(fmu.restore(c.bytes), fmi2Error) << c.what;
-    EXPECT_NE(fmu.log_text().find("fmi2DeSerializeFMUstate: refused: "), std::string::npos) << c.what;
+    EXPECT_NE(fmu.log_text().find("fmi2DeSerializeFMUstate: refused: "), std::string::npos)
+        << c.what;
     EXPECT_NE(fmu.log_text().find(c.logged), std::string::npos) << c.what << ": " << fmu.log_text();
   }
   // Not in error, and where it was: the next step is the run's own.
@@ -361,11 +372,14 @@ TEST(FmuState, StatesTheImporterNeverFreedDieWithTheirInstanceAndAreNoOthers) {
     start(&owner);
     ASSERT_EQ(owner.api().fmi2GetFMUstate(owner.c(), &taken), fmi2OK);
     bytes = owner.serialized_state();
-    ASSERT_EQ(owner.api().fmi2DeSerializeFMUstate(owner.c(), bytes.data(), bytes.size(), &deserialized), fmi2OK);
+    ASSERT_EQ(
+        owner.api().fmi2DeSerializeFMUstate(owner.c(), bytes.data(), bytes.size(), &deserialized),
+        fmi2OK);
     // A state belongs to the instance that gave it out; its bytes restore
     // anywhere.
     EXPECT_EQ(other.api().fmi2SetFMUstate(other.c(), taken), fmi2Error);
-    EXPECT_NE(other.log_text().find("not one this instance gave out"), std::string::npos) << other.log_text();
+    EXPECT_NE(other.log_text().find("not one this instance gave out"), std::string::npos)
+        << other.log_text();
   }  // freed with both states still held
   // The pointers are dead: refused, never read or freed again.
   for (fmi2FMUstate dead : {taken, deserialized}) {
@@ -373,8 +387,9 @@ TEST(FmuState, StatesTheImporterNeverFreedDieWithTheirInstanceAndAreNoOthers) {
     fmi2FMUstate state = dead;
     EXPECT_EQ(other.api().fmi2FreeFMUstate(other.c(), &state), fmi2Error);
     EXPECT_EQ(other.api().fmi2SetFMUstate(other.c(), dead), fmi2Error);
-    EXPECT_NE(other.log_text().find("fmi2FreeFMUstate: refused: the FMU state pointer is not one this instance "
-                                    "gave out (or it was freed)"),
+    EXPECT_NE(other.log_text().find(
+                  "fmi2FreeFMUstate: refused: the FMU state pointer is not one this instance "
+                  "gave out (or it was freed)"),
               std::string::npos)
         << other.log_text();
   }
@@ -398,7 +413,9 @@ TEST(FmuState, InstancesFreedWithTheirStatesHeldLeaveTheHeapAsItWas) {
       const std::string bytes = fmu.serialized_state();
       fmi2FMUstate taken = nullptr, deserialized = nullptr;
       ASSERT_EQ(fmu.api().fmi2GetFMUstate(fmu.c(), &taken), fmi2OK);
-      ASSERT_EQ(fmu.api().fmi2DeSerializeFMUstate(fmu.c(), bytes.data(), bytes.size(), &deserialized), fmi2OK);
+      ASSERT_EQ(
+          fmu.api().fmi2DeSerializeFMUstate(fmu.c(), bytes.data(), bytes.size(), &deserialized),
+          fmi2OK);
     }
   };
   cycles(5);  // the loader's and the library's first-use allocations

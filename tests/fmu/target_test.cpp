@@ -42,9 +42,10 @@ struct Figures {
 };
 
 void report(const char* how, const Figures& f) {
-  std::printf("use_target, %s: distance to the line initially %.3g m, worst from t = 1 s on %.3g m, "
-              "at t = 2 s %.3g m\n",
-              how, f.initial, f.worst_after_transient, f.final);
+  std::printf(
+      "use_target, %s: distance to the line initially %.3g m, worst from t = 1 s on %.3g m, "
+      "at t = 2 s %.3g m\n",
+      how, f.initial, f.worst_after_transient, f.final);
 }
 
 constexpr double kTransient = 1.0;  // 20 time constants of K = 20/s
@@ -64,7 +65,8 @@ TEST(UseTarget, CoSimulationFollowsALineFedAtEveryCommunicationPoint) {
     for (int i = 0; i < 3; ++i) ASSERT_EQ(row[10 + i], line.point(t)[i]) << "p_ref at t = " << t;
     ASSERT_EQ(fmu.api().fmi2DoStep(fmu.c(), t, 0.01, fmi2True), fmi2OK) << fmu.log_text();
     const double e = distance(line.point(t + 0.01), fmutest::trace_row(&fmu));
-    if (t + 0.01 >= kTransient - 1e-9) f.worst_after_transient = std::fmax(f.worst_after_transient, e);
+    if (t + 0.01 >= kTransient - 1e-9)
+      f.worst_after_transient = std::fmax(f.worst_after_transient, e);
     f.final = e;
   }
   report("co-simulation, inputs held over each 0.01 s step", f);

@@ -30,7 +30,9 @@ int derivatives(sunrealtype t, N_Vector y, N_Vector dy, void* user) {
   const fmutest3::Api& api = rhs.fmu->api();
   if (rhs.hands_over_time && api.fmi3SetTime(rhs.fmu->c(), t) != fmi3OK) return -1;
   if (api.fmi3SetContinuousStates(rhs.fmu->c(), N_VGetArrayPointer(y), 3) != fmi3OK) return -1;
-  return api.fmi3GetContinuousStateDerivatives(rhs.fmu->c(), N_VGetArrayPointer(dy), 3) == fmi3OK ? 0 : -1;
+  return api.fmi3GetContinuousStateDerivatives(rhs.fmu->c(), N_VGetArrayPointer(dy), 3) == fmi3OK
+             ? 0
+             : -1;
 }
 
 struct CvodeRun {
@@ -63,7 +65,8 @@ void integrate(double rtol, double atol, bool hands_over_time, CvodeRun* out) {
   fmutest::CvodeDriver cvode(initial, 3, derivatives, &rhs, rtol, atol);
   ASSERT_TRUE(cvode.ok());
 
-  const fmi3ValueReference gain_ref = fmutest3::loaded_fmu().description.variable("K").value_reference;
+  const fmi3ValueReference gain_ref =
+      fmutest3::loaded_fmu().description.variable("K").value_reference;
   double gain = 0;
   ASSERT_EQ(fmu.api().fmi3GetFloat64(fmu.c(), &gain_ref, 1, &gain, 1), fmi3OK);
   const int points = 628;
@@ -76,7 +79,8 @@ void integrate(double rtol, double atol, bool hands_over_time, CvodeRun* out) {
     }
     ASSERT_EQ(fmu.api().fmi3SetContinuousStates(fmu.c(), cvode.states(), 3), fmi3OK);
     fmi3Boolean enter_event = true, terminate = true;
-    ASSERT_EQ(fmu.api().fmi3CompletedIntegratorStep(fmu.c(), true, &enter_event, &terminate), fmi3OK);
+    ASSERT_EQ(fmu.api().fmi3CompletedIntegratorStep(fmu.c(), true, &enter_event, &terminate),
+              fmi3OK);
     EXPECT_FALSE(enter_event);
     EXPECT_FALSE(terminate);
     const std::vector<double> row = fmutest3::trace_row(&fmu);
@@ -93,10 +97,12 @@ void integrate(double rtol, double atol, bool hands_over_time, CvodeRun* out) {
   out->evaluations = cvode.evaluations();
   const double duration = points * 0.01, steps_per_time_constant = out->steps / (duration * gain);
   out->bound = std::sqrt(3.0) * (rtol * largest_q + atol) * (1 + steps_per_time_constant);
-  std::printf("CVODE (BDF, rtol %g, atol %g%s): %ld steps, %ld evaluations; worst |q - q_simulator| %.3g rad "
-              "(t = %.2f s); bound %.3g rad\n",
-              rtol, atol, hands_over_time ? "" : ", no fmi3SetTime", out->steps, out->evaluations, out->worst_q,
-              out->worst_at, out->bound);
+  std::printf(
+      "CVODE (BDF, rtol %g, atol %g%s): %ld steps, %ld evaluations; worst |q - q_simulator| %.3g "
+      "rad "
+      "(t = %.2f s); bound %.3g rad\n",
+      rtol, atol, hands_over_time ? "" : ", no fmi3SetTime", out->steps, out->evaluations,
+      out->worst_q, out->worst_at, out->bound);
   EXPECT_TRUE(fmu.log().empty()) << fmu.log_text();
 }
 
@@ -109,7 +115,8 @@ TEST(Fmu3ModelExchange, CvodeStaysWithinTheBoundItsTolerancesGiveAndTighterIsClo
   // The error is CVODE's and follows its tolerance: an FMU whose derivatives
   // were off by a fixed amount would leave a floor that tightening cannot pass.
   EXPECT_LT(tight.worst_q, loose.worst_q / 10);
-  EXPECT_GT(tight.worst_q, 0.0) << "CVODE and RK4 cannot agree to the bit: the comparison would be vacuous";
+  EXPECT_GT(tight.worst_q, 0.0)
+      << "CVODE and RK4 cannot agree to the bit: the comparison would be vacuous";
 }
 
 TEST(Fmu3ModelExchange, AnImporterThatWithholdsTheTrialTimesFallsOutsideTheBound) {

@@ -67,12 +67,12 @@ TEST(Fmu3Description, TheVariablesAreTheArraysOfThe2FmusScalars) {
     const char* unit;
   };
   const Expected expected[] = {
-      {"time", "Float64", 1, "independent", "s"}, {"K", "Float64", 1, "parameter", "1/s"},
-      {"q0", "Float64", 3, "parameter", "rad"},   {"h", "Float64", 1, "parameter", "s"},
+      {"time", "Float64", 1, "independent", "s"},    {"K", "Float64", 1, "parameter", "1/s"},
+      {"q0", "Float64", 3, "parameter", "rad"},      {"h", "Float64", 1, "parameter", "s"},
       {"use_target", "Boolean", 1, "parameter", ""}, {"p_target", "Float64", 3, "input", "m"},
-      {"v_target", "Float64", 3, "input", "m/s"}, {"q", "Float64", 3, "output", "rad"},
-      {"qd", "Float64", 3, "output", "rad/s"},    {"p", "Float64", 3, "output", "m"},
-      {"p_ref", "Float64", 3, "output", "m"},     {"error", "Float64", 1, "output", "m"},
+      {"v_target", "Float64", 3, "input", "m/s"},    {"q", "Float64", 3, "output", "rad"},
+      {"qd", "Float64", 3, "output", "rad/s"},       {"p", "Float64", 3, "output", "m"},
+      {"p_ref", "Float64", 3, "output", "m"},        {"error", "Float64", 1, "output", "m"},
   };
   ASSERT_EQ(d.variables.size(), std::size(expected));
   for (size_t i = 0; i < std::size(expected); ++i) {
@@ -87,7 +87,8 @@ TEST(Fmu3Description, TheVariablesAreTheArraysOfThe2FmusScalars) {
     // The array's value reference is its first element's in the 2.0
     // description, and its elements follow it there.
     for (unsigned k = 0; k < v.dimension; ++k) {
-      const std::string element = v.dimension == 1 ? v.name : v.name + "[" + std::to_string(k + 1) + "]";
+      const std::string element =
+          v.dimension == 1 ? v.name : v.name + "[" + std::to_string(k + 1) + "]";
       EXPECT_EQ(d2.vr(element), v.value_reference + k) << element;
     }
     if (v.causality == "parameter" || v.causality == "input") {

@@ -20,12 +20,14 @@ TEST(ExportFmu3, WritesTheBuildsFmuForEitherVersionAndRefusesAnyOther) {
   const testsupport::ProgramRun three = export_fmu({"--fmi", "3", "--out", dir / "Arm3.fmu"});
   ASSERT_EQ(three.exit_code, 0) << three.err;
   const std::string token = fmutest3::loaded_fmu().description.root.at("instantiationToken");
-  EXPECT_NE(three.out.find("FMI 3.0, instantiation token " + token), std::string::npos) << three.out;
+  EXPECT_NE(three.out.find("FMI 3.0, instantiation token " + token), std::string::npos)
+      << three.out;
   fmutest::UnpackedFmu written(dir / "Arm3.fmu");
   const fmutest::UnpackedFmu& built = *fmutest3::loaded_fmu().unpacked;
   ASSERT_EQ(written.entries, built.entries);
   for (const std::string& entry : built.entries)
-    EXPECT_EQ(testsupport::read_file(written.dir() + "/" + entry), testsupport::read_file(built.dir() + "/" + entry))
+    EXPECT_EQ(testsupport::read_file(written.dir() + "/" + entry),
+              testsupport::read_file(built.dir() + "/" + entry))
         << entry;
 
   const testsupport::ProgramRun two = export_fmu({"--fmi", "2", "--out", dir / "Arm2.fmu"});

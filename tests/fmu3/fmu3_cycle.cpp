@@ -45,12 +45,13 @@ int states_left_to_their_instances(long cycles) {
     Instance fmu(k % 2 == 0 ? Interface::kCoSimulation : Interface::kModelExchange);
     if (!fmu.c()) return failed(fmu, "instantiation");
     fmi3FMUState before = nullptr, running = nullptr, deserialized = nullptr;
-    if (fmu.api().fmi3GetFMUState(fmu.c(), &before) != fmi3OK) return failed(fmu, "fmi3GetFMUState");
+    if (fmu.api().fmi3GetFMUState(fmu.c(), &before) != fmi3OK)
+      return failed(fmu, "fmi3GetFMUState");
     if (fmu.start() != fmi3OK) return failed(fmu, "initialization");
     const std::string bytes = fmu.serialized_state();
     if (fmu.api().fmi3GetFMUState(fmu.c(), &running) != fmi3OK ||
-        fmu.api().fmi3DeserializeFMUState(fmu.c(), reinterpret_cast<const fmi3Byte*>(bytes.data()), bytes.size(),
-                                          &deserialized) != fmi3OK)
+        fmu.api().fmi3DeserializeFMUState(fmu.c(), reinterpret_cast<const fmi3Byte*>(bytes.data()),
+                                          bytes.size(), &deserialized) != fmi3OK)
       return failed(fmu, "taking states");
     if (!fmu.log().empty()) return failed(fmu, "a quiet cycle (the log is not empty)");
   }
@@ -60,7 +61,8 @@ int states_left_to_their_instances(long cycles) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  if (argc == 3 && std::strcmp(argv[1], "states") == 0) return states_left_to_their_instances(std::atol(argv[2]));
+  if (argc == 3 && std::strcmp(argv[1], "states") == 0)
+    return states_left_to_their_instances(std::atol(argv[2]));
   fmutest::CycleArguments args;
   if (!fmutest::parse_cycle_arguments(argc, argv, &args)) {
     std::fprintf(stderr,
@@ -74,7 +76,8 @@ int main(int argc, char** argv) {
   Instance fmu(cs ? Interface::kCoSimulation : Interface::kModelExchange);
   if (!fmu.c()) return failed(fmu, "instantiation");
   if (!args.restore.empty()) {
-    if (fmu.restore(fmutest::file_text(args.restore)) != fmi3OK) return failed(fmu, "restoring the state");
+    if (fmu.restore(fmutest::file_text(args.restore)) != fmi3OK)
+      return failed(fmu, "restoring the state");
   } else {
     if (fmu.start() != fmi3OK) return failed(fmu, "initialization");
     if (!cs && fmutest3::enter_continuous_time(&fmu) != fmi3OK) return failed(fmu, "event mode");
@@ -90,8 +93,8 @@ int main(int argc, char** argv) {
     if (cs) {
       fmi3Boolean event = false, terminate = false, early = false;
       double last = 0;
-      if (fmu.api().fmi3DoStep(fmu.c(), n * 1e-3, kCommunicationStep, true, &event, &terminate, &early,
-                               &last) != fmi3OK)
+      if (fmu.api().fmi3DoStep(fmu.c(), n * 1e-3, kCommunicationStep, true, &event, &terminate,
+                               &early, &last) != fmi3OK)
         return failed(fmu, "fmi3DoStep");
       fmutest::print_csv_row(fmutest3::trace_row(&fmu));
     } else {

@@ -26,7 +26,8 @@ Variable variable_of(const XmlElement& node) {
     v.derivative = static_cast<unsigned>(std::stoul(node.attribute("derivative")));
   }
   for (const XmlElement& d : node.children)
-    if (d.name == "Dimension") v.dimension = static_cast<unsigned>(std::stoul(d.attribute("start")));
+    if (d.name == "Dimension")
+      v.dimension = static_cast<unsigned>(std::stoul(d.attribute("start")));
   return v;
 }
 
@@ -112,20 +113,23 @@ Instance::Instance(Interface type, bool logging_on, const char* token) {
   const std::string own = fmu.description.root.at("instantiationToken");
   const std::string resources = "file://" + fmu.unpacked->dir() + "/resources/";
   if (type == Interface::kCoSimulation)
-    c_ = fmu.api.fmi3InstantiateCoSimulation("importer", token ? token : own.c_str(), resources.c_str(), false,
-                                             logging_on, false, false, nullptr, 0, this, &Instance::logger,
-                                             nullptr);
+    c_ = fmu.api.fmi3InstantiateCoSimulation("importer", token ? token : own.c_str(),
+                                             resources.c_str(), false, logging_on, false, false,
+                                             nullptr, 0, this, &Instance::logger, nullptr);
   else
-    c_ = fmu.api.fmi3InstantiateModelExchange("importer", token ? token : own.c_str(), resources.c_str(), false,
-                                              logging_on, this, &Instance::logger);
+    c_ = fmu.api.fmi3InstantiateModelExchange("importer", token ? token : own.c_str(),
+                                              resources.c_str(), false, logging_on, this,
+                                              &Instance::logger);
 }
 
 Instance::~Instance() {
   if (c_) api().fmi3FreeInstance(c_);
 }
 
-void Instance::logger(fmi3InstanceEnvironment env, fmi3Status status, fmi3String category, fmi3String message) {
-  static_cast<Instance*>(env)->log_.push_back({status, category ? category : "", message ? message : ""});
+void Instance::logger(fmi3InstanceEnvironment env, fmi3Status status, fmi3String category,
+                      fmi3String message) {
+  static_cast<Instance*>(env)->log_.push_back(
+      {status, category ? category : "", message ? message : ""});
 }
 
 std::string Instance::log_text() const {
@@ -150,15 +154,16 @@ std::string Instance::serialized_state() {
   EXPECT_EQ(api().fmi3GetFMUState(c_, &state), fmi3OK) << log_text();
   EXPECT_EQ(api().fmi3SerializedFMUStateSize(c_, state, &size), fmi3OK) << log_text();
   std::string bytes(size, '\0');
-  EXPECT_EQ(api().fmi3SerializeFMUState(c_, state, reinterpret_cast<fmi3Byte*>(bytes.data()), size), fmi3OK);
+  EXPECT_EQ(api().fmi3SerializeFMUState(c_, state, reinterpret_cast<fmi3Byte*>(bytes.data()), size),
+            fmi3OK);
   EXPECT_EQ(api().fmi3FreeFMUState(c_, &state), fmi3OK);
   return bytes;
 }
 
 fmi3Status Instance::restore(const std::string& bytes) {
   fmi3FMUState state = nullptr;
-  fmi3Status s =
-      api().fmi3DeserializeFMUState(c_, reinterpret_cast<const fmi3Byte*>(bytes.data()), bytes.size(), &state);
+  fmi3Status s = api().fmi3DeserializeFMUState(c_, reinterpret_cast<const fmi3Byte*>(bytes.data()),
+                                               bytes.size(), &state);
   if (s == fmi3OK) s = api().fmi3SetFMUState(c_, state);
   if (state) api().fmi3FreeFMUState(c_, &state);
   return s;
@@ -167,9 +172,12 @@ fmi3Status Instance::restore(const std::string& bytes) {
 std::vector<double> trace_row(Instance* instance) {
   const Description& d = loaded_fmu().description;
   std::vector<fmi3ValueReference> refs;
-  for (const char* name : {"time", "q", "qd", "p", "p_ref", "error"}) refs.push_back(d.variable(name).value_reference);
+  for (const char* name : {"time", "q", "qd", "p", "p_ref", "error"})
+    refs.push_back(d.variable(name).value_reference);
   std::vector<double> row(fmutest::kTraceWidth);
-  EXPECT_EQ(instance->api().fmi3GetFloat64(instance->c(), refs.data(), refs.size(), row.data(), row.size()), fmi3OK)
+  EXPECT_EQ(instance->api().fmi3GetFloat64(instance->c(), refs.data(), refs.size(), row.data(),
+                                           row.size()),
+            fmi3OK)
       << instance->log_text();
   return row;
 }

@@ -17,6 +17,7 @@
 namespace fmutest3 {
 
 // Every function of the 3.0 interface.
+// clang-format off
 #define FMUTEST3_FUNCTIONS(X)                                                                                    \
   X(fmi3GetVersion) X(fmi3SetDebugLogging) X(fmi3InstantiateModelExchange) X(fmi3InstantiateCoSimulation)         \
   X(fmi3InstantiateScheduledExecution) X(fmi3FreeInstance) X(fmi3EnterInitializationMode)                          \
@@ -36,6 +37,7 @@ namespace fmutest3 {
   X(fmi3GetContinuousStateDerivatives) X(fmi3GetEventIndicators) X(fmi3GetContinuousStates)                        \
   X(fmi3GetNominalsOfContinuousStates) X(fmi3GetNumberOfEventIndicators) X(fmi3GetNumberOfContinuousStates)        \
   X(fmi3EnterStepMode) X(fmi3GetOutputDerivatives) X(fmi3DoStep) X(fmi3ActivateModelPartition)
+// clang-format on
 
 struct Api {
 #define FMUTEST3_SLOT(name) decltype(&::name) name = nullptr;
@@ -98,13 +100,15 @@ class Instance {
   // Initialization from 0 (stop time 2π) with the Float64 values given by
   // variable name (an array's in row-major order), exit; the first status
   // that was not fmi3OK.
-  fmi3Status start(const std::map<std::string, std::vector<double>>& values = {}, double stop = 6.283185307179586);
+  fmi3Status start(const std::map<std::string, std::vector<double>>& values = {},
+                   double stop = 6.283185307179586);
   // fmi3GetFMUState + fmi3SerializeFMUState; fmi3DeserializeFMUState + fmi3SetFMUState.
   std::string serialized_state();
   fmi3Status restore(const std::string& bytes);
 
  private:
-  static void logger(fmi3InstanceEnvironment env, fmi3Status status, fmi3String category, fmi3String message);
+  static void logger(fmi3InstanceEnvironment env, fmi3Status status, fmi3String category,
+                     fmi3String message);
   std::vector<LogEntry> log_;
   fmi3Instance c_ = nullptr;
 };

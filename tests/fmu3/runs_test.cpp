@@ -24,8 +24,10 @@ using fmutest3::kTwoPi;
 void do_step(Instance* fmu, double t, double step) {
   fmi3Boolean event = true, terminate = true, early = true;
   fmi3Float64 last = -1;
-  ASSERT_EQ(fmu->api().fmi3DoStep(fmu->c(), t, step, true, &event, &terminate, &early, &last), fmi3OK)
-      << "t = " << t << "\n" << fmu->log_text();
+  ASSERT_EQ(fmu->api().fmi3DoStep(fmu->c(), t, step, true, &event, &terminate, &early, &last),
+            fmi3OK)
+      << "t = " << t << "\n"
+      << fmu->log_text();
   EXPECT_FALSE(event);
   EXPECT_FALSE(terminate);
   EXPECT_FALSE(early);
@@ -60,14 +62,16 @@ TEST(Fmu3Runs, AtTheDefaultCommunicationStepThe2And3FmusGiveTheSameRows) {
   Instance fmu3(Interface::kCoSimulation);
   fmutest::Instance fmu2(fmi2CoSimulation);
   ASSERT_EQ(fmu3.start({{"q0", {0.1, -0.2, 0.3}}, {"K", {5}}}), fmi3OK) << fmu3.log_text();
-  ASSERT_EQ(fmu2.start({{"q0[1]", 0.1}, {"q0[2]", -0.2}, {"q0[3]", 0.3}, {"K", 5}}), fmi2OK) << fmu2.log_text();
+  ASSERT_EQ(fmu2.start({{"q0[1]", 0.1}, {"q0[2]", -0.2}, {"q0[3]", 0.3}, {"K", 5}}), fmi2OK)
+      << fmu2.log_text();
   double t = 0;
   for (int k = 0; k < 500; ++k) {
     const double hc = k == 499 ? kTwoPi - t : step;
     ASSERT_NO_FATAL_FAILURE(do_step(&fmu3, t, hc));
     ASSERT_EQ(fmu2.api().fmi2DoStep(fmu2.c(), t, hc, fmi2True), fmi2OK) << fmu2.log_text();
     t += hc;
-    ASSERT_EQ(fmutest::bit_difference(fmutest3::trace_row(&fmu3), fmutest::trace_row(&fmu2)), "") << "step " << k;
+    ASSERT_EQ(fmutest::bit_difference(fmutest3::trace_row(&fmu3), fmutest::trace_row(&fmu2)), "")
+        << "step " << k;
   }
   EXPECT_EQ(fmutest3::trace_row(&fmu3)[0], kTwoPi);
 }
@@ -88,7 +92,9 @@ TEST(Fmu3Runs, TheImportersRk4OverModelExchangeEqualsTheSimulatorToTheLastBit) {
     ASSERT_EQ(fmutest::bit_difference(rk4.row(), trace[n]), "") << "row " << n;
     if (n + 1 == trace.size()) break;
     const bool last = n + 2 == trace.size();
-    ASSERT_EQ(rk4.step(last ? kTwoPi - rk4.time() : h, last ? kTwoPi : static_cast<double>(n + 1) * h), fmi3OK)
+    ASSERT_EQ(
+        rk4.step(last ? kTwoPi - rk4.time() : h, last ? kTwoPi : static_cast<double>(n + 1) * h),
+        fmi3OK)
         << fmu.log_text();
   }
   EXPECT_EQ(fmu.api().fmi3Terminate(fmu.c()), fmi3OK);
@@ -113,7 +119,8 @@ TEST(Fmu3Runs, AStateSavedAtThreeGoesOnInAFreshInstanceAndIsThe2FmusBytes) {
   for (int k = 300; k < 628; ++k) {
     ASSERT_NO_FATAL_FAILURE(do_step(&first, k * 0.01, 0.01));
     ASSERT_NO_FATAL_FAILURE(do_step(&fresh, k * 0.01, 0.01));
-    ASSERT_EQ(fmutest::bit_difference(fmutest3::trace_row(&fresh), fmutest3::trace_row(&first)), "") << k;
+    ASSERT_EQ(fmutest::bit_difference(fmutest3::trace_row(&fresh), fmutest3::trace_row(&first)), "")
+        << k;
   }
 }
 
@@ -129,13 +136,17 @@ TEST(Fmu3Runs, InstancesDrivenFromTwoThreadsAtOnceEachGiveTheirRunAlone) {
       fmi3Boolean event, terminate, early;
       double t;
       for (int k = 0; k < 100; ++k)
-        if (fmu.api().fmi3DoStep(fmu.c(), k * 0.01, 0.01, true, &event, &terminate, &early, &t) != fmi3OK) return;
+        if (fmu.api().fmi3DoStep(fmu.c(), k * 0.01, 0.01, true, &event, &terminate, &early, &t) !=
+            fmi3OK)
+          return;
       last[0] = fmutest3::trace_row(&fmu);
     } else {
       if (fmutest3::enter_continuous_time(&fmu) != fmi3OK) return;
       fmutest3::MeRk4 rk4(&fmu);
       for (size_t n = 0; n + 1 < trace.size(); ++n)
-        if (rk4.step(1e-3, n + 2 == trace.size() ? 1.0 : static_cast<double>(n + 1) * 1e-3) != fmi3OK) return;
+        if (rk4.step(1e-3, n + 2 == trace.size() ? 1.0 : static_cast<double>(n + 1) * 1e-3) !=
+            fmi3OK)
+          return;
       last[1] = rk4.row();
     }
   };

@@ -30,7 +30,9 @@ std::vector<Row> run(Instance* fmu, Interface type, long from, long to) {
     for (long k = from; k < to; ++k) {
       fmi3Boolean event, terminate, early;
       double last;
-      EXPECT_EQ(fmu->api().fmi3DoStep(fmu->c(), k * 0.01, 0.01, true, &event, &terminate, &early, &last), fmi3OK)
+      EXPECT_EQ(
+          fmu->api().fmi3DoStep(fmu->c(), k * 0.01, 0.01, true, &event, &terminate, &early, &last),
+          fmi3OK)
           << fmu->log_text();
       rows.push_back(fmutest3::trace_row(fmu));
     }
@@ -60,8 +62,9 @@ TEST(Fmu3State, RestoredInAnotherProcessTheRunContinuesBitForBit) {
     std::ofstream(dir / "state", std::ios::binary) << first.serialized_state();
     const std::vector<Row> after_split = run(&first, type, kSplit, kSplit + kMore);
 
-    const testsupport::ProgramRun other = testsupport::run_argv(
-        {VARNHOLT_FMU3_CYCLE_PATH, cs ? "cs" : "me", std::to_string(kMore), "--restore", dir / "state"});
+    const testsupport::ProgramRun other =
+        testsupport::run_argv({VARNHOLT_FMU3_CYCLE_PATH, cs ? "cs" : "me", std::to_string(kMore),
+                               "--restore", dir / "state"});
     ASSERT_EQ(other.exit_code, 0) << what << "\n" << other.err;
     EXPECT_EQ(other.err, "") << what << ": nothing is printed beside the rows";
     const std::vector<Row> rows = fmutest::csv_rows(testsupport::lines_of(other.out));

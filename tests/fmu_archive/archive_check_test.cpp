@@ -57,7 +57,8 @@ TEST(ArchiveCheck, PassesAWholeCopyAndNamesEachDamage) {
   const auto flip_stored_byte = [](std::string* b) { (*b)[b->find("BINARY-START") + 5000] ^= 1; };
   const std::string shorter = packed.substr(0, packed.size() - 1);
   using Entries = std::vector<fmu::ArchiveEntry>;
-  const fmu::ArchiveEntry description{"modelDescription.xml", kDescription.data(), kDescription.size(), false};
+  const fmu::ArchiveEntry description{"modelDescription.xml", kDescription.data(),
+                                      kDescription.size(), false};
   auto so = [](const std::string& bytes) {
     return fmu::ArchiveEntry{"binaries/linux64/Varnholt.so", bytes.data(), bytes.size(), true};
   };
@@ -69,8 +70,10 @@ TEST(ArchiveCheck, PassesAWholeCopyAndNamesEachDamage) {
     std::string said;                          // "": passes
   } cases[] = {
       {"whole", nullptr, expected, ""},
-      {"its end cut off", [](std::string* b) { b->resize(b->size() - 10); }, expected, "does not read back"},
-      {"its first byte changed", [](std::string* b) { (*b)[0] ^= 0x20; }, expected, "does not read back"},
+      {"its end cut off", [](std::string* b) { b->resize(b->size() - 10); }, expected,
+       "does not read back"},
+      {"its first byte changed", [](std::string* b) { (*b)[0] ^= 0x20; }, expected,
+       "does not read back"},
       {"a byte of the stored binary changed", flip_stored_byte, expected,
        "has binaries/linux64/Varnholt.so with other bytes than were packed"},
       // Bytes that agree with what was packed but not with the archive's
@@ -93,10 +96,8 @@ TEST(ArchiveCheck, PassesAWholeCopyAndNamesEachDamage) {
     write_archive(path, packed);
     if (c.damage) rewrite(path, c.damage);
     const std::string damage = fmu::archive_damage(path, c.entries);
-    if (c.said.empty())
-      EXPECT_EQ(damage, "") << c.name;
-    else
-      EXPECT_NE(damage.find(c.said), std::string::npos) << c.name << ": " << damage;
+    if (c.said.empty()) EXPECT_EQ(damage, "") << c.name;
+    else EXPECT_NE(damage.find(c.said), std::string::npos) << c.name << ": " << damage;
   }
 }
 

@@ -29,10 +29,10 @@ std::string image() {
   b.replace(0, 2, "MZ");
   put32(&b, 0x3c, 0x40);
   b.replace(0x40, 4, std::string("PE\0\0", 4));
-  put16(&b, 0x44, 0x8664);  // x86-64
-  put16(&b, 0x46, 1);       // one section
-  put16(&b, 0x54, 240);     // the optional header's size
-  put16(&b, 0x58, 0x20b);   // PE32+
+  put16(&b, 0x44, 0x8664);            // x86-64
+  put16(&b, 0x46, 1);                 // one section
+  put16(&b, 0x54, 240);               // the optional header's size
+  put16(&b, 0x58, 0x20b);             // PE32+
   put32(&b, 0x58 + 112 + 8, 0x1000);  // data directory 1: the imports
   put32(&b, 0x58 + 112 + 12, 60);
   const std::size_t section = 0x58 + 240;
@@ -72,7 +72,8 @@ TEST(DllImports, TheHostsImportIsRenamedInPlaceAndNothingElseChanges) {
       if (i < 0x320 || i >= 0x320 + 20) {
         ASSERT_EQ(bytes[i], original[i]) << c.to << ": byte " << i;
       }
-    EXPECT_EQ(bytes.substr(0x320, 20), std::string(c.to) + std::string(20 - std::string(c.to).size(), '\0'));
+    EXPECT_EQ(bytes.substr(0x320, 20),
+              std::string(c.to) + std::string(20 - std::string(c.to).size(), '\0'));
   }
 }
 
@@ -89,13 +90,19 @@ TEST(DllImports, WhatIsNotSuchAnImageOrNameIsRefusedAndTheBytesStayAsTheyWere) {
   put32(&no_imports, 0x58 + 112 + 8, 0);
   const std::vector<Case> cases = {
       {"a DLL it does not import", image(), "libvarnholt_other.dll", "x.dll", "it does not import"},
-      {"a longer name", image(), "libvarnholt_host.dll", "libvarnholt_host_copy.dll", "is longer than"},
-      {"not a PE image", std::string(0x400, 'x'), "libvarnholt_host.dll", "x.dll", "not a PE image"},
+      {"a longer name", image(), "libvarnholt_host.dll", "libvarnholt_host_copy.dll",
+       "is longer than"},
+      {"not a PE image", std::string(0x400, 'x'), "libvarnholt_host.dll", "x.dll",
+       "not a PE image"},
       {"a PE header past the end", far_header, "libvarnholt_host.dll", "x.dll", "not a PE image"},
-      {"an image cut in its section table", image().substr(0, 0x100), "libvarnholt_host.dll", "x.dll", "outside"},
-      {"an image cut in its descriptors", image().substr(0, 0x208), "libvarnholt_host.dll", "x.dll", "cut short"},
-      {"an image cut in its PE header", image().substr(0, 0x50), "libvarnholt_host.dll", "x.dll", "cut short"},
-      {"an import directory outside the sections", outside, "libvarnholt_host.dll", "x.dll", "outside"},
+      {"an image cut in its section table", image().substr(0, 0x100), "libvarnholt_host.dll",
+       "x.dll", "outside"},
+      {"an image cut in its descriptors", image().substr(0, 0x208), "libvarnholt_host.dll", "x.dll",
+       "cut short"},
+      {"an image cut in its PE header", image().substr(0, 0x50), "libvarnholt_host.dll", "x.dll",
+       "cut short"},
+      {"an import directory outside the sections", outside, "libvarnholt_host.dll", "x.dll",
+       "outside"},
       {"an image with no imports", no_imports, "libvarnholt_host.dll", "x.dll", "imports no DLL"},
   };
   for (const Case& c : cases) {

@@ -3,9 +3,9 @@
 #include <cstring>
 #include <vector>
 
+#include "host/standin/test_hooks.h"
 #include "tests/host/host_test_support.h"
 #include "tests/support/build_strictness.h"
-#include "host/standin/test_hooks.h"
 
 namespace {
 
@@ -20,11 +20,11 @@ struct ClassCase {
 
 TEST_F(ArraysTest, EachClassKeepsItsIdentityAndElementSize) {
   const ClassCase cases[] = {
-      {mxDOUBLE_CLASS, "double", 8, true}, {mxSINGLE_CLASS, "single", 4, true},
-      {mxINT8_CLASS, "int8", 1, true},     {mxUINT8_CLASS, "uint8", 1, true},
-      {mxINT16_CLASS, "int16", 2, true},   {mxUINT16_CLASS, "uint16", 2, true},
-      {mxINT32_CLASS, "int32", 4, true},   {mxUINT32_CLASS, "uint32", 4, true},
-      {mxINT64_CLASS, "int64", 8, true},   {mxUINT64_CLASS, "uint64", 8, true},
+      {mxDOUBLE_CLASS, "double", 8, true},    {mxSINGLE_CLASS, "single", 4, true},
+      {mxINT8_CLASS, "int8", 1, true},        {mxUINT8_CLASS, "uint8", 1, true},
+      {mxINT16_CLASS, "int16", 2, true},      {mxUINT16_CLASS, "uint16", 2, true},
+      {mxINT32_CLASS, "int32", 4, true},      {mxUINT32_CLASS, "uint32", 4, true},
+      {mxINT64_CLASS, "int64", 8, true},      {mxUINT64_CLASS, "uint64", 8, true},
       {mxLOGICAL_CLASS, "logical", 1, false}, {mxCHAR_CLASS, "char", 1, false},
   };
   for (const ClassCase& c : cases) {

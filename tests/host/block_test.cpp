@@ -2,9 +2,9 @@
 // requests, data types and work records.
 #include <cstring>
 
+#include "host/standin/test_hooks.h"
 #include "sim/engine/chart_ports.h"
 #include "tests/host/host_test_support.h"
-#include "host/standin/test_hooks.h"
 
 namespace {
 

@@ -1,9 +1,9 @@
 // What the host's own call of mexFunction costs: a run-time call of a block
 // made by make_block allocates nothing (its arguments are the block's), for
 // every method code and whatever the call did before.
+#include "host/standin/test_hooks.h"
 #include "tests/host/host_test_support.h"
 #include "tests/support/allocation_count.h"
-#include "host/standin/test_hooks.h"
 
 namespace {
 

@@ -18,7 +18,8 @@ class DestroyedArraysTest : public HostTest {
  protected:
   void SetUp() override {
     HostTest::SetUp();
-    if (!kStrictArrays && !kAddressSanitizer) GTEST_SKIP() << "arrays are not poisoned in this build";
+    if (!kStrictArrays && !kAddressSanitizer)
+      GTEST_SKIP() << "arrays are not poisoned in this build";
   }
 };
 
@@ -81,7 +82,8 @@ TEST_F(DestroyedArraysTest, ACallOnADestroyedArrayEndsTheProcess) {
       {"mxGetField_700", [](mxArray* dead) { (void)mxGetField_700(dead, 0, "speed"); }},
       {"mxDuplicateArray", [](mxArray* dead) { (void)mxDuplicateArray(dead); }},
       {"mxDestroyArray", [](mxArray* dead) { mxDestroyArray(dead); }},
-      {"mxSetCell_700", [](mxArray* dead) {
+      {"mxSetCell_700",
+       [](mxArray* dead) {
          mxArray* cell = mxCreateCellMatrix_700(1, 1);
          mxSetCell_700(cell, 0, dead);
        }},

@@ -2,8 +2,8 @@
 // array left behind after it.
 #pragma once
 
-#include "tests/support/trapped_body.h"
 #include <gtest/gtest.h>
+#include "tests/support/trapped_body.h"
 
 #include <string>
 

@@ -16,13 +16,13 @@ TEST(MathTest, RotationGeneratorFollowsTheReferenceBlas) {
   // Exact cases: with a scale of 7 (or 1, 2) every quotient and root below is
   // exact in binary, so the expected values hold to the last bit.
   const RotgCase cases[] = {
-      {0, 0, 0, 1, 0, 0},             // no rotation: the identity
-      {3, 4, 5, 0.6, 0.8, 1 / 0.6},   // |b| >= |a|: z = 1/c
-      {4, 3, 5, 0.8, 0.6, 0.6},       // |a| > |b|: z = s
+      {0, 0, 0, 1, 0, 0},               // no rotation: the identity
+      {3, 4, 5, 0.6, 0.8, 1 / 0.6},     // |b| >= |a|: z = 1/c
+      {4, 3, 5, 0.8, 0.6, 0.6},         // |a| > |b|: z = s
       {-3, 4, 5, -0.6, 0.8, 1 / -0.6},  // r takes the sign of b
       {3, -4, -5, -0.6, 0.8, 1 / -0.6},
-      {-4, 3, -5, 0.8, -0.6, -0.6},   // r takes the sign of a
-      {0, 2, 2, 0, 1, 1},             // c = 0: z stays 1
+      {-4, 3, -5, 0.8, -0.6, -0.6},  // r takes the sign of a
+      {0, 2, 2, 0, 1, 1},            // c = 0: z stays 1
       {2, 0, 2, 1, 0, 0},
       {-2, 0, -2, 1, 0, 0},
       {1, 1, std::sqrt(2.0), 1 / std::sqrt(2.0), 1 / std::sqrt(2.0), std::sqrt(2.0)},
@@ -58,8 +58,8 @@ TEST(MathTest, ScalarMaxIsAPlainCompare) {
   const double nan = std::numeric_limits<double>::quiet_NaN();
   EXPECT_EQ(muDoubleScalarMax(1, 2), 2);
   EXPECT_EQ(muDoubleScalarMax(2, 1), 2);
-  EXPECT_EQ(muDoubleScalarMax(1, nan), 1);         // a NaN b loses the compare
-  EXPECT_TRUE(std::isnan(muDoubleScalarMax(nan, 1)));  // a NaN a is kept
+  EXPECT_EQ(muDoubleScalarMax(1, nan), 1);                  // a NaN b loses the compare
+  EXPECT_TRUE(std::isnan(muDoubleScalarMax(nan, 1)));       // a NaN a is kept
   EXPECT_TRUE(std::signbit(muDoubleScalarMax(-0.0, 0.0)));  // equal: the first
 }
 

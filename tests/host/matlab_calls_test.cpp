@@ -3,8 +3,8 @@
 #include <string>
 #include <vector>
 
-#include "tests/host/host_test_support.h"
 #include "host/standin/test_hooks.h"
+#include "tests/host/host_test_support.h"
 
 namespace {
 
@@ -20,8 +20,7 @@ class MatlabCallsTest : public HostTest {
   }
   // One trapped call of `name` with a text argument (or none); gives the
   // failure flag and puts the result in `result`.
-  int call(const char* name, const char* argument, mxArray** result,
-           const char* second = nullptr) {
+  int call(const char* name, const char* argument, mxArray** result, const char* second = nullptr) {
     mxArray* args[2] = {argument ? mxCreateString(argument) : nullptr,
                         second ? mxCreateString(second) : nullptr};
     int nrhs = argument ? (second ? 2 : 1) : 0;
@@ -100,9 +99,8 @@ TEST_F(MatlabCallsTest, OverridesMatchTheirSubcommand) {
   host::Override fail;
   host::set_override("twice", "only_this", fail);
   host::set_override("sf", "rtw_optimization_info", fail);
-  host::register_function("sf", [](int, mxArray* plhs[], int, mxArray*[]) {
-    plhs[0] = mxCreateDoubleScalar(1);
-  });
+  host::register_function(
+      "sf", [](int, mxArray* plhs[], int, mxArray*[]) { plhs[0] = mxCreateDoubleScalar(1); });
   struct Case {
     const char* name;
     const char* first;
@@ -110,12 +108,9 @@ TEST_F(MatlabCallsTest, OverridesMatchTheirSubcommand) {
     int failed;
   };
   const Case cases[] = {
-      {"twice", "only_this", nullptr, 1},
-      {"twice", "other", nullptr, 0},
-      {"twice", nullptr, nullptr, 0},
-      {"sf", "Private", "rtw_optimization_info", 1},
-      {"sf", "Private", "something_else", 0},
-      {"sf", "rtw_optimization_info", nullptr, 1},
+      {"twice", "only_this", nullptr, 1},     {"twice", "other", nullptr, 0},
+      {"twice", nullptr, nullptr, 0},         {"sf", "Private", "rtw_optimization_info", 1},
+      {"sf", "Private", "something_else", 0}, {"sf", "rtw_optimization_info", nullptr, 1},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(std::string(c.name) + " " + (c.first ? c.first : "") + " " +
@@ -140,8 +135,7 @@ std::vector<std::string> three_calls() {
     } else if (out == nullptr) {
       outcome.push_back("nothing");
     } else {
-      outcome.push_back(mxIsLogical(out) && mxGetM(out) == 2 && mxGetN(out) == 2 ? "wrong"
-                                                                                   : "ok");
+      outcome.push_back(mxIsLogical(out) && mxGetM(out) == 2 && mxGetN(out) == 2 ? "wrong" : "ok");
     }
     mxDestroyArray(out);
   }

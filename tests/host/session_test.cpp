@@ -3,8 +3,8 @@
 #include <string>
 #include <vector>
 
-#include "tests/host/host_test_support.h"
 #include "host/standin/test_hooks.h"
+#include "tests/host/host_test_support.h"
 
 namespace {
 
@@ -21,8 +21,8 @@ struct LeakCase {
 
 TEST_F(SessionTest, ArraysMadeDuringACallAndNotReleasedAreLeaks) {
   const LeakCase cases[] = {
-      {"dropped", [](int, mxArray*[], int, const mxArray*[]) { g_dropped = mxCreateDoubleScalar(1); },
-       1},
+      {"dropped",
+       [](int, mxArray*[], int, const mxArray*[]) { g_dropped = mxCreateDoubleScalar(1); }, 1},
       {"destroyed",
        [](int, mxArray*[], int, const mxArray*[]) { mxDestroyArray(mxCreateDoubleScalar(1)); }, 0},
       {"persistent",
@@ -79,9 +79,8 @@ TEST_F(SessionTest, ArraysMadeDuringACallAndNotReleasedAreLeaks) {
        1},
   };
   mxArray* leaked_by_function = nullptr;
-  host::register_function("answer", [](int, mxArray* plhs[], int, mxArray*[]) {
-    plhs[0] = mxCreateDoubleScalar(42);
-  });
+  host::register_function(
+      "answer", [](int, mxArray* plhs[], int, mxArray*[]) { plhs[0] = mxCreateDoubleScalar(42); });
   host::register_function("leaky", [&](int, mxArray*[], int, mxArray*[]) {
     leaked_by_function = mxCreateDoubleScalar(1);
   });

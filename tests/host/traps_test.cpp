@@ -89,10 +89,13 @@ TEST_F(TrapsTest, TheBodyGetsItsContext) {
     int calls = 0;
   } counter;
   SfrtTrap trap;
-  EXPECT_EQ(sfrt_protected_call(&trap, +[](Counter* c) { ++c->calls; }, &counter), 0);
+  EXPECT_EQ(sfrt_protected_call(
+                &trap, +[](Counter* c) { ++c->calls; }, &counter),
+            0);
   EXPECT_EQ(counter.calls, 1);
   const char* const text = "raised with the context's text";
-  EXPECT_EQ(sfrt_protected_call(&trap, +[](const char* t) { sfrt_raise_error("%s", t); }, text),
+  EXPECT_EQ(sfrt_protected_call(
+                &trap, +[](const char* t) { sfrt_raise_error("%s", t); }, text),
             1);
   EXPECT_STREQ(sfrt_error_text(), text);
   EXPECT_EQ(sfrt_protected_call(&trap, nullptr, nullptr), 0) << "no body, nothing raised";
@@ -191,7 +194,8 @@ TEST_F(TrapsTest, FormattedErrorStatusIsCopiedIntoTheBlock) {
                                   "mdlInitializeSampleTimes", "sfc_sf");
   sfrt_set_error_status_formatted(host::make_block({}).get(), "%s", "another block");
   EXPECT_TRUE(block->has_error_status);
-  EXPECT_EQ(block->error_status, "mdlInitializeSampleTimes in sfc_sf should never be called directly");
+  EXPECT_EQ(block->error_status,
+            "mdlInitializeSampleTimes in sfc_sf should never be called directly");
   EXPECT_STREQ(ssGetErrorStatus(block.get()), block->error_status.c_str());
 }
 

@@ -4,8 +4,8 @@
 #include <string>
 #include <vector>
 
-#include "tests/host/host_test_support.h"
 #include "host/standin/test_hooks.h"
+#include "tests/host/host_test_support.h"
 
 namespace {
 

@@ -107,8 +107,8 @@ TEST_F(DebuggerEventsTest, RegistrationOperationsAreForwardedWithTheirNames) {
   sfrt_debug_register_chart(m, 2, 1, 1, 2, 0, 0, 0, 0, 0, &c, &i, "Varnholt/Rate", nullptr);
   sfrt_debug_set_data_props(m, c, 1, 2, 0, 1, "y");
   const int dims[] = {3};
-  sfrt_debug_set_data_compiled_props(m, c, i, 1, 0, 1, dims, 0, 0, 0, 0.0, 1.0, 0, 0,
-                                     read_scalar, nullptr);
+  sfrt_debug_set_data_compiled_props(m, c, i, 1, 0, 1, dims, 0, 0, 0, 0.0, 1.0, 0, 0, read_scalar,
+                                     nullptr);
   sfrt_coverage_init_script_function(m, c, i, 0, 0, "eML_blk_kernel", 0, -1, 769);
   sfrt_debug_terminate_machine(m);
 
@@ -150,8 +150,7 @@ TEST_F(DebuggerEventsTest, ChartsAreNumberedOnFirstRegistrationAndInstancesPerCh
       {1, 0, 1, 1},  // first chart of the machine
       {1, 1, 1, 2},  // a second block of the same chart: a new instance
       {3, 0, 2, 1},  // another chart
-      {1, 1, 1, 3},
-      {3, 1, 2, 2},
+      {1, 1, 1, 3}, {3, 1, 2, 2},
   };
   for (const Case& k : cases) {
     uint32_t chart = 99, instance = 99;
@@ -192,15 +191,15 @@ TEST_F(DebuggerEventsTest, DataRegistrationsAreRecordedPerChartAndInstance) {
   const uint32_t m = sfrt_debug_register_machine("Varnholt", "sfun", 0, 3, 0, 0, 0);
   auto block = host::make_block({});
   uint32_t c = 0, i = 0;
-  ASSERT_EQ(sfrt_debug_register_chart(m, 1, 1, 1, 4, 0, 0, 0, 0, 0, &c, &i, "Varnholt/Arm",
-                                      block.get()),
-            0);
+  ASSERT_EQ(
+      sfrt_debug_register_chart(m, 1, 1, 1, 4, 0, 0, 0, 0, 0, &c, &i, "Varnholt/Arm", block.get()),
+      0);
   sfrt_debug_set_data_props(m, c, 1, 1, 1, 0, "u");
   sfrt_debug_set_data_props(m, c, 0, 2, 0, 1, "x");
   const int dims[] = {3};
   double u[3] = {}, x = 0;
-  sfrt_debug_set_data_compiled_props(m, c, i, 1, 0, 1, dims, 0, 0, 0, 0.0, 1.0, 0, 0,
-                                     read_scalar, nullptr);
+  sfrt_debug_set_data_compiled_props(m, c, i, 1, 0, 1, dims, 0, 0, 0, 0.0, 1.0, 0, 0, read_scalar,
+                                     nullptr);
   sfrt_debug_set_data_compiled_props(m, c, i, 0, 0, 0, nullptr, 0, 0, 0, 0.0, 1.0, 0, 0,
                                      read_scalar, write_scalar);
   sfrt_debug_set_data_value_pointer(m, c, i, 1, u, 0);
@@ -347,7 +346,7 @@ TEST_F(DebuggerEventsTest, ScopeIsTheInnermostAndStepStateFollowsTheHooks) {
   EXPECT_EQ(host::debugger::scope()[1].write, nullptr);
   sfrt_symbol_scope_pop();
   EXPECT_TRUE(host::debugger::scope().empty());
-  sfrt_symbol_scope_pop();  // one pop too many changes nothing
+  sfrt_symbol_scope_pop();                             // one pop too many changes nothing
   sfrt_symbol_scope_add(&a, 0, read_scalar, nullptr);  // outside any scope: dropped
   EXPECT_TRUE(host::debugger::scope().empty());
 

@@ -90,8 +90,8 @@ TEST_F(DebuggerVariablesTest, ReadingWhileWalkingTheScopeSeesEveryVariableOnce) 
     listed.emplace_back(v.name, mxGetScalar(value));
     mxDestroyArray(value);
   }
-  EXPECT_EQ(listed, (std::vector<std::pair<std::string, double>>{
-                        {"q1", 0.5}, {"a2", 1.0}, {"x", -2.0}}));
+  EXPECT_EQ(listed,
+            (std::vector<std::pair<std::string, double>>{{"q1", 0.5}, {"a2", 1.0}, {"x", -2.0}}));
 
   double again = 4;
   sfrt_symbol_scope_add_readonly(&again, 0, read_scalar);
@@ -150,12 +150,11 @@ TEST_F(DebuggerVariablesTest, AWriteInsideATrappedStepKeepsTheStepsTrapAndErrorT
       &step_trap,
       [](void*) {
         outcome.trap_inside = sfrt_current_trap();
-        outcome.refused_ok = host::debugger::write_variable(
-            "x", mxCreateString("seven"), &outcome.refusal);
+        outcome.refused_ok =
+            host::debugger::write_variable("x", mxCreateString("seven"), &outcome.refusal);
         outcome.trap_after = sfrt_current_trap();
         outcome.text_after_refusal = sfrt_error_text();
-        outcome.accepted_ok =
-            host::debugger::write_variable("x", mxCreateDoubleScalar(8), nullptr);
+        outcome.accepted_ok = host::debugger::write_variable("x", mxCreateDoubleScalar(8), nullptr);
         outcome.text_after_accept = sfrt_error_text();
         // The step goes on and raises an error of its own.
         sfrt_raise_error("step failed after the write");
@@ -176,7 +175,8 @@ TEST_F(DebuggerVariablesTest, AWriteInsideATrappedStepKeepsTheStepsTrapAndErrorT
 
 TEST_F(DebuggerVariablesTest, AWriteKeepsANonEmptyOuterErrorText) {
   SfrtTrap trap;
-  sfrt_protected_call(&trap, [](void*) { sfrt_raise_error("earlier failure %d", 42); }, nullptr);
+  sfrt_protected_call(
+      &trap, [](void*) { sfrt_raise_error("earlier failure %d", 42); }, nullptr);
   ASSERT_STREQ(sfrt_error_text(), "earlier failure 42");
   std::string error;
   EXPECT_FALSE(host::debugger::write_variable("x", mxCreateString("bad"), &error));

@@ -37,7 +37,8 @@ mxArray* decode(const std::string& text, host::EncodedTextError* error = nullptr
 
 std::vector<double> doubles(const mxArray* a) {
   const double* p = mxGetPr(a);
-  return p == nullptr ? std::vector<double>{} : std::vector<double>(p, p + mxGetNumberOfElements(a));
+  return p == nullptr ? std::vector<double>{}
+                      : std::vector<double>(p, p + mxGetNumberOfElements(a));
 }
 
 TEST_F(EncodedTextTest, TheChartsDescriptionsDecodeFieldByField) {
@@ -81,7 +82,9 @@ TEST_F(EncodedTextTest, MatricesAreRealDoublesFilledColumnByColumn) {
       {"100 M[]", 0, 0, {}},
       {"100 M[0.1]", 1, 1, {0.1}},  // the nearest double, as a compiler reads it
       {"100 M[1e999 -1e999 1e-999 -1e-999]", 1, 4, {inf, -inf, 0, -0.0}},
-      {"100 M[123456789012345678901234567890e-10 0.000000000000000000001e330]", 1, 2,
+      {"100 M[123456789012345678901234567890e-10 0.000000000000000000001e330]",
+       1,
+       2,
        {12345678901234567890.1234567890, inf}},
       {"100 M[1000e-330 1e-320]", 1, 2, {0, 1e-320}},  // below the range; a subnormal
       {"100 M[1;2;3]\n", 3, 1, {1, 2, 3}},

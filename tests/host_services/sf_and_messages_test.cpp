@@ -1,16 +1,16 @@
 // The host's "sf" (optimization queries, machine-parented data, decoding) and
 // "message" / "error": answers, defaults, message texts and identifiers, and
 // the refusals of calls they cannot take.
-#include "tests/host_services/services_test_support.h"
 #include "host/standin/test_hooks.h"
+#include "tests/host_services/services_test_support.h"
 
 namespace {
 
 using SfAndMessagesTest = ServicesTest;
 
 std::vector<mxArray*> optimization_query(const char* property) {
-  return {text("Private"), text("rtw_optimization_info"), number(0), number(1),
-          text("oPoEDEq0Djlaq2hOHw73ZC"), text(property)};
+  return {text("Private"), text("rtw_optimization_info"),  number(0),
+          number(1),       text("oPoEDEq0Djlaq2hOHw73ZC"), text(property)};
 }
 
 TEST_F(SfAndMessagesTest, OptimizationPropertiesHaveTheirDefaults) {
@@ -20,10 +20,13 @@ TEST_F(SfAndMessagesTest, OptimizationPropertiesHaveTheirDefaults) {
     Answer answer;
   };
   const Case cases[] = {
-      {"chart_inlinable", kZero},      {"RTWCG", kZero},
+      {"chart_inlinable", kZero},
+      {"RTWCG", kZero},
       {"gatewayCannotBeInlinedMultipleTimes", kZero},
-      {"expressionable_inputs", kNothing}, {"reusable_outputs", kNothing},
-      {"dworkInfo", kNothing},         {"requiredStackSize", kNothing},
+      {"expressionable_inputs", kNothing},
+      {"reusable_outputs", kNothing},
+      {"dworkInfo", kNothing},
+      {"requiredStackSize", kNothing},
       {"machineDataVarInfo", kEmpty},
   };
   for (const Case& k : cases) {
@@ -71,15 +74,15 @@ TEST_F(SfAndMessagesTest, ASetAnswerIsGivenAsACopyEveryTime) {
 }
 
 TEST_F(SfAndMessagesTest, PreloadGivesTheModelsOptimizationInformation) {
-  const host::MexOutcome o = call(
-      "sf",
-      {text("Private"), text("preload_infomatman_for_rtw_optimization_info"), text("Varnholt"),
-       text("Varnholt")},
-      1, [](mxArray** r) {
-        ASSERT_TRUE(mxIsStruct(r[0]));
-        EXPECT_EQ(mxGetNumberOfElements(r[0]), 1u);
-        EXPECT_EQ(text_of(mxGetField_700(r[0], 0, "model")), "Varnholt");
-      });
+  const host::MexOutcome o =
+      call("sf",
+           {text("Private"), text("preload_infomatman_for_rtw_optimization_info"), text("Varnholt"),
+            text("Varnholt")},
+           1, [](mxArray** r) {
+             ASSERT_TRUE(mxIsStruct(r[0]));
+             EXPECT_EQ(mxGetNumberOfElements(r[0]), 1u);
+             EXPECT_EQ(text_of(mxGetField_700(r[0], 0, "model")), "Varnholt");
+           });
   EXPECT_TRUE(o.ok) << o.error;
 }
 
@@ -109,12 +112,14 @@ TEST_F(SfAndMessagesTest, CallsSfCannotTakeAreMatlabErrors) {
   };
   const Case cases[] = {
       {optimization_query("colour"), "Varnholt:sf:unknownProperty", "unknown property 'colour'"},
-      {{text("Private"), text("rtw_optimization_info"), number(0)}, "Varnholt:sf:badArguments",
+      {{text("Private"), text("rtw_optimization_info"), number(0)},
+       "Varnholt:sf:badArguments",
        "rtw_optimization_info takes"},
-      {{text("Private"), text("rtw_optimization_info"), number(0), number(1), text("s"),
-        number(3)},
-       "Varnholt:sf:badArguments", "argument 6 (the property name) must be a text"},
-      {{text("Private"), text("compile")}, "Varnholt:sf:unknownCommand",
+      {{text("Private"), text("rtw_optimization_info"), number(0), number(1), text("s"), number(3)},
+       "Varnholt:sf:badArguments",
+       "argument 6 (the property name) must be a text"},
+      {{text("Private"), text("compile")},
+       "Varnholt:sf:unknownCommand",
        "unknown private command 'compile'"},
       {{text("Private")}, "Varnholt:sf:badArguments", "argument 2"},
       {{text("Public")}, "Varnholt:sf:unknownCommand", "unknown command 'Public'"},
@@ -162,11 +167,10 @@ TEST_F(SfAndMessagesTest, MessagesTakeTheirTextFromTheCatalogue) {
     EXPECT_TRUE(o.ok) << o.error;
   }
   // A number fills a hole by its shortest exact form.
-  call("message", {text("Coder:toolbox:int_forloop_overflow"), number(0.1)}, 1,
-       [](mxArray** r) {
-         EXPECT_NE(text_of(mxGetField_700(r[0], 0, "message")).find("class 0.1 might"),
-                   std::string::npos);
-       });
+  call("message", {text("Coder:toolbox:int_forloop_overflow"), number(0.1)}, 1, [](mxArray** r) {
+    EXPECT_NE(text_of(mxGetField_700(r[0], 0, "message")).find("class 0.1 might"),
+              std::string::npos);
+  });
 }
 
 TEST_F(SfAndMessagesTest, MessageCallsItCannotTakeAreRefused) {
@@ -216,7 +220,8 @@ TEST_F(SfAndMessagesTest, ErrorRaisesTheMessageObjectOrTheText) {
       {{}, "Varnholt:error:badArguments", "takes one message object or one text"},
       {{number(1)}, "Varnholt:error:badArguments", "not double"},
       {{text("a"), text("b")}, "Varnholt:error:badArguments", "takes one"},
-      {{mxCreateStructMatrix_730(1, 1, 1, only_id)}, "Varnholt:error:badArguments",
+      {{mxCreateStructMatrix_730(1, 1, 1, only_id)},
+       "Varnholt:error:badArguments",
        "no text fields 'identifier' and 'message'"},
       {{text("")}, "Varnholt:error:emptyMessage", "the message is empty"},
   };

@@ -59,8 +59,12 @@ mxArray* raw_state() {
 mxArray* state_value(const std::vector<std::pair<const char*, mxArray*>>& changed = {},
                      const std::vector<std::string>& removed = {}) {
   std::vector<std::pair<const char*, mxArray*>> fields = {
-      {"model", text("Varnholt")}, {"chart", number(1)}, {"chartChecksum", row({1, 2, 3, 4})},
-      {"x", number(1.2)}, {"y", number(0.3)}, {"z", number(-0.5)},
+      {"model", text("Varnholt")},
+      {"chart", number(1)},
+      {"chartChecksum", row({1, 2, 3, 4})},
+      {"x", number(1.2)},
+      {"y", number(0.3)},
+      {"z", number(-0.5)},
       {"is_active_c1_Varnholt", uint8_scalar(0)}};
   std::vector<std::pair<const char*, mxArray*>> kept;
   for (auto& f : fields) {
@@ -99,17 +103,19 @@ TEST_F(SfprivateTest, SpecializationIsTheBlocksOwnOrElseItsCharts) {
     const char* expected;
   };
   const Case cases[] = {
-      {1, "", "oPoEDEq0Djlaq2hOHw73ZC"}, {2, "", "m2oFztppKEcx6jIUmBFzyG"},
-      {3, "", "I2hYW4aSjdfbUGU2uoIEaC"}, {4, "", ""},
+      {1, "", "oPoEDEq0Djlaq2hOHw73ZC"},
+      {2, "", "m2oFztppKEcx6jIUmBFzyG"},
+      {3, "", "I2hYW4aSjdfbUGU2uoIEaC"},
+      {4, "", ""},
       {2, "customSpecialization", "customSpecialization"},
   };
   for (const Case& k : cases) {
     block_->chart = k.chart;
     block_->specialization = k.own;
     for (double flag : {0.0, 1.0}) {
-      const host::MexOutcome o = call(
-          "sfprivate", {text("get_sfun_block_specialization"), number(41.5), number(flag)}, 1,
-          [&](mxArray** r) { EXPECT_EQ(text_of(r[0]), k.expected) << k.chart; });
+      const host::MexOutcome o =
+          call("sfprivate", {text("get_sfun_block_specialization"), number(41.5), number(flag)}, 1,
+               [&](mxArray** r) { EXPECT_EQ(text_of(r[0]), k.expected) << k.chart; });
       EXPECT_TRUE(o.ok) << o.error;
     }
   }
@@ -118,13 +124,12 @@ TEST_F(SfprivateTest, SpecializationIsTheBlocksOwnOrElseItsCharts) {
 TEST_F(SfprivateTest, MachineAndChartComeFromTheBlockOfTheHandle) {
   block_->machine = "Elsewhere";
   block_->chart = 3;
-  const host::MexOutcome o =
-      call("sfprivate", {text("get_machine_and_chart_file_number"), number(41.5)}, 2,
-           [](mxArray** r) {
-             EXPECT_EQ(text_of(r[0]), "Elsewhere");
-             ASSERT_TRUE(mxIsDouble(r[1]));
-             EXPECT_EQ(mxGetScalar(r[1]), 3.0);
-           });
+  const host::MexOutcome o = call(
+      "sfprivate", {text("get_machine_and_chart_file_number"), number(41.5)}, 2, [](mxArray** r) {
+        EXPECT_EQ(text_of(r[0]), "Elsewhere");
+        ASSERT_TRUE(mxIsDouble(r[1]));
+        EXPECT_EQ(mxGetScalar(r[1]), 3.0);
+      });
   EXPECT_TRUE(o.ok) << o.error;
 }
 
@@ -136,17 +141,29 @@ TEST_F(SfprivateTest, UnknownHandlesCommandsAndArgumentsAreMatlabErrors) {
     const char* message_part;
   };
   const Case cases[] = {
-      {{text("get_sfun_block_specialization"), number(7), number(0)}, 1,
-       "Varnholt:sfprivate:unknownBlock", "no block has the handle 7"},
-      {{text("get_machine_and_chart_file_number"), number(41.25)}, 2,
-       "Varnholt:sfprivate:unknownBlock", "41.25"},
-      {{text("get_machine_and_chart_file_number"), text("41.5")}, 2,
-       "Varnholt:sfprivate:badArguments", "block handle"},
-      {{text("get_machine_and_chart_file_number")}, 2, "Varnholt:sfprivate:badArguments",
+      {{text("get_sfun_block_specialization"), number(7), number(0)},
+       1,
+       "Varnholt:sfprivate:unknownBlock",
+       "no block has the handle 7"},
+      {{text("get_machine_and_chart_file_number"), number(41.25)},
+       2,
+       "Varnholt:sfprivate:unknownBlock",
+       "41.25"},
+      {{text("get_machine_and_chart_file_number"), text("41.5")},
+       2,
+       "Varnholt:sfprivate:badArguments",
+       "block handle"},
+      {{text("get_machine_and_chart_file_number")},
+       2,
+       "Varnholt:sfprivate:badArguments",
        "takes a block handle"},
-      {{text("chart_simctx_raw2high"), number(41.5)}, 1, "Varnholt:sfprivate:badArguments",
+      {{text("chart_simctx_raw2high"), number(41.5)},
+       1,
+       "Varnholt:sfprivate:badArguments",
        "takes a block handle, a state and a description"},
-      {{text("get_block_name"), number(41.5)}, 1, "Varnholt:sfprivate:unknownCommand",
+      {{text("get_block_name"), number(41.5)},
+       1,
+       "Varnholt:sfprivate:unknownCommand",
        "'get_block_name'"},
       {{number(3)}, 1, "Varnholt:sfprivate:badArguments", "must be a text"},
       {{}, 1, "Varnholt:sfprivate:badArguments", "must be a text"},
@@ -161,17 +178,17 @@ TEST_F(SfprivateTest, UnknownHandlesCommandsAndArgumentsAreMatlabErrors) {
 
 TEST_F(SfprivateTest, RawStateRoundTripsThroughTheSelfDescribingValue) {
   mxArray* state = nullptr;
-  const host::MexOutcome to_high = call(
-      "sfprivate", {text("chart_simctx_raw2high"), number(41.5), raw_state(), description()}, 1,
-      [&](mxArray** r) {
-        state = mxDuplicateArray(r[0]);
-        mexMakeArrayPersistent(state);  // kept beyond the call
-      });
+  const host::MexOutcome to_high =
+      call("sfprivate", {text("chart_simctx_raw2high"), number(41.5), raw_state(), description()},
+           1, [&](mxArray** r) {
+             state = mxDuplicateArray(r[0]);
+             mexMakeArrayPersistent(state);  // kept beyond the call
+           });
   ASSERT_TRUE(to_high.ok) << to_high.error;
   ASSERT_NE(state, nullptr);
   ASSERT_EQ(mxGetNumberOfElements(state), 1u);
-  const char* fields[] = {"model", "chart", "chartChecksum", "x", "y", "z",
-                          "is_active_c1_Varnholt"};
+  const char* fields[] = {"model", "chart", "chartChecksum",        "x",
+                          "y",     "z",     "is_active_c1_Varnholt"};
   ASSERT_EQ(mxGetNumberOfFields(state), 7);
   for (int f = 0; f < 7; ++f) EXPECT_STREQ(mxGetFieldNameByNumber(state, f), fields[f]);
   EXPECT_EQ(text_of(mxGetField_700(state, 0, "model")), "Varnholt");
@@ -179,18 +196,19 @@ TEST_F(SfprivateTest, RawStateRoundTripsThroughTheSelfDescribingValue) {
   EXPECT_EQ(scalar_field(state, 0, "x"), 1.2);
   EXPECT_EQ(mxGetClassID(mxGetField_700(state, 0, "is_active_c1_Varnholt")), mxUINT8_CLASS);
 
-  const host::MexOutcome to_raw = call(
-      "sfprivate", {text("chart_simctx_high2raw"), number(41.5), state, description()}, 1,
-      [](mxArray** r) {
-        ASSERT_TRUE(mxIsCell(r[0]));
-        ASSERT_EQ(mxGetM(r[0]), 4u);
-        ASSERT_EQ(mxGetN(r[0]), 1u);
-        const double expected[] = {1.2, 0.3, -0.5};
-        for (int k = 0; k < 3; ++k) EXPECT_EQ(mxGetScalar(mxGetCell_700(r[0], k)), expected[k]);
-        const mxArray* flag = mxGetCell_700(r[0], 3);
-        EXPECT_EQ(mxGetClassID(flag), mxUINT8_CLASS);
-        EXPECT_EQ(*static_cast<const uint8_t*>(mxGetData(flag)), 0);
-      });
+  const host::MexOutcome to_raw =
+      call("sfprivate", {text("chart_simctx_high2raw"), number(41.5), state, description()}, 1,
+           [](mxArray** r) {
+             ASSERT_TRUE(mxIsCell(r[0]));
+             ASSERT_EQ(mxGetM(r[0]), 4u);
+             ASSERT_EQ(mxGetN(r[0]), 1u);
+             const double expected[] = {1.2, 0.3, -0.5};
+             for (int k = 0; k < 3; ++k)
+               EXPECT_EQ(mxGetScalar(mxGetCell_700(r[0], k)), expected[k]);
+             const mxArray* flag = mxGetCell_700(r[0], 3);
+             EXPECT_EQ(mxGetClassID(flag), mxUINT8_CLASS);
+             EXPECT_EQ(*static_cast<const uint8_t*>(mxGetData(flag)), 0);
+           });
   EXPECT_TRUE(to_raw.ok) << to_raw.error;
 }
 
@@ -215,20 +233,22 @@ TEST_F(SfprivateTest, ValuesThatDoNotBelongToTheBlockAreRefused) {
       {"another chart", state_value({{"chart", number(2)}}), "belongs to chart 2, not to chart 1"},
       {"no chart", state_value({}, {"chart"}), "belongs to no chart"},
       {"a missing item", state_value({}, {"z"}), "has no value for 'z'"},
-      {"an item field holding nothing", [] {
+      {"an item field holding nothing",
+       [] {
          mxArray* v = state_value({});
          mxArray* z = mxGetField_700(v, 0, "z");
          mxSetField_730(v, 0, "z", nullptr);
          mxDestroyArray(z);  // the setter leaves it to us
          return v;
-       }(), "has no value for 'z'"},
+       }(),
+       "has no value for 'z'"},
       {"an extra field", state_value({{"w", number(0)}}),
        "has a field 'w' that the description of chart 1 does not name"},
   };
   for (const Case& k : cases) {
     SCOPED_TRACE(k.what);
-    const host::MexOutcome o = call(
-        "sfprivate", {text("chart_simctx_high2raw"), number(41.5), k.value, description()});
+    const host::MexOutcome o =
+        call("sfprivate", {text("chart_simctx_high2raw"), number(41.5), k.value, description()});
     EXPECT_FALSE(o.ok);
     EXPECT_EQ(o.identifier, "Varnholt:simState:mismatch");
     EXPECT_NE(o.error.find(k.message_part), std::string::npos) << o.error;
@@ -237,16 +257,16 @@ TEST_F(SfprivateTest, ValuesThatDoNotBelongToTheBlockAreRefused) {
 
 // The item values are the chart's import's to check, not the conversion's.
 TEST_F(SfprivateTest, ItemValuesOfAnotherClassOrSizePassTheConversion) {
-  const host::MexOutcome o = call(
-      "sfprivate",
-      {text("chart_simctx_high2raw"), number(41.5),
-       state_value({{"x", mxCreateNumericMatrix_730(1, 1, mxSINGLE_CLASS, mxREAL)},
-                    {"is_active_c1_Varnholt", row({1, 2})}}),
-       description()},
-      1, [](mxArray** r) {
-        EXPECT_EQ(mxGetClassID(mxGetCell_700(r[0], 0)), mxSINGLE_CLASS);
-        EXPECT_EQ(mxGetN(mxGetCell_700(r[0], 3)), 2u);
-      });
+  const host::MexOutcome o =
+      call("sfprivate",
+           {text("chart_simctx_high2raw"), number(41.5),
+            state_value({{"x", mxCreateNumericMatrix_730(1, 1, mxSINGLE_CLASS, mxREAL)},
+                         {"is_active_c1_Varnholt", row({1, 2})}}),
+            description()},
+           1, [](mxArray** r) {
+             EXPECT_EQ(mxGetClassID(mxGetCell_700(r[0], 0)), mxSINGLE_CLASS);
+             EXPECT_EQ(mxGetN(mxGetCell_700(r[0], 3)), 2u);
+           });
   EXPECT_TRUE(o.ok) << o.error;
 }
 
@@ -268,14 +288,13 @@ TEST_F(SfprivateTest, RawStatesAndDescriptionsThatCannotBeConvertedAreRefused) {
       {"a description that is no struct", raw_state(), number(0),
        "Varnholt:simState:badDescription", "is not a 1x1 struct"},
       {"a description without checksum", raw_state(),
-       make_struct({{"varInfo", decoded(kChart1Description)}}),
-       "Varnholt:simState:badDescription", "'chartChecksum'"},
+       make_struct({{"varInfo", decoded(kChart1Description)}}), "Varnholt:simState:badDescription",
+       "'chartChecksum'"},
       {"a description without items", raw_state(),
        make_struct({{"chartChecksum", row({1, 2, 3, 4})}}), "Varnholt:simState:badDescription",
        "'varInfo'"},
       {"an item named like a kept field", raw_state(),
-       description({1, 2, 3, 4},
-                   "100 S1x4'name'{{T\"x\"},{T\"model\"},{T\"z\"},{T\"f\"}}"),
+       description({1, 2, 3, 4}, "100 S1x4'name'{{T\"x\"},{T\"model\"},{T\"z\"},{T\"f\"}}"),
        "Varnholt:simState:badDescription", "names an item 'model'"},
       {"an item named twice", raw_state(),
        description({1, 2, 3, 4}, "100 S1x4'name'{{T\"x\"},{T\"y\"},{T\"x\"},{T\"f\"}}"),
@@ -286,8 +305,8 @@ TEST_F(SfprivateTest, RawStatesAndDescriptionsThatCannotBeConvertedAreRefused) {
   };
   for (const Case& k : cases) {
     SCOPED_TRACE(k.what);
-    const host::MexOutcome o = call(
-        "sfprivate", {text("chart_simctx_raw2high"), number(41.5), k.raw, k.description});
+    const host::MexOutcome o =
+        call("sfprivate", {text("chart_simctx_raw2high"), number(41.5), k.raw, k.description});
     EXPECT_FALSE(o.ok);
     EXPECT_EQ(o.identifier, k.identifier);
     EXPECT_NE(o.error.find(k.message_part), std::string::npos) << o.error;

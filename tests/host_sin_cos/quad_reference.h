@@ -21,15 +21,15 @@ struct QuadReference {
 // result whose interval of ±2^-104 holds a midpoint between two doubles is
 // undecided here.
 inline QuadReference quad_reference(double x, Trig f) {
-  const __float128 q = f == Trig::kSin ? sinq(static_cast<__float128>(x))
-                                       : cosq(static_cast<__float128>(x));
+  const __float128 q =
+      f == Trig::kSin ? sinq(static_cast<__float128>(x)) : cosq(static_cast<__float128>(x));
   const __float128 bound = fabsq(q) * static_cast<__float128>(0x1p-104);
   const double low = static_cast<double>(q - bound);  // conversions round to nearest
   const double high = static_cast<double>(q + bound);
   QuadReference r{low == high, static_cast<double>(q), 0.0};
   const double ulp = std::fabs(std::nextafter(r.value, 0.0) - r.value);
-  const double offset = static_cast<double>((q - static_cast<__float128>(r.value)) /
-                                            static_cast<__float128>(ulp));
+  const double offset =
+      static_cast<double>((q - static_cast<__float128>(r.value)) / static_cast<__float128>(ulp));
   r.distance = 0.5 - std::fabs(offset);
   return r;
 }

@@ -15,7 +15,7 @@
 namespace {
 
 TEST(SinCosDigest, EveryPlatformGivesTheseBits) {
-  std::uint64_t state = 88172645463325252u;  // xorshift64: the same sequence everywhere
+  std::uint64_t state = 88172645463325252u;     // xorshift64: the same sequence everywhere
   std::uint64_t digest = 1469598103934665603u;  // FNV-1a over the result bits
   int arguments = 0;
   for (int k = 0; k < 400000; ++k) {
@@ -25,10 +25,18 @@ TEST(SinCosDigest, EveryPlatformGivesTheseBits) {
     const double unit = static_cast<double>(state >> 11) * 0x1p-53;  // [0, 1), exact
     double x;
     switch (k % 4) {
-      case 0: x = std::bit_cast<double>(state); break;
-      case 1: x = unit * 6.283185307179586 - 3.141592653589793; break;
-      case 2: x = unit * 200 - 100; break;
-      default: x = unit * 2e22 - 1e22; break;
+      case 0:
+        x = std::bit_cast<double>(state);
+        break;
+      case 1:
+        x = unit * 6.283185307179586 - 3.141592653589793;
+        break;
+      case 2:
+        x = unit * 200 - 100;
+        break;
+      default:
+        x = unit * 2e22 - 1e22;
+        break;
     }
     if (!std::isfinite(x)) continue;
     ++arguments;

@@ -9,8 +9,8 @@
 #include <thread>
 #include <vector>
 
-#include "host/runtime/mathutil.h"
 #include "host/crmath/sin_cos.h"
+#include "host/runtime/mathutil.h"
 
 namespace {
 
@@ -62,12 +62,36 @@ TEST(SinCosMemo, EverySequenceOfCallsGivesEachCallsOwnResult) {
       {"neighbouring doubles", {{false, x}, {true, std::nextafter(x, 1.0)}}},
       // The memo keeps four arguments, replaced oldest first.
       {"an evaluation of the model: t and 5t, then q1, q2, q2 + q3 twice",
-       {{true, 0.5}, {false, 0.5}, {false, 2.5}, {false, 0.5}, {true, 0.5}, {true, 2.5},
-        {false, x}, {true, x}, {false, y}, {true, y}, {false, x + y}, {true, x + y},
-        {false, x}, {true, x}, {false, y}, {true, y}, {false, x + y}, {true, x + y}}},
+       {{true, 0.5},
+        {false, 0.5},
+        {false, 2.5},
+        {false, 0.5},
+        {true, 0.5},
+        {true, 2.5},
+        {false, x},
+        {true, x},
+        {false, y},
+        {true, y},
+        {false, x + y},
+        {true, x + y},
+        {false, x},
+        {true, x},
+        {false, y},
+        {true, y},
+        {false, x + y},
+        {true, x + y}}},
       {"five arguments, then each again",
-       {{false, 1.0}, {false, 2.0}, {false, 3.0}, {false, 4.0}, {false, 5.0}, {true, 1.0},
-        {true, 5.0}, {true, 2.0}, {true, 4.0}, {true, 3.0}, {false, 1.0}}},
+       {{false, 1.0},
+        {false, 2.0},
+        {false, 3.0},
+        {false, 4.0},
+        {false, 5.0},
+        {true, 1.0},
+        {true, 5.0},
+        {true, 2.0},
+        {true, 4.0},
+        {true, 3.0},
+        {false, 1.0}}},
   };
   for (const Sequence& s : sequences) {
     int wrong = -1;

@@ -40,9 +40,9 @@ struct PairChecker {
       const bool answered = varnholt::sincos::fast_sin_cos(x, f, &alone);
       const double paired = fast[f == Function::kCos ? 1 : 0];
       if ((answered ? bits(paired) != bits(alone) : !std::isnan(paired)) && ++differences <= 10)
-        ADD_FAILURE() << std::hexfloat << "x = " << x << ": the pair's fast path gives "
-                      << paired << " for " << (f == Function::kCos ? "cos" : "sin")
-                      << ", the separate one " << (answered ? "answers" : "refuses");
+        ADD_FAILURE() << std::hexfloat << "x = " << x << ": the pair's fast path gives " << paired
+                      << " for " << (f == Function::kCos ? "cos" : "sin") << ", the separate one "
+                      << (answered ? "answers" : "refuses");
     }
   }
 };
@@ -55,7 +55,7 @@ TEST(SinCosPair, RandomArgumentsGiveTheSeparateResults) {
   };
   const Range ranges[] = {
       {"[-pi, pi]", -3.141592653589793, 3.141592653589793, false},
-      {"[-10, 10]", -10, 10, false},  // the joint angles of the blocks
+      {"[-10, 10]", -10, 10, false},               // the joint angles of the blocks
       {"either side of 3200", 3190, 3210, false},  // Cody–Waite up to 3200, Payne–Hanek above
       {"[-1e22, 1e22]", -1e22, 1e22, false},
       {"|x| from 2^-30 to 2^-20", -30, -20, true},  // around both tiny shortcuts
@@ -98,7 +98,7 @@ TEST(SinCosPair, SpecialValuesGiveTheSeparateResults) {
       0x7fefffffffffffffu, 0xffefffffffffffffu,  // ±the largest double
       0x7ff0000000000000u, 0xfff0000000000000u,  // ±Inf
       0x7ff8000000000000u, 0xfff8000000001234u,  // quiet NaNs, one with a payload
-      0x7ff0000000000001u,                        // a signalling NaN
+      0x7ff0000000000001u,                       // a signalling NaN
   };
   PairChecker checker;
   for (const std::uint64_t u : cases) checker.check(std::bit_cast<double>(u));

@@ -22,8 +22,10 @@ struct Range {
 };
 
 TEST(SinCosRandom, AMillionArgumentsAgreeWithQuadPrecisionWhereItDecides) {
-  const Range ranges[] = {{"[-pi, pi]", 3.141592653589793}, {"[-100, 100]", 100},
-                          {"[-1e6, 1e6]", 1e6},             {"[-1e22, 1e22]", 1e22},
+  const Range ranges[] = {{"[-pi, pi]", 3.141592653589793},
+                          {"[-100, 100]", 100},
+                          {"[-1e6, 1e6]", 1e6},
+                          {"[-1e22, 1e22]", 1e22},
                           {"every finite double", 0}};
   constexpr int kPerRange = 200000;
   std::mt19937_64 rng(2026);

@@ -59,8 +59,8 @@ void expect_every_row(F f, const char* what) {
       if (!f(r.x, cosine, &got)) continue;
       const double want = cosine ? r.cos : r.sin;
       if (!same_bits(got, want) && ++misses <= 10)
-        ADD_FAILURE() << what << (cosine ? " cos(" : " sin(") << std::hexfloat << r.x << ") = "
-                      << got << ", correctly rounded " << want << " (" << r.kind << ")";
+        ADD_FAILURE() << what << (cosine ? " cos(" : " sin(") << std::hexfloat << r.x
+                      << ") = " << got << ", correctly rounded " << want << " (" << r.kind << ")";
     }
   }
   EXPECT_EQ(misses, 0) << what;
@@ -123,8 +123,8 @@ TEST(SinCosReference, TheFastPathOnlyAnswersWhenItIsRight) {
           varnholt::sincos::fast_sin_cos(r.x, cosine ? Function::kCos : Function::kSin, &y);
       if (answered) {
         EXPECT_TRUE(same_bits(y, cosine ? r.cos : r.sin))
-            << (cosine ? "cos(" : "sin(") << std::hexfloat << r.x << ") = " << y << " ("
-            << r.kind << ")";
+            << (cosine ? "cos(" : "sin(") << std::hexfloat << r.x << ") = " << y << " (" << r.kind
+            << ")";
       }
       if (r.kind == (cosine ? "hard for cos" : "hard for sin")) {
         ++hard;
@@ -168,9 +168,8 @@ TEST(SinCosReference, ThePairsFastPathDecidesWhatTheSeparateOneDecides) {
       const double paired = pair[cosine ? 1 : 0];
       const bool same = answered ? same_bits(paired, alone) : std::isnan(paired);
       if (!same && ++differences <= 10)
-        ADD_FAILURE() << (cosine ? "cos(" : "sin(") << std::hexfloat << r.x << "): pair "
-                      << paired << ", alone " << (answered ? alone : NAN) << " (" << r.kind
-                      << ")";
+        ADD_FAILURE() << (cosine ? "cos(" : "sin(") << std::hexfloat << r.x << "): pair " << paired
+                      << ", alone " << (answered ? alone : NAN) << " (" << r.kind << ")";
     }
   }
   EXPECT_EQ(differences, 0);

@@ -7,8 +7,8 @@
 #include <cstdint>
 #include <random>
 
-#include "host/runtime/mathutil.h"
 #include "host/crmath/sin_cos.h"
+#include "host/runtime/mathutil.h"
 
 namespace {
 

@@ -69,8 +69,8 @@ int main(int argc, char** argv) {
     }
     const varnholt::SinCos pair = varnholt::correctly_rounded_sin_cos(x);
     for (Trig f : {Trig::kSin, Trig::kCos}) {
-      const double ours = f == Trig::kSin ? varnholt::correctly_rounded_sin(x)
-                                          : varnholt::correctly_rounded_cos(x);
+      const double ours =
+          f == Trig::kSin ? varnholt::correctly_rounded_sin(x) : varnholt::correctly_rounded_cos(x);
       const double paired = f == Trig::kSin ? pair.sin : pair.cos;
       if (std::memcmp(&paired, &ours, sizeof ours) != 0) {
         ++wrong;

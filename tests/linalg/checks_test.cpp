@@ -5,10 +5,10 @@
 #include <functional>
 #include <limits>
 
+#include "host/standin/test_hooks.h"
 #include "model/linalg/kernels.h"
 #include "model/linalg/run_time_checks.h"
 #include "tests/linalg/linalg_test_support.h"
-#include "host/standin/test_hooks.h"
 
 namespace linalg_test {
 namespace {
@@ -42,9 +42,15 @@ TEST(LoopOverflowFlags, TrueExactlyWhenTheLastIndexIsTheExtremeOfItsDirection) {
     SCOPED_TRACE(::testing::Message() << "form " << c.form << " " << c.first << " .. " << c.last);
     bool flag = false;
     switch (c.form) {
-      case kAscending: flag = ascending_loop_overflows(c.first, c.last); break;
-      case kAscendingStep3: flag = ascending_step3_loop_overflows(c.first, c.last); break;
-      case kDescending: flag = descending_loop_overflows(c.first, c.last); break;
+      case kAscending:
+        flag = ascending_loop_overflows(c.first, c.last);
+        break;
+      case kAscendingStep3:
+        flag = ascending_step3_loop_overflows(c.first, c.last);
+        break;
+      case kDescending:
+        flag = descending_loop_overflows(c.first, c.last);
+        break;
     }
     EXPECT_EQ(flag, c.overflows);
   }
@@ -72,7 +78,8 @@ TEST_F(ChecksTest, CheckedSquareRootRefusesOnlyNegativeArguments) {
     double x;
     bool raises;
   };
-  const Case cases[] = {{-0.0, false}, {kNaN, false}, {0.0, false}, {2.25, false},
+  const Case cases[] = {{-0.0, false},   {kNaN, false},
+                        {0.0, false},    {2.25, false},
                         {-1e-300, true}, {-std::numeric_limits<double>::denorm_min(), true}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.x);
@@ -144,8 +151,7 @@ TEST_F(ChecksTest, RaisingSurvivesAFailingOrSilentMessageFunction) {
     host::Override o;
     o.kind = c.kind;
     host::set_override(c.function, "", o);
-    const std::string text =
-        trapped([&] { eml_error(site(), "Coder:MATLAB:svd_NoConvergence"); });
+    const std::string text = trapped([&] { eml_error(site(), "Coder:MATLAB:svd_NoConvergence"); });
     host::clear_overrides();
     EXPECT_EQ(text.rfind(c.expected_start, 0), 0u) << text;
     EXPECT_EQ(host::live_arrays(), arrays);

@@ -25,7 +25,7 @@ TEST_F(KernelsTest, NormIsScaledAndExactOnItsKnownValues) {
       {{0, 0, 0}, 2, 0.0},
       {{0, 0, 0}, 3, 0.0},
       {{-7, 99, 99}, 1, 7.0},
-      {{1e-310, 0, 0}, 3, 1e-310},  // subnormal, accumulated relative to realmin
+      {{1e-310, 0, 0}, 3, 1e-310},                     // subnormal, accumulated relative to realmin
       {{1e300, 1e300, 0}, 2, 1e300 * std::sqrt(2.0)},  // no overflow
       {{99, 99, 99}, 0, 0.0},
       {{99, 99, 99}, -1, 0.0},
@@ -144,8 +144,8 @@ TEST_F(KernelsTest, RotationGeneratorMapsThePairOntoTheFirstAxis) {
   struct Case {
     double a, b;
   };
-  const Case cases[] = {{0, 0}, {3, 4}, {-3, 4}, {4, -3}, {1e-300, 1e-300}, {1e300, -1e300},
-                        {0, -2}, {5, 0}};
+  const Case cases[] = {{0, 0},           {3, 4},          {-3, 4}, {4, -3},
+                        {1e-300, 1e-300}, {1e300, -1e300}, {0, -2}, {5, 0}};
   for (const Case& k : cases) {
     SCOPED_TRACE(::testing::Message() << "(" << k.a << ", " << k.b << ")");
     double a = k.a, b = k.b, c = 7, s = 7;

@@ -9,9 +9,9 @@
 #include "model/linalg/linalg.h"
 #include "tests/linalg/linalg_test_support.h"
 
-extern "C" void dgesvd_(const char* jobu, const char* jobvt, const int* m, const int* n,
-                        double* a, const int* lda, double* s, double* u, const int* ldu,
-                        double* vt, const int* ldvt, double* work, const int* lwork, int* info,
+extern "C" void dgesvd_(const char* jobu, const char* jobvt, const int* m, const int* n, double* a,
+                        const int* lda, double* s, double* u, const int* ldu, double* vt,
+                        const int* ldvt, double* work, const int* lwork, int* info,
                         size_t jobu_length, size_t jobvt_length);
 
 namespace linalg_test {
@@ -31,8 +31,8 @@ Reference lapack_reference(const Matrix& a) {
   double work[64];
   const int n = 3, lwork = 64;
   int info = 0;
-  dgesvd_("A", "A", &n, &n, work_a.data(), &n, s, u.data(), &n, vt.data(), &n, work, &lwork,
-          &info, 1, 1);
+  dgesvd_("A", "A", &n, &n, work_a.data(), &n, s, u.data(), &n, vt.data(), &n, work, &lwork, &info,
+          1, 1);
   EXPECT_EQ(info, 0);
   Reference r;
   r.s = {s[0], s[1], s[2]};
@@ -61,8 +61,12 @@ TEST_F(LapackCrossCheck, AgreesWithDgesvdOnThousandsOfMatrices) {
     Matrix a;
     switch (sample % 4) {
       case 0:
-      case 1: a = random_matrix(rng); break;
-      case 2: a = arm_jacobian(angle(rng), angle(rng), angle(rng)); break;
+      case 1:
+        a = random_matrix(rng);
+        break;
+      case 2:
+        a = arm_jacobian(angle(rng), angle(rng), angle(rng));
+        break;
       case 3: {  // exactly rank 2 or rank 1 in exact arithmetic
         const double d2 = sample % 8 == 3 ? 0.5 : 0.0;
         a = product(product(random_orthogonal(rng), diag(1.0, d2, 0.0)),
@@ -98,9 +102,10 @@ TEST_F(LapackCrossCheck, AgreesWithDgesvdOnThousandsOfMatrices) {
     ASSERT_LE(relative, 64.0) << "condition " << condition;
   }
   EXPECT_GE(rank_deficient, kSamples / 4 - 10) << "the rank-deficient samples stay so";
-  std::printf("cross-check over %d matrices: worst |s - s_lapack| = %.2f eps·s1, worst pinv "
-              "difference = %.2f cond·eps·|X|\n",
-              kSamples, worst_s, worst_pinv);
+  std::printf(
+      "cross-check over %d matrices: worst |s - s_lapack| = %.2f eps·s1, worst pinv "
+      "difference = %.2f cond·eps·|X|\n",
+      kSamples, worst_s, worst_pinv);
 }
 
 }  // namespace

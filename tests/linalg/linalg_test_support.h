@@ -1,9 +1,9 @@
-// Shared helpers of the linear-algebra tests: a check site for the checks, running code that raises under a trap, matrices by rows, and the
-// measures the tests compare with.
+// Shared helpers of the linear-algebra tests: a check site for the checks, running code that raises
+// under a trap, matrices by rows, and the measures the tests compare with.
 #pragma once
 
-#include "tests/support/trapped_body.h"
 #include <gtest/gtest.h>
+#include "tests/support/trapped_body.h"
 
 #include <array>
 #include <cmath>
@@ -13,9 +13,9 @@
 #include <string>
 
 #include "host/runtime/host_session.h"
-#include "host/standin/test_hooks.h"
 #include "host/runtime/mathutil.h"
 #include "host/runtime/sfrt.h"
+#include "host/standin/test_hooks.h"
 #include "model/linalg/run_time_checks.h"
 
 namespace linalg_test {
@@ -133,7 +133,8 @@ inline Matrix arm_jacobian(double q1, double q2, double q3) {
               0.0, (0.5 * s23 - c2) - 0.2 * c23, 0.5 * s23 - 0.2 * c23);
 }
 
-// The base of the linear-algebra tests: a check site of chart 2, a clean host, and no MATLAB array left behind.
+// The base of the linear-algebra tests: a check site of chart 2, a clean host, and no MATLAB array
+// left behind.
 class LinalgTest : public ::testing::Test {
  protected:
   void SetUp() override {

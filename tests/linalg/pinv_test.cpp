@@ -6,9 +6,9 @@
 #include <limits>
 #include <random>
 
+#include "host/standin/test_hooks.h"
 #include "model/linalg/linalg.h"
 #include "tests/linalg/linalg_test_support.h"
-#include "host/standin/test_hooks.h"
 
 namespace linalg_test {
 namespace {
@@ -44,8 +44,7 @@ TEST_F(PinvTest, KnownPseudoInverses) {
       {"rank 1, s1 = √70", rows(1, 2, 3, 2, 4, 6, 0, 0, 0),
        rows(1 / 70.0, 2 / 70.0, 0, 2 / 70.0, 4 / 70.0, 0, 3 / 70.0, 6 / 70.0, 0), 4 * kEps},
       {"rank 2, zero third row", rows(1, 2, 3, 4, 5, 6, 0, 0, 0),
-       rows(-17 / 18.0, 8 / 18.0, 0, -2 / 18.0, 2 / 18.0, 0, 13 / 18.0, -4 / 18.0, 0),
-       16 * kEps},
+       rows(-17 / 18.0, 8 / 18.0, 0, -2 / 18.0, 2 / 18.0, 0, 13 / 18.0, -4 / 18.0, 0), 16 * kEps},
       {"chart 2's Jacobian at q = 0", rows(-0.3, -0.5, -0.5, 1.2, -0.0, -0.0, 0, -1.2, -0.2),
        rows(0, 5 / 6.0, 0, 0.4, 0.1, -1, -2.4, -0.6, 1), 1e-15},
   };
@@ -64,10 +63,9 @@ TEST_F(PinvTest, TheRankCountsSingularValuesStrictlyAboveTheTolerance) {
     double d2;
     double x2;  // the second diagonal element of the result
   };
-  const Case cases[] = {
-      {tol, 0},  // equal to tol: not counted
-      {std::nextafter(tol, 1.0), 1 / std::nextafter(tol, 1.0)},
-      {std::nextafter(tol, 0.0), 0}};
+  const Case cases[] = {{tol, 0},  // equal to tol: not counted
+                        {std::nextafter(tol, 1.0), 1 / std::nextafter(tol, 1.0)},
+                        {std::nextafter(tol, 0.0), 0}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.d2);
     const Matrix x = pinv_of(diag(1, c.d2, 0));
@@ -90,8 +88,8 @@ TEST_F(PinvTest, NonFiniteInputIsRefusedBeforeAnyDecomposition) {
   for (const auto& placements : cases) {
     Matrix a = rows(-0.3, -0.5, -0.5, 1.2, -0.0, -0.0, 0, -1.2, -0.2);
     for (const Placement& p : placements) a[p.position - 1] = p.value;
-    SCOPED_TRACE(::testing::Message() << "position " << placements[0].position << " = "
-                                      << placements[0].value);
+    SCOPED_TRACE(::testing::Message()
+                 << "position " << placements[0].position << " = " << placements[0].value);
     Matrix x;
     // The decomposition would raise on a NaN only after 75 sweeps; the
     // identifier shows which check stopped the step.

@@ -43,8 +43,8 @@ template <int N>
 std::string first_difference(const char* what, const double* ours, const double* theirs) {
   for (int k = 0; k < N; ++k) {
     if (!same(ours[k], theirs[k])) {
-      return std::string(what) + "[" + std::to_string(k) + "]: " + bits(ours[k]) +
-             " against " + bits(theirs[k]);
+      return std::string(what) + "[" + std::to_string(k) + "]: " + bits(ours[k]) + " against " +
+             bits(theirs[k]);
     }
   }
   return "";
@@ -121,9 +121,17 @@ std::vector<Family> sample_families() {
 
   // U·D·Vᵀ with repeated, missing and clustered singular values.
   Family spectra{"chosen singular values", {}};
-  const double spectrum[][3] = {{1, 1, 1},    {2, 2, 1},    {2, 1, 1},     {1, 1, 0},
-                                {1, 0, 0},    {1, 0.5, 0},  {1, 1e-8, 0},  {1, 1e-15, 1e-16},
-                                {1, 1e-17, 0}, {3, 3, 3e-16}, {1, 1 - 1e-15, 1 - 2e-15}};
+  const double spectrum[][3] = {{1, 1, 1},
+                                {2, 2, 1},
+                                {2, 1, 1},
+                                {1, 1, 0},
+                                {1, 0, 0},
+                                {1, 0.5, 0},
+                                {1, 1e-8, 0},
+                                {1, 1e-15, 1e-16},
+                                {1, 1e-17, 0},
+                                {3, 3, 3e-16},
+                                {1, 1 - 1e-15, 1 - 2e-15}};
   for (int k = 0; k < 770; ++k) {
     const double* d = spectrum[k % 11];
     spectra.matrices.push_back(product(product(random_orthogonal(rng), diag(d[0], d[1], d[2])),
@@ -134,8 +142,8 @@ std::vector<Family> sample_families() {
   // The ends of the exponent range: scaled random matrices, and elements of
   // widely different magnitude.
   Family scales{"extreme scales", {}};
-  for (int exponent : {-1070, -1040, -1022, -990, -970, -969, -960, -920, -900, -600, 600, 900,
-                       960, 1000, 1010, 1020}) {
+  for (int exponent : {-1070, -1040, -1022, -990, -970, -969, -960, -920, -900, -600, 600, 900, 960,
+                       1000, 1010, 1020}) {
     for (int k = 0; k < 40; ++k) {
       Matrix a = random_matrix(rng);
       for (double& v : a) v = std::ldexp(v, exponent);
@@ -264,9 +272,9 @@ class ReferenceCrossCheck : public LinalgTest {
                       stats.splits != want.splits || stats.convergences != want.convergences ||
                       stats.sweeps_before_first != want.sweeps_before_first)) {
       d = "pass counts differ: sweeps " + std::to_string(stats.sweeps) + "/" +
-          std::to_string(want.sweeps) + ", deflations " + std::to_string(stats.deflations) +
-          "/" + std::to_string(want.deflations) + ", splits " + std::to_string(stats.splits) +
-          "/" + std::to_string(want.splits);
+          std::to_string(want.sweeps) + ", deflations " + std::to_string(stats.deflations) + "/" +
+          std::to_string(want.deflations) + ", splits " + std::to_string(stats.splits) + "/" +
+          std::to_string(want.splits);
     }
     return d;
   }
@@ -323,9 +331,10 @@ TEST_F(ReferenceCrossCheck, DecompositionAndPseudoInverseAgreeBitForBit) {
   EXPECT_GT(splits, 20);
   EXPECT_GT(rank_deficient, 500);
   EXPECT_GE(not_converged, 3) << "finite matrices that reach the sweep limit";
-  std::printf("bit-for-bit over %d matrices: %d sweeps, %d deflations, %d splits; %d of rank "
-              "below 3; %d reach the sweep limit\n",
-              total, sweeps, deflations, splits, rank_deficient, not_converged);
+  std::printf(
+      "bit-for-bit over %d matrices: %d sweeps, %d deflations, %d splits; %d of rank "
+      "below 3; %d reach the sweep limit\n",
+      total, sweeps, deflations, splits, rank_deficient, not_converged);
 }
 
 // Past the caller's finite check the decomposition runs on; NaN and infinity
@@ -347,14 +356,14 @@ TEST(ReferenceRotation, PlatformDrotgIsTheReferenceDrotg) {
   std::uniform_real_distribution<double> uniform(-1.0, 1.0);
   std::uniform_int_distribution<int> exponent(-1074, 1023);
   std::vector<std::pair<double, double>> pairs = {
-      {0, 0}, {-0.0, 0}, {0, -0.0}, {-0.0, -0.0}, {1, 1}, {-1, 1}, {1, -1}, {-1, -1}, {3, 4},
-      {0, -2}, {-2, 0}, {5, 0}, {1e-320, -1e-320}, {1e308, 1e308}, {kInf, 1}, {1, kNaN},
-      {kNaN, 1}, {-kInf, kInf}};
+      {0, 0},    {-0.0, 0}, {0, -0.0}, {-0.0, -0.0}, {1, 1}, {-1, 1},           {1, -1},
+      {-1, -1},  {3, 4},    {0, -2},   {-2, 0},      {5, 0}, {1e-320, -1e-320}, {1e308, 1e308},
+      {kInf, 1}, {1, kNaN}, {kNaN, 1}, {-kInf, kInf}};
   for (int k = 0; k < 3000; ++k) {
     const double a = std::ldexp(uniform(rng), k % 3 == 0 ? exponent(rng) : 0);
     // Every fifth pair a tie |a| = |b|.
-    const double b = k % 5 == 0 ? (k % 2 ? a : -a)
-                                : std::ldexp(uniform(rng), k % 3 == 1 ? exponent(rng) : 0);
+    const double b =
+        k % 5 == 0 ? (k % 2 ? a : -a) : std::ldexp(uniform(rng), k % 3 == 1 ? exponent(rng) : 0);
     pairs.push_back({a, b});
   }
   for (const auto& [a0, b0] : pairs) {
@@ -364,8 +373,8 @@ TEST(ReferenceRotation, PlatformDrotgIsTheReferenceDrotg) {
     reference::drotg(ra, rb, rc, rs);
     EXPECT_TRUE(same(a, ra) && same(b, rb) && same(c, rc) && same(s, rs))
         << "(" << bits(a0) << ", " << bits(b0) << "): r " << bits(a) << "/" << bits(ra) << ", z "
-        << bits(b) << "/" << bits(rb) << ", c " << bits(c) << "/" << bits(rc) << ", s "
-        << bits(s) << "/" << bits(rs);
+        << bits(b) << "/" << bits(rb) << ", c " << bits(c) << "/" << bits(rc) << ", s " << bits(s)
+        << "/" << bits(rs);
   }
 }
 

@@ -13,7 +13,7 @@
 
 namespace reference {
 
-constexpr double kEps = 2.220446049250313e-16;       // 2^-52
+constexpr double kEps = 2.220446049250313e-16;        // 2^-52
 constexpr double kRealMin = 2.2250738585072014e-308;  // 2^-1022
 
 // ---------------------------------------------------------------------------

@@ -13,7 +13,7 @@ namespace linalg_test {
 constexpr double kLapackThreshold = 35.0;
 
 struct SvdRatios {
-  double reconstruction = 0;  // ‖A − U·S·Vᵀ‖₁ / (n·‖A‖₁·eps)
+  double reconstruction = 0;   // ‖A − U·S·Vᵀ‖₁ / (n·‖A‖₁·eps)
   double u_orthogonality = 0;  // ‖I − UᵀU‖₁ / (n·eps)
   double v_orthogonality = 0;  // ‖I − VᵀV‖₁ / (n·eps)
   double worst() const { return std::max({reconstruction, u_orthogonality, v_orthogonality}); }

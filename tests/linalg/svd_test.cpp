@@ -202,9 +202,10 @@ TEST_F(SvdTest, RandomMatricesAndArmJacobiansPassTheAcceptanceRatios) {
   }
   // The shift converges fast: a handful of sweeps in all for random input.
   EXPECT_LE(most_sweeps, 6);
-  std::printf("worst LAPACK ratios, random and Jacobians: reconstruction %.3f, U %.3f, V %.3f; "
-              "most sweeps %d\n",
-              worst.reconstruction, worst.u_orthogonality, worst.v_orthogonality, most_sweeps);
+  std::printf(
+      "worst LAPACK ratios, random and Jacobians: reconstruction %.3f, U %.3f, V %.3f; "
+      "most sweeps %d\n",
+      worst.reconstruction, worst.u_orthogonality, worst.v_orthogonality, most_sweeps);
 }
 
 // NaN fails every negligibility test, so every pass is a sweep; the 76th pass

@@ -21,8 +21,8 @@
 #include <vector>
 
 #include "host/runtime/host_session.h"
-#include "host/standin/test_hooks.h"
 #include "host/runtime/sfrt.h"
+#include "host/standin/test_hooks.h"
 #include "model/linalg/kernels.h"
 #include "model/linalg/linalg.h"
 #include "model/linalg/run_time_checks.h"
@@ -56,8 +56,8 @@ std::vector<RuntimeCall>& recorded() {
 
 extern "C" {
 
-mxArray* sfrt_mex_create(const char* name, const void* data, int type, int complexity,
-                         int is_array, int shape_reserved, int ndims, ...) {
+mxArray* sfrt_mex_create(const char* name, const void* data, int type, int complexity, int is_array,
+                         int shape_reserved, int ndims, ...) {
   using Create = mxArray* (*)(const char*, const void*, int, int, int, int, int, ...);
   static const Create create = test_support::host_library_symbol<Create>("sfrt_mex_create");
   int dims[2] = {0, 0};
@@ -66,10 +66,10 @@ mxArray* sfrt_mex_create(const char* name, const void* data, int type, int compl
   for (int i = 0; i < ndims && i < 2; ++i) dims[i] = va_arg(args, int);
   va_end(args);
   if (ndims != 2) std::abort();  // the raising code makes 1×N arrays only
-  RuntimeCall call = runtime_call("create", name,
-                                  {double(type), double(complexity), double(is_array),
-                                   double(shape_reserved), double(ndims), double(dims[0]),
-                                   double(dims[1])});
+  RuntimeCall call =
+      runtime_call("create", name,
+                   {double(type), double(complexity), double(is_array), double(shape_reserved),
+                    double(ndims), double(dims[0]), double(dims[1])});
   if (type == kSfrtChars) call.text += ":" + std::string(static_cast<const char*>(data), dims[1]);
   mxArray* array =
       create(name, data, type, complexity, is_array, shape_reserved, ndims, dims[0], dims[1]);
@@ -128,10 +128,10 @@ int32_t sfrt_array_bounds_check(uint32_t machine, uint32_t chart, uint32_t insta
   using Check = int32_t (*)(uint32_t, uint32_t, uint32_t, const char*, int32_t, int32_t, int32_t,
                             int32_t, int);
   static const Check check = test_support::host_library_symbol<Check>("sfrt_array_bounds_check");
-  recorded().push_back(runtime_call("bounds_check", name,
-                                    {double(machine), double(chart), double(instance),
-                                     double(index), double(lower), double(upper),
-                                     double(dimension), double(flag)}));
+  recorded().push_back(
+      runtime_call("bounds_check", name,
+                   {double(machine), double(chart), double(instance), double(index), double(lower),
+                    double(upper), double(dimension), double(flag)}));
   return check(machine, chart, instance, name, index, lower, upper, dimension, flag);
 }
 

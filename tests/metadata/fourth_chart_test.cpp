@@ -7,11 +7,11 @@
 
 #include <vector>
 
+#include "host/runtime/mx.h"
 #include "model/chart/chart_facts.h"
 #include "model/chart/charts.h"
 #include "model/chart/metadata/chart_metadata_values.h"
 #include "model/chart/metadata/eml_library_files.h"
-#include "host/runtime/mx.h"
 #include "model/machine/machine.h"
 #include "model/machine/metadata_answers.h"
 
@@ -25,7 +25,8 @@ constexpr ChartFacts kFourthFacts = {4, "c4", "made up", {2}, 1, {2}, 1, &kFourt
 // chart/c4/c4_metadata.cpp
 constexpr PortSize kFourthPorts[] = {{2, 1}};
 constexpr SimStateItem kFourthSaved[] = {{"y", 1, 2}};
-const ResolvedFunctionRecord kFourthRows[] = {{nullptr, nullptr, "mtimes", "double", &eml_file::mtimes_m}};
+const ResolvedFunctionRecord kFourthRows[] = {
+    {nullptr, nullptr, "mtimes", "double", &eml_file::mtimes_m}};
 const ResolvedFunctionTable kFourthResolved = {kFourthRows, 1};
 const ChartMetadata kFourthMetadata = {
     .checksum = {{11u, 22u, 33u, 44u}},

@@ -1,7 +1,7 @@
 // The metadata tests' fixture and value readers.
-#include "sim/engine/chart_ports.h"
 #include "tests/metadata/metadata_test_support.h"
 #include "host/standin/test_hooks.h"
+#include "sim/engine/chart_ports.h"
 
 #include <cstring>
 

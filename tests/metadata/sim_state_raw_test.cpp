@@ -6,11 +6,11 @@
 #include <functional>
 #include <limits>
 
+#include "host/standin/test_hooks.h"
 #include "model/chart/chart_metadata.h"
 #include "model/shared/chart_instance.h"
 #include "sim/engine/chart_ports.h"
 #include "tests/metadata/metadata_test_support.h"
-#include "host/standin/test_hooks.h"
 
 namespace metadata_test {
 namespace {
@@ -216,7 +216,9 @@ TEST_F(SimStateRawTest, ARawStateOfAnotherShapeChangesNothing) {
     target.block->outputs[1] = {-1};
     const std::vector<uint8_t> old_bytes = state_bytes(target);
     long before = host::live_arrays();
-    std::string error = run([&] { ChartMetadataOperations<kChart1Metadata>::restore_raw_sim_state(&target.instance, make()); });
+    std::string error = run([&] {
+      ChartMetadataOperations<kChart1Metadata>::restore_raw_sim_state(&target.instance, make());
+    });
     EXPECT_NE(error.find("a cell array of 4 cells is expected"), std::string::npos)
         << what << ": " << error;
     EXPECT_EQ(host::live_arrays(), before) << what;
@@ -227,13 +229,15 @@ TEST_F(SimStateRawTest, ARawStateOfAnotherShapeChangesNothing) {
 TEST_F(SimStateRawTest, APortTooNarrowForItsItemIsRefusedWithoutTouchingIt) {
   Fixture f(2);
   f.block->outputs[1] = {5, 6};  // y needs three elements
-  EXPECT_NE(
-      run([&] { mxDestroyArray(ChartMetadataOperations<kChart2Metadata>::raw_sim_state(&f.instance)); }).find("'y' needs 3"),
-      std::string::npos);
+  EXPECT_NE(run([&] {
+              mxDestroyArray(ChartMetadataOperations<kChart2Metadata>::raw_sim_state(&f.instance));
+            }).find("'y' needs 3"),
+            std::string::npos);
   Fixture full(2);
   long before = host::live_arrays();
   std::string error = run([&] {
-    ChartMetadataOperations<kChart2Metadata>::restore_raw_sim_state(&f.instance, ChartMetadataOperations<kChart2Metadata>::raw_sim_state(&full.instance));
+    ChartMetadataOperations<kChart2Metadata>::restore_raw_sim_state(
+        &f.instance, ChartMetadataOperations<kChart2Metadata>::raw_sim_state(&full.instance));
   });
   EXPECT_NE(error.find("Output port 1"), std::string::npos) << error;
   EXPECT_EQ(host::live_arrays(), before);

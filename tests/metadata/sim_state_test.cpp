@@ -5,9 +5,9 @@
 #include <cstring>
 #include <limits>
 
+#include "host/standin/test_hooks.h"
 #include "model/shared/chart_instance.h"
 #include "tests/metadata/metadata_test_support.h"
-#include "host/standin/test_hooks.h"
 
 namespace metadata_test {
 namespace {

@@ -1,11 +1,10 @@
 // The fault sweep: every MATLAB call the library makes in a default
 // simulation, in the command calls, in a failing resolved-rate step, in a
-// code-generation set-up and in a parameter change is made, in turn, to fail, to answer nothing and to
-// answer a wrong value (the Nth call, N = 1, 2, ... until no fault fires), once
-// as a transient fault and once as a persistent one. Each time the library must
-// report the message of its failure handling, leave no array alive and no lock
-// taken, and a clean simulation afterwards must give the reference trace bit
-// for bit.
+// code-generation set-up and in a parameter change is made, in turn, to fail, to answer nothing and
+// to answer a wrong value (the Nth call, N = 1, 2, ... until no fault fires), once as a transient
+// fault and once as a persistent one. Each time the library must report the message of its failure
+// handling, leave no array alive and no lock taken, and a clean simulation afterwards must give the
+// reference trace bit for bit.
 #include <gtest/gtest.h>
 
 #include <cctype>
@@ -15,9 +14,9 @@
 #include <set>
 
 #include "host/runtime/sfrt.h"
+#include "host/standin/test_hooks.h"
 #include "sim/engine/chart_ports.h"
 #include "tests/robustness/robustness_support.h"
-#include "host/standin/test_hooks.h"
 
 namespace robustness {
 namespace {
@@ -54,8 +53,7 @@ struct Expectation {
 const Expectation kExpectations[] = {
     // The specialization text is handed on and not used: without it the chart runs.
     {"sfprivate get_sfun_block_specialization", kInjected, kCompletes, kCompletes},
-    {"sfprivate get_machine_and_chart_file_number", kInjected, kChartNotPresent,
-     kChartNotPresent},
+    {"sfprivate get_machine_and_chart_file_number", kInjected, kChartNotPresent, kChartNotPresent},
     // A wrong state value is the host's own business until it comes back.
     {"sfprivate chart_simctx_raw2high", kRawToHigh, kRawToHigh, kHighToRaw},
     {"sfprivate chart_simctx_high2raw", kHighToRaw, kHighToRaw, kRawStateShape},
@@ -68,10 +66,9 @@ const Expectation kExpectations[] = {
     // A missing or non-numeric answer reads as 0.
     {"sf rtw_optimization_info chart_inlinable", kUintProperty, kCompletes, kCompletes},
     {"sf rtw_optimization_info RTWCG", kUintProperty, kCompletes, kCompletes},
-    {"sf rtw_optimization_info gatewayCannotBeInlinedMultipleTimes", kUintProperty,
-     kCompletes, kCompletes},
-    {"sf rtw_optimization_info expressionable_inputs", kArrayProperty, kCompletes,
-     kInputCount},
+    {"sf rtw_optimization_info gatewayCannotBeInlinedMultipleTimes", kUintProperty, kCompletes,
+     kCompletes},
+    {"sf rtw_optimization_info expressionable_inputs", kArrayProperty, kCompletes, kInputCount},
     {"sf rtw_optimization_info reusable_outputs", kArrayProperty, kCompletes, kOutputCount},
     // A work-record description without fields names no type the host knows.
     {"sf rtw_optimization_info dworkInfo", kArrayProperty, kCompletes, kUnnamedType},
@@ -89,18 +86,24 @@ const Expectation* expectation_for(const std::string& site) {
 
 const char* expected_outcome(const Expectation& e, host::faults::Kind kind) {
   switch (kind) {
-    case host::faults::kFail: return e.on_fail;
-    case host::faults::kNothing: return e.on_nothing;
-    case host::faults::kWrongValue: break;
+    case host::faults::kFail:
+      return e.on_fail;
+    case host::faults::kNothing:
+      return e.on_nothing;
+    case host::faults::kWrongValue:
+      break;
   }
   return e.on_wrong;
 }
 
 const char* kind_name(host::faults::Kind kind) {
   switch (kind) {
-    case host::faults::kFail: return "fail";
-    case host::faults::kNothing: return "nothing";
-    case host::faults::kWrongValue: return "wrong value";
+    case host::faults::kFail:
+      return "fail";
+    case host::faults::kNothing:
+      return "nothing";
+    case host::faults::kWrongValue:
+      return "wrong value";
   }
   return "?";
 }
@@ -148,9 +151,18 @@ RunReport run_commands(host::MexFunction entry) {
       {{{"sf_get_check_sum", 0}, {"chart", 0}, {nullptr, 1}}},
       {{{"sf_get_check_sum", 0}, {"chart", 0}, {nullptr, 2}}},
       {{{"sf_get_check_sum", 0}, {"chart", 0}, {nullptr, 3}}},
-      {{{"get_autoinheritance_info", 0}, {"Varnholt", 0}, {nullptr, 1}, {"Mh9XJCXlJ7egoxlpbLzT4G", 0}}},
-      {{{"get_autoinheritance_info", 0}, {"Varnholt", 0}, {nullptr, 2}, {"kxvSXqfA7NvGRuPcpCFCTG", 0}}},
-      {{{"get_autoinheritance_info", 0}, {"Varnholt", 0}, {nullptr, 3}, {"lpkTdgy4L5xwNO4CbXUJqF", 0}}},
+      {{{"get_autoinheritance_info", 0},
+        {"Varnholt", 0},
+        {nullptr, 1},
+        {"Mh9XJCXlJ7egoxlpbLzT4G", 0}}},
+      {{{"get_autoinheritance_info", 0},
+        {"Varnholt", 0},
+        {nullptr, 2},
+        {"kxvSXqfA7NvGRuPcpCFCTG", 0}}},
+      {{{"get_autoinheritance_info", 0},
+        {"Varnholt", 0},
+        {nullptr, 3},
+        {"lpkTdgy4L5xwNO4CbXUJqF", 0}}},
       {{{"get_eml_resolved_functions_info", 0}, {"Varnholt", 0}, {nullptr, 1}}},
       {{{"get_eml_resolved_functions_info", 0}, {"Varnholt", 0}, {nullptr, 2}}},
       {{{"get_eml_resolved_functions_info", 0}, {"Varnholt", 0}, {nullptr, 3}}},
@@ -184,7 +196,8 @@ RunReport run_resolved_rate_error(host::MexFunction entry) {
   BlockPtr b = make_block(2);
   for (double& v : b->inputs[0]) v = 0.5;
   b->inputs[0][0] = std::numeric_limits<double>::quiet_NaN();
-  if (method(entry, b.get(), kMethodSetWorkWidths, &r) && method(entry, b.get(), kMethodStart, &r) &&
+  if (method(entry, b.get(), kMethodSetWorkWidths, &r) &&
+      method(entry, b.get(), kMethodStart, &r) &&
       method(entry, b.get(), kMethodInitializeConditions, &r)) {
     method(entry, b.get(), kMethodOutputs, &r);
   }
@@ -215,7 +228,8 @@ RunReport run_process_parameters(host::MexFunction entry) {
   RunReport r;
   for (int chart = 1; chart <= 3; ++chart) {
     BlockPtr b = make_block(chart);
-    if (method(entry, b.get(), kMethodSetWorkWidths, &r) && method(entry, b.get(), kMethodStart, &r) &&
+    if (method(entry, b.get(), kMethodSetWorkWidths, &r) &&
+        method(entry, b.get(), kMethodStart, &r) &&
         method(entry, b.get(), kMethodInitializeConditions, &r) &&
         method(entry, b.get(), kMethodProcessParameters, &r)) {
       method(entry, b.get(), kMethodOutputs, &r);
@@ -378,7 +392,8 @@ TEST_P(FaultSweep, EveryMatlabCallFailsCleanly) {
         } else {
           EXPECT_FALSE(r.completed) << site << ": the fault went unreported";
           bool found = false;
-          for (const char* text : accepted) found = found || r.error.find(text) != std::string::npos;
+          for (const char* text : accepted)
+            found = found || r.error.find(text) != std::string::npos;
           EXPECT_TRUE(found) << site << ": expected a message with \"" << accepted.front()
                              << "\", got: " << r.error;
         }
@@ -396,8 +411,7 @@ TEST_P(FaultSweep, EveryMatlabCallFailsCleanly) {
         EXPECT_EQ(host::live_arrays(), arrays_before);
         EXPECT_EQ(host::lock_count(), 0);
 
-        points.push_back({scenario.name, site, kind_name(kind),
-                          outcome_text(r), persistent, n});
+        points.push_back({scenario.name, site, kind_name(kind), outcome_text(r), persistent, n});
         if (HasFatalFailure()) return;
       }
     }

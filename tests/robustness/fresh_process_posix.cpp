@@ -45,11 +45,13 @@ Trace trace_in_fresh_process(double stop_time) {
   close(fds[1]);
   std::vector<char> bytes;
   char chunk[4096];
-  for (ssize_t n; (n = read(fds[0], chunk, sizeof chunk)) > 0;) bytes.insert(bytes.end(), chunk, chunk + n);
+  for (ssize_t n; (n = read(fds[0], chunk, sizeof chunk)) > 0;)
+    bytes.insert(bytes.end(), chunk, chunk + n);
   close(fds[0]);
   int status = 0;
   waitpid(child, &status, 0);
-  if (!WIFEXITED(status) || WEXITSTATUS(status) != 0 || bytes.size() % sizeof(sim::LoopSignals) != 0)
+  if (!WIFEXITED(status) || WEXITSTATUS(status) != 0 ||
+      bytes.size() % sizeof(sim::LoopSignals) != 0)
     return {};
   Trace trace(bytes.size() / sizeof(sim::LoopSignals));
   std::memcpy(trace.data(), bytes.data(), bytes.size());

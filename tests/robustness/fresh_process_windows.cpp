@@ -2,6 +2,7 @@
 // the default trace computed by the fresh_trace program, and the resident
 // memory as the process's working set.
 #include <windows.h>
+
 #include <psapi.h>
 
 #include <cstdio>

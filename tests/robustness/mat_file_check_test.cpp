@@ -9,11 +9,11 @@
 #include <fstream>
 #include <iterator>
 
+#include "host/standin/test_hooks.h"
 #include "sim/engine/error.h"
 #include "sim/files/mat_file_check.h"
 #include "sim/files/state_file.h"
 #include "tests/robustness/robustness_support.h"
-#include "host/standin/test_hooks.h"
 
 namespace robustness {
 namespace {
@@ -72,7 +72,12 @@ TEST_F(MatFileCheck, DamageIsRefusedBeforeLibmatioReadsIt) {
   const Case cases[] = {
       {"shorter than the header", [](std::vector<uint8_t>& b) { b.resize(100); }, "header"},
       {"no byte-order mark", [](std::vector<uint8_t>& b) { b[126] = 'X'; }, "byte-order"},
-      {"level 7.3", [](std::vector<uint8_t>& b) { b[124] = 0x00; b[125] = 0x02; }, "level 5"},
+      {"level 7.3",
+       [](std::vector<uint8_t>& b) {
+         b[124] = 0x00;
+         b[125] = 0x02;
+       },
+       "level 5"},
       // libmatio took this length at its word and asked for 3 GiB.
       {"an element longer than the file",
        [](std::vector<uint8_t>& b) { put_u32(b, 132, 0xC0000000u); }, "longer than"},

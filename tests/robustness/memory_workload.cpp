@@ -12,10 +12,10 @@
 #include <string>
 #include <vector>
 
+#include "host/standin/test_hooks.h"
 #include "sim/engine/error.h"
 #include "sim/files/state_file.h"
 #include "tests/robustness/robustness_support.h"
-#include "host/standin/test_hooks.h"
 
 namespace {
 
@@ -79,7 +79,7 @@ void simulate(host::MexFunction entry) {
 void commands(host::MexFunction entry) {
   struct Command {
     std::vector<std::string> texts;
-    double chart;  // appended as a number when positive
+    double chart;      // appended as a number when positive
     const char* last;  // appended after the chart number when set
     bool answered;
   };

@@ -16,11 +16,11 @@ namespace {
 static_assert(sizeof(sim::LoopSignals) == 20 * sizeof(double),
               "a sample is compared as its 20 doubles");
 
-const char* const kSignalNames[20] = {"t",       "q(1)",    "q(2)",    "q(3)",   "qdot(1)",
-                                      "qdot(2)", "qdot(3)", "p(1)",    "p(2)",   "p(3)",
-                                      "p_ref(1)", "p_ref(2)", "p_ref(3)", "p_ref_dot(1)",
-                                      "p_ref_dot(2)", "p_ref_dot(3)", "de(1)", "de(2)",
-                                      "de(3)",   "error"};
+const char* const kSignalNames[20] = {"t",        "q(1)",         "q(2)",         "q(3)",
+                                      "qdot(1)",  "qdot(2)",      "qdot(3)",      "p(1)",
+                                      "p(2)",     "p(3)",         "p_ref(1)",     "p_ref(2)",
+                                      "p_ref(3)", "p_ref_dot(1)", "p_ref_dot(2)", "p_ref_dot(3)",
+                                      "de(1)",    "de(2)",        "de(3)",        "error"};
 
 std::string text_at(int nrhs, mxArray* prhs[], int i) {
   if (i >= nrhs || prhs[i] == nullptr || !mxIsChar(prhs[i])) return "";
@@ -72,8 +72,10 @@ RunReport run_default_simulation(host::MexFunction entry, double stop_time) {
         if (simulation.samples_done() == kSaveAtSample) {
           sim::TrackingLoop& loop = simulation.loop();
           sim::MxPtr saved[sim::TrackingLoop::kBlockCount];
-          for (int i = 0; i < sim::TrackingLoop::kBlockCount; ++i) saved[i] = loop.block(i).get_state();
-          for (int i = 0; i < sim::TrackingLoop::kBlockCount; ++i) loop.block(i).set_state(saved[i].get());
+          for (int i = 0; i < sim::TrackingLoop::kBlockCount; ++i)
+            saved[i] = loop.block(i).get_state();
+          for (int i = 0; i < sim::TrackingLoop::kBlockCount; ++i)
+            loop.block(i).set_state(saved[i].get());
         }
         if (simulation.at_last_sample()) break;
         simulation.advance();
@@ -138,11 +140,11 @@ std::vector<MatlabCall> census(const std::function<void()>& body) {
   for (const Default& d : defaults) {
     std::string name = d.name;
     auto fn = d.fn;
-    host::register_function(name, [&calls, name, fn](int nlhs, mxArray* plhs[], int nrhs,
-                                                      mxArray* prhs[]) {
-      calls.push_back({site_of(name, nrhs, prhs)});
-      fn(nlhs, plhs, nrhs, prhs);
-    });
+    host::register_function(
+        name, [&calls, name, fn](int nlhs, mxArray* plhs[], int nrhs, mxArray* prhs[]) {
+          calls.push_back({site_of(name, nrhs, prhs)});
+          fn(nlhs, plhs, nrhs, prhs);
+        });
   }
   body();
   host::install_default_functions();

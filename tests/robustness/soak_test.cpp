@@ -13,9 +13,9 @@
 #include <string>
 
 #include "host/runtime/sfrt.h"
+#include "host/standin/test_hooks.h"
 #include "sim/engine/error.h"
 #include "tests/robustness/robustness_support.h"
-#include "host/standin/test_hooks.h"
 
 namespace robustness {
 namespace {
@@ -46,10 +46,11 @@ struct Start {
 
 void expect_back_to(const Start& start, const char* phase) {
   const long resident = resident_bytes();
-  std::printf("%s: resident %.2f MiB before, %.2f MiB after; live arrays %ld -> %ld; locks %d; "
-              "debugger machine records %zu\n",
-              phase, start.resident / 1048576.0, resident / 1048576.0, start.arrays,
-              host::live_arrays(), host::lock_count(), host::debugger::machines().size());
+  std::printf(
+      "%s: resident %.2f MiB before, %.2f MiB after; live arrays %ld -> %ld; locks %d; "
+      "debugger machine records %zu\n",
+      phase, start.resident / 1048576.0, resident / 1048576.0, start.arrays, host::live_arrays(),
+      host::lock_count(), host::debugger::machines().size());
   EXPECT_EQ(host::live_arrays(), start.arrays) << phase;
   EXPECT_EQ(host::lock_count(), 0) << phase;
   EXPECT_EQ(sfrt_current_trap(), nullptr) << phase;

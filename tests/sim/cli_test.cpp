@@ -67,9 +67,10 @@ TEST(SimulateOptions, BadValuesAreRefusedBeforeAnythingRuns) {
 TEST(SimulateOptions, AcceptedForms) {
   SimulateOptions o;
   std::string error;
-  ASSERT_TRUE(parse_simulate_options({"--step=0.002", "--stop-time", "1", "--solver=euler", "--gain",
-                                      "5", "--q0", "0.1,-0.2,NaN", "--out=x", "--no-plot"},
-                                     &o, &error))
+  ASSERT_TRUE(
+      parse_simulate_options({"--step=0.002", "--stop-time", "1", "--solver=euler", "--gain", "5",
+                              "--q0", "0.1,-0.2,NaN", "--out=x", "--no-plot"},
+                             &o, &error))
       << error;
   EXPECT_EQ(*o.step, 0.002);
   EXPECT_EQ(*o.stop_time, 1.0);
@@ -123,8 +124,8 @@ void expect_complete_rows(const std::string& csv, size_t rows) {
 
 TEST(Program, ANaNJointAngleStopsTheRunWithTheBlocksError) {
   simtest::ScratchDir dir;
-  const simtest::ProgramRun run =
-      run_program({"simulate", "--q0", "nan,0,0", "--out", dir / "out", "--save-state", dir / "s.mat"});
+  const simtest::ProgramRun run = run_program(
+      {"simulate", "--q0", "nan,0,0", "--out", dir / "out", "--save-state", dir / "s.mat"});
   EXPECT_EQ(run.exit_code, 3) << run.err;
   EXPECT_NE(run.err.find("Coder:MATLAB:svd_matrixWithNaNInf"), std::string::npos) << run.err;
   EXPECT_NE(run.err.find("Varnholt/Resolved rate"), std::string::npos) << run.err;
@@ -155,9 +156,9 @@ TEST(Program, AnErrorMidRunKeepsEveryFinishedSample) {
 
 TEST(Program, WithoutGnuplotTheRunSucceedsAndSaysSo) {
   simtest::ScratchDir dir;
-  const simtest::ProgramRun run = simtest::run_argv(
-      {"/usr/bin/env", "PATH=" + dir.path(), VARNHOLT_PROGRAM_PATH, "simulate", "--stop-time", "0.01",
-       "--out", dir / "out"});
+  const simtest::ProgramRun run =
+      simtest::run_argv({"/usr/bin/env", "PATH=" + dir.path(), VARNHOLT_PROGRAM_PATH, "simulate",
+                         "--stop-time", "0.01", "--out", dir / "out"});
   EXPECT_EQ(run.exit_code, 0) << run.err;
   EXPECT_NE(run.out.find("gnuplot is not installed"), std::string::npos) << run.out;
   EXPECT_TRUE(simtest::exists(dir / "out/trace.csv"));
@@ -202,8 +203,10 @@ TEST(Program, ARunWithoutAPlotLeavesNoOlderPlotBehind) {
     full.insert(full.end(), args.begin(), args.end());
     const simtest::ProgramRun run = run_program(full);
     EXPECT_FALSE(simtest::exists(out + "/plot.png")) << args[0];
-    EXPECT_NE((run.out + run.err).find("the older " + out + "/plot.png was removed"), std::string::npos)
-        << args[0] << ":\n" << run.out << run.err;
+    EXPECT_NE((run.out + run.err).find("the older " + out + "/plot.png was removed"),
+              std::string::npos)
+        << args[0] << ":\n"
+        << run.out << run.err;
   }
 }
 
@@ -212,12 +215,13 @@ TEST(Program, ARunWithoutAPlotLeavesNoOlderPlotBehind) {
 // (ten time constants 1/K from the start), the largest of the trace's rows.
 TEST(Program, ARunThatNeverLocksOnReportsItsWorstErrorAfterTheStartUp) {
   simtest::ScratchDir dir;
-  const simtest::ProgramRun run =
-      run_program({"simulate", "--solver", "euler", "--stop-time", "2", "--out", dir / "out", "--no-plot"});
+  const simtest::ProgramRun run = run_program(
+      {"simulate", "--solver", "euler", "--stop-time", "2", "--out", dir / "out", "--no-plot"});
   ASSERT_EQ(run.exit_code, 0) << run.err;
   EXPECT_NE(run.out.find("did not lock on"), std::string::npos) << run.out;
   double worst = 0, worst_t = 0;
-  const std::vector<std::string> lines = simtest::lines_of(simtest::read_file(dir / "out/trace.csv"));
+  const std::vector<std::string> lines =
+      simtest::lines_of(simtest::read_file(dir / "out/trace.csv"));
   for (size_t i = 1; i < lines.size(); ++i) {
     const double t = std::strtod(lines[i].c_str(), nullptr);
     const double e = std::strtod(lines[i].c_str() + lines[i].rfind(',') + 1, nullptr);

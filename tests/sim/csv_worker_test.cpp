@@ -22,8 +22,8 @@ TEST(RowHandover, EveryRowReachesTheWorkerInOrder) {
   const struct {
     std::size_t blocks, rows_per_block, rows;
   } cases[] = {
-      {4, 256, 0},     {4, 256, 1},    {4, 256, 256}, {4, 256, 257},
-      {4, 256, 6285},  {1, 1, 50},     {2, 3, 100},   {1, 7, 7},
+      {4, 256, 0},    {4, 256, 1}, {4, 256, 256}, {4, 256, 257},
+      {4, 256, 6285}, {1, 1, 50},  {2, 3, 100},   {1, 7, 7},
   };
   for (const auto& c : cases) {
     sim::RowHandover handover(c.blocks, c.rows_per_block);
@@ -84,9 +84,11 @@ TEST(CsvWorker, AWriteThatFailsStopsTheRunAndLeavesNothing) {
   // the worker's writes while the model still runs.
   simtest::ScratchDir dir;
   const std::string out = dir / "out";
-  const simtest::ProgramRun run = simtest::run_program_limited({"simulate", "--no-plot", "--out", out}, 200000);
+  const simtest::ProgramRun run =
+      simtest::run_program_limited({"simulate", "--no-plot", "--out", out}, 200000);
   EXPECT_EQ(run.exit_code, 1) << run.err;
-  EXPECT_NE(run.err.find("cannot write " + out + "/trace.csv: File too large"), std::string::npos) << run.err;
+  EXPECT_NE(run.err.find("cannot write " + out + "/trace.csv: File too large"), std::string::npos)
+      << run.err;
   EXPECT_EQ(run.err.find("simulation error"), std::string::npos) << run.err;
   EXPECT_FALSE(simtest::exists(out + "/trace.csv"));
   EXPECT_FALSE(simtest::exists(out + "/trace.mat"));

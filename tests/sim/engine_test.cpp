@@ -14,10 +14,10 @@
 #include <string>
 #include <vector>
 
-#include "sim/files/atomic_file.h"
 #include "sim/engine/error.h"
-#include "sim/files/output_set.h"
 #include "sim/engine/simulation.h"
+#include "sim/files/atomic_file.h"
+#include "sim/files/output_set.h"
 #include "sim/files/trace.h"
 #include "tests/sim/sim_support.h"
 
@@ -112,7 +112,8 @@ TEST(OutputSet, ASetThatCannotBeRenamedWholeSaysWhichFilesAreNew) {
   } cases[] = {
       {"a directory in c's place since it was written", true,
        "c: a directory is in its place; no file was replaced", ""},
-      {"b's rename fails", false, "b: No such file or directory; the new files: DIR/a; as before: DIR/b, DIR/c", "a"},
+      {"b's rename fails", false,
+       "b: No such file or directory; the new files: DIR/a; as before: DIR/b, DIR/c", "a"},
   };
   for (const auto& c : cases) {
     simtest::ScratchDir dir;
@@ -137,10 +138,12 @@ TEST(OutputSet, ASetThatCannotBeRenamedWholeSaysWhichFilesAreNew) {
       said = e.what();
     }
     std::string expected = "cannot write " + (dir / c.said);
-    for (size_t at; (at = expected.find("DIR")) != std::string::npos;) expected.replace(at, 3, dir.path());
+    for (size_t at; (at = expected.find("DIR")) != std::string::npos;)
+      expected.replace(at, 3, dir.path());
     EXPECT_EQ(said, expected) << c.name;
     for (const char* name : {"a", "b"})
-      EXPECT_EQ(simtest::read_file(dir / name), std::string(c.new_files).find(name[0]) != std::string::npos ? "new" : "old")
+      EXPECT_EQ(simtest::read_file(dir / name),
+                std::string(c.new_files).find(name[0]) != std::string::npos ? "new" : "old")
           << c.name << ": " << name;
     EXPECT_TRUE(simtest::hidden_entries(dir.path()).empty()) << c.name;
   }
@@ -208,9 +211,24 @@ TEST(CsvLine, EveryNumberReadsBackToTheSameDouble) {
 // earlier runs wrote): for the values at the edges of the format and for
 // doubles of random bits, NaNs, infinities and subnormals among them.
 TEST(CsvLine, EachNumberIsWrittenAsPrintfWritesIt) {
-  std::vector<double> values = {0.0, -0.0, 1.0, -1.0, 0.1, 1e16, 1e17, 123456789012345678.0,
-                                1e-5, 1e-4, 9.9999999999999995e-5, 5e-324, -2.2250738585072014e-308,
-                                1.7976931348623157e308, HUGE_VAL, -HUGE_VAL, NAN, -NAN};
+  std::vector<double> values = {0.0,
+                                -0.0,
+                                1.0,
+                                -1.0,
+                                0.1,
+                                1e16,
+                                1e17,
+                                123456789012345678.0,
+                                1e-5,
+                                1e-4,
+                                9.9999999999999995e-5,
+                                5e-324,
+                                -2.2250738585072014e-308,
+                                1.7976931348623157e308,
+                                HUGE_VAL,
+                                -HUGE_VAL,
+                                NAN,
+                                -NAN};
   std::mt19937_64 bits(16);
   while (values.size() < 14 * 4000) {
     const uint64_t b = bits();
@@ -220,8 +238,9 @@ TEST(CsvLine, EachNumberIsWrittenAsPrintfWritesIt) {
   }
   for (size_t k = 0; k + 14 <= values.size(); k += 14) {
     const double* v = &values[k];
-    const sim::TraceRow row{v[0], {v[1], v[2], v[3]}, {v[4], v[5], v[6]}, {v[7], v[8], v[9]},
-                            {v[10], v[11], v[12]}, v[13]};
+    const sim::TraceRow row{
+        v[0], {v[1], v[2], v[3]}, {v[4], v[5], v[6]}, {v[7], v[8], v[9]}, {v[10], v[11], v[12]},
+        v[13]};
     std::string expected;
     for (int i = 0; i < 14; ++i) {
       char number[64];

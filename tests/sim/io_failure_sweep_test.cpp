@@ -74,13 +74,18 @@ struct SimulateCase {
 };
 
 TEST(IoFailureSweep, SimulateReplacesNothingUnlessEveryFileIsWhole) {
-  ASSERT_FALSE(simtest::octave_program().empty()) << "Octave is not installed (scripts/install-deps.sh installs it)";
+  ASSERT_FALSE(simtest::octave_program().empty())
+      << "Octave is not installed (scripts/install-deps.sh installs it)";
   // A single sample makes trace.mat and the state larger than the CSV, so
   // that their writes fail after the CSV's succeeded; four samples give a
   // plot, the largest file but for the view, whose page (some 600 kB of
   // script) is swept in coarse steps on its own.
   const SimulateCase cases[] = {
-      {"one sample, with its state", {"--stop-time", "0", "--no-plot", "--no-view"}, 64, 1 << 30, 0},
+      {"one sample, with its state",
+       {"--stop-time", "0", "--no-plot", "--no-view"},
+       64,
+       1 << 30,
+       0},
       {"four samples, with the plot", {"--stop-time", "0.003", "--no-view"}, 64, 1536, 1024},
       {"four samples, with the view", {"--stop-time", "0.003", "--no-plot"}, 64, 1536, 65536},
   };
@@ -90,22 +95,26 @@ TEST(IoFailureSweep, SimulateReplacesNothingUnlessEveryFileIsWhole) {
     const std::string out = dir / "out", state = dir / "state.mat";
     // The earlier run: other samples and another state, so that a replaced
     // file shows.
-    std::vector<std::string> earlier{"simulate", "--stop-time", "0.002", "--out", out, "--save-state", state};
+    std::vector<std::string> earlier{"simulate", "--stop-time",  "0.002", "--out",
+                                     out,        "--save-state", state};
     ASSERT_EQ(simtest::run_program(earlier).exit_code, 0);
-    const bool plots = std::find(c.options.begin(), c.options.end(), "--no-plot") == c.options.end();
-    const std::vector<std::string> files{out + "/trace.csv", out + "/trace.mat", state, out + "/plot.png",
-                                         out + "/view.html"};
+    const bool plots =
+        std::find(c.options.begin(), c.options.end(), "--no-plot") == c.options.end();
+    const std::vector<std::string> files{out + "/trace.csv", out + "/trace.mat", state,
+                                         out + "/plot.png", out + "/view.html"};
     const Snapshot before(files);
     std::vector<std::string> args{"simulate", "--out", out, "--save-state", state};
     args.insert(args.end(), c.options.begin(), c.options.end());
 
     // The sizes the files come to, from a run without a limit elsewhere.
     simtest::ScratchDir sizes;
-    std::vector<std::string> probe{"simulate", "--out", sizes / "out", "--save-state", sizes / "s.mat"};
+    std::vector<std::string> probe{"simulate", "--out", sizes / "out", "--save-state",
+                                   sizes / "s.mat"};
     probe.insert(probe.end(), c.options.begin(), c.options.end());
     ASSERT_EQ(simtest::run_program(probe).exit_code, 0);
     long largest = 0;
-    for (const char* f : {"out/trace.csv", "out/trace.mat", "s.mat", "out/plot.png", "out/view.html"})
+    for (const char* f :
+         {"out/trace.csv", "out/trace.mat", "s.mat", "out/plot.png", "out/view.html"})
       largest = std::max(largest, size_of(sizes / f));
     const long coarse = c.coarse > 0 ? c.coarse : c.fine;
 
@@ -149,8 +158,8 @@ std::string answer_digest(const std::string& path) {
 TEST(IoFailureSweep, QueryMatReplacesNothingUnlessTheFileIsWhole) {
   simtest::ScratchDir dir;
   const std::string mat = dir / "ans.mat";
-  const std::vector<std::string> query{"query", "--mat", mat, "get_autoinheritance_info", "Varnholt", "1",
-                                       "Mh9XJCXlJ7egoxlpbLzT4G"};
+  const std::vector<std::string> query{
+      "query", "--mat", mat, "get_autoinheritance_info", "Varnholt", "1", "Mh9XJCXlJ7egoxlpbLzT4G"};
   ASSERT_EQ(simtest::run_program(query).exit_code, 0);
   const std::string expected = answer_digest(mat);
   const long size = size_of(mat);
@@ -184,13 +193,16 @@ TEST(IoFailureSweep, EvalBatchStopsAtTheFirstAnswerItCannotWrite) {
     std::ofstream in(inputs);
     for (int i = 0; i < 2000; ++i) in << i * 1e-3 << " " << -i * 2e-3 << " 0.5\n";
   }
-  ASSERT_EQ(simtest::run_program_limited({"eval", "--batch", "c1"}, 1L << 30, answers, inputs).exit_code, 0);
+  ASSERT_EQ(
+      simtest::run_program_limited({"eval", "--batch", "c1"}, 1L << 30, answers, inputs).exit_code,
+      0);
   const std::string all = simtest::read_file(answers);
   const long size = static_cast<long>(all.size());
   long tried = 0;
   for (long n : limits(size, 4096, 1 << 30, 4096)) {
     ++tried;
-    const ProgramRun run = simtest::run_program_limited({"eval", "--batch", "c1"}, n, answers, inputs);
+    const ProgramRun run =
+        simtest::run_program_limited({"eval", "--batch", "c1"}, n, answers, inputs);
     const std::string got = simtest::read_file(answers);
     const std::string at = "limit " + std::to_string(n) + ": ";
     if (run.exit_code == 0) {
@@ -199,7 +211,8 @@ TEST(IoFailureSweep, EvalBatchStopsAtTheFirstAnswerItCannotWrite) {
       break;
     }
     EXPECT_EQ(run.exit_code, 1) << at << run.err;
-    EXPECT_NE(run.err.find("varnholt eval: cannot write standard output: File too large"), std::string::npos)
+    EXPECT_NE(run.err.find("varnholt eval: cannot write standard output: File too large"),
+              std::string::npos)
         << at << run.err;
     // What did go out is the answers' beginning, and the batch stopped there.
     EXPECT_EQ(all.compare(0, got.size(), got), 0) << at;

@@ -85,26 +85,30 @@ TEST(TraceMat, OctaveLoadsIt) {
       simtest::run_argv({octave, "--no-gui", "--norc", "--quiet", "--eval", script});
   ASSERT_EQ(run.exit_code, 0) << run.out << run.err;
   char expected[128];
-  std::snprintf(expected, sizeof expected, "100 3 100 1 %.17g %.17g 1", rows[99].q[2], rows[36].p_ref[1]);
-  EXPECT_NE(run.out.find(expected), std::string::npos) << run.out << run.err << "\nexpected " << expected;
+  std::snprintf(expected, sizeof expected, "100 3 100 1 %.17g %.17g 1", rows[99].q[2],
+                rows[36].p_ref[1]);
+  EXPECT_NE(run.out.find(expected), std::string::npos)
+      << run.out << run.err << "\nexpected " << expected;
 }
 
 // Every MAT file the tools write, loaded by Octave: the trace (its values equal
 // to the CSV's), the saved state, and a query's answer.
 TEST(Octave, LoadsEveryMatFileTheToolsWrite) {
   simtest::ScratchDir dir;
-  ASSERT_EQ(simtest::run_program({"simulate", "--stop-time", "0.05", "--no-plot", "--out", dir / "out",
-                                  "--save-state", dir / "state.mat"})
+  ASSERT_EQ(simtest::run_program({"simulate", "--stop-time", "0.05", "--no-plot", "--out",
+                                  dir / "out", "--save-state", dir / "state.mat"})
                 .exit_code,
             0);
   EXPECT_EQ(simtest::octave_trace_disagreement(dir / "out", dir / "state.mat"), "");
 
   const simtest::ProgramRun json = simtest::run_program({"query", "--json", "sf_get_check_sum"});
-  ASSERT_EQ(simtest::run_program({"query", "--mat", dir / "ans.mat", "sf_get_check_sum"}).exit_code, 0);
-  const simtest::ProgramRun octave = simtest::run_argv(
-      {simtest::octave_program(), "--no-gui", "--norc", "--quiet", "--eval",
-       "a = load('" + (dir / "ans.mat") + "'); printf('%s %d %d [%.17g,%.17g,%.17g,%.17g]\\n', "
-       "class(a.ans), size(a.ans), a.ans);"});
+  ASSERT_EQ(simtest::run_program({"query", "--mat", dir / "ans.mat", "sf_get_check_sum"}).exit_code,
+            0);
+  const simtest::ProgramRun octave =
+      simtest::run_argv({simtest::octave_program(), "--no-gui", "--norc", "--quiet", "--eval",
+                         "a = load('" + (dir / "ans.mat") +
+                             "'); printf('%s %d %d [%.17g,%.17g,%.17g,%.17g]\\n', "
+                             "class(a.ans), size(a.ans), a.ans);"});
   ASSERT_EQ(octave.exit_code, 0) << octave.err;
   // The JSON answer, its numbers read back, as Octave prints them.
   std::vector<double> values;
@@ -120,9 +124,10 @@ TEST(Octave, LoadsEveryMatFileTheToolsWrite) {
   }
   ASSERT_EQ(values.size(), 4u) << json.out;
   char expected[160];
-  std::snprintf(expected, sizeof expected, "double 1 4 [%.17g,%.17g,%.17g,%.17g]", values[0], values[1],
-                values[2], values[3]);
-  EXPECT_NE(octave.out.find(expected), std::string::npos) << octave.out << "\nexpected " << expected;
+  std::snprintf(expected, sizeof expected, "double 1 4 [%.17g,%.17g,%.17g,%.17g]", values[0],
+                values[1], values[2], values[3]);
+  EXPECT_NE(octave.out.find(expected), std::string::npos)
+      << octave.out << "\nexpected " << expected;
 }
 
 // A value of every class the conversion handles, nested.
@@ -208,12 +213,14 @@ TEST(MatConversion, InconsistentVariablesAreRefused) {
       {"rank below two", [](matvar_t* v) { v->rank = 1; }},
       {"an impossible size", [](matvar_t* v) { v->dims[0] = v->dims[1] = size_t{1} << 40; }},
       {"data of another type", [](matvar_t* v) { v->data_type = MAT_T_SINGLE; }},
-      {"no data", [](matvar_t* v) {
+      {"no data",
+       [](matvar_t* v) {
          free(v->data);
          v->data = nullptr;
        }},
       {"a sparse matrix", [](matvar_t* v) { v->class_type = MAT_C_SPARSE; }},
-      {"a complex text", [](matvar_t* v) {
+      {"a complex text",
+       [](matvar_t* v) {
          v->class_type = MAT_C_CHAR;
          v->isComplex = 1;
        }},

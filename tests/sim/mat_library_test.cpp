@@ -35,14 +35,17 @@ TEST(MatLibrary, OneThatCannotBeLoadedFailsTheCommandsThatNeedItAndLosesNothing)
     simtest::ScratchDir dir;
     const std::string libs = dir / "libs", out = dir / "out", state = dir / "state.mat";
     ASSERT_EQ(simtest::run_program({"simulate", "--stop-time", "0.01", "--no-plot", "--out", out,
-                                    "--save-state", state}).exit_code, 0);
+                                    "--save-state", state})
+                  .exit_code,
+              0);
     std::filesystem::create_directory(libs);
     if (std::string(b.name) == "an empty file") {
       std::ofstream(libs + "/" + library).close();
     } else {
       std::filesystem::copy_file(VARNHOLT_MATIO_STAND_IN, libs + "/" + library);
     }
-    const std::string csv = simtest::read_file(out + "/trace.csv"), mat = simtest::read_file(out + "/trace.mat"),
+    const std::string csv = simtest::read_file(out + "/trace.csv"),
+                      mat = simtest::read_file(out + "/trace.mat"),
                       saved = simtest::read_file(state);
     const std::string unloadable = "the MAT-file library " + library + " " + b.reason;
 
@@ -50,9 +53,12 @@ TEST(MatLibrary, OneThatCannotBeLoadedFailsTheCommandsThatNeedItAndLosesNothing)
       std::vector<std::string> args;
       std::string message;
     } commands[] = {
-        {{"simulate", "--no-plot", "--out", out, "--save-state", state}, "cannot write " + state + ": " + unloadable},
-        {{"simulate", "--no-plot", "--out", out, "--resume", state}, "state file " + state + ": " + unloadable},
-        {{"query", "--mat", dir / "ans.mat", "sf_get_check_sum"}, "cannot write " + (dir / "ans.mat") + ": " + unloadable},
+        {{"simulate", "--no-plot", "--out", out, "--save-state", state},
+         "cannot write " + state + ": " + unloadable},
+        {{"simulate", "--no-plot", "--out", out, "--resume", state},
+         "state file " + state + ": " + unloadable},
+        {{"query", "--mat", dir / "ans.mat", "sf_get_check_sum"},
+         "cannot write " + (dir / "ans.mat") + ": " + unloadable},
     };
     for (const auto& c : commands) {
       const ProgramRun run = run_with_libraries(libs, c.args);
@@ -68,7 +74,10 @@ TEST(MatLibrary, OneThatCannotBeLoadedFailsTheCommandsThatNeedItAndLosesNothing)
     // What needs no MAT-file library runs as before: trace.mat is written
     // without it.
     EXPECT_EQ(run_with_libraries(libs, {"query", "sf_get_check_sum"}).exit_code, 0);
-    EXPECT_EQ(run_with_libraries(libs, {"simulate", "--no-plot", "--stop-time", "0.01", "--out", dir / "new"}).exit_code, 0);
+    EXPECT_EQ(run_with_libraries(
+                  libs, {"simulate", "--no-plot", "--stop-time", "0.01", "--out", dir / "new"})
+                  .exit_code,
+              0);
     EXPECT_TRUE(simtest::exists(dir / "new/trace.mat"));
   }
 }

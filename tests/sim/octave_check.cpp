@@ -16,11 +16,14 @@ std::string octave_trace_disagreement(const std::string& dir, const std::string&
   if (octave.empty()) return "Octave is not installed (scripts/install-deps.sh installs it)";
   // The paths are scratch directories of safe characters: the script's only input.
   std::string script =
-      "m = load('" + dir + "/trace.mat'); c = dlmread('" + dir + "/trace.csv', ',', 1, 0);\n"
+      "m = load('" + dir + "/trace.mat'); c = dlmread('" + dir +
+      "/trace.csv', ',', 1, 0);\n"
       "ok = isequal(m.t, c(:,1)) && isequal(m.q, c(:,2:4)) && isequal(m.qdot, c(:,5:7)) && "
-      "isequal(m.p, c(:,8:10)) && isequal(m.p_ref, c(:,11:13)) && isequal(m.tracking_error, c(:,14));\n";
+      "isequal(m.p, c(:,8:10)) && isequal(m.p_ref, c(:,11:13)) && isequal(m.tracking_error, "
+      "c(:,14));\n";
   if (!state.empty())
-    script += "s = load('" + state + "'); ok = ok && isequal(s.integrator.q, c(end,2:4)') && "
+    script += "s = load('" + state +
+              "'); ok = ok && isequal(s.integrator.q, c(end,2:4)') && "
               "numel(s.blocks) == 3;\n";
   script += "printf('agree %d rows %d\\n', ok, rows(c));\n";
   const ProgramRun run = run_argv({octave, "--no-gui", "--norc", "--quiet", "--eval", script});

@@ -5,8 +5,8 @@
 // (the CSV trace), which is then written straight into the device or FIFO.
 // The device node and the FIFO are made in the test's own folder, never the
 // system's, and are still what they were afterwards.
-#include <gtest/gtest.h>
 #include <fcntl.h>
+#include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <sys/sysmacros.h>
 #include <unistd.h>
@@ -26,7 +26,16 @@ using simtest::ProgramRun;
 constexpr const char* kOld = "the earlier file\n";
 
 // A target at `place` made of the kind the row names.
-enum class Kind { kRegular, kMissing, kLinkToFile, kDanglingLink, kLinkToDirectory, kDevice, kFifo, kDirectory };
+enum class Kind {
+  kRegular,
+  kMissing,
+  kLinkToFile,
+  kDanglingLink,
+  kLinkToDirectory,
+  kDevice,
+  kFifo,
+  kDirectory
+};
 
 struct Target {
   const char* name;
@@ -48,13 +57,18 @@ constexpr Target kTargets[] = {
 bool make_target(Kind kind, const std::string& place, const std::string& dir, std::string* why) {
   const std::string aside = dir + "/aside";
   switch (kind) {
-    case Kind::kRegular: std::ofstream(place) << kOld; return true;
-    case Kind::kMissing: return true;
+    case Kind::kRegular:
+      std::ofstream(place) << kOld;
+      return true;
+    case Kind::kMissing:
+      return true;
     case Kind::kLinkToFile:
       std::ofstream(aside) << kOld;
       fs::create_symlink(aside, place);
       return true;
-    case Kind::kDanglingLink: fs::create_symlink(aside, place); return true;
+    case Kind::kDanglingLink:
+      fs::create_symlink(aside, place);
+      return true;
     case Kind::kLinkToDirectory:
       fs::create_directory(aside);
       fs::create_directory_symlink(aside, place);
@@ -64,8 +78,11 @@ bool make_target(Kind kind, const std::string& place, const std::string& dir, st
       if (::mknod(place.c_str(), S_IFCHR | 0666, makedev(1, 3)) == 0) return true;
       *why = std::string("mknod: ") + std::strerror(errno) + " (a device node needs root)";
       return false;
-    case Kind::kFifo: return ::mkfifo(place.c_str(), 0666) == 0;
-    case Kind::kDirectory: fs::create_directory(place); return true;
+    case Kind::kFifo:
+      return ::mkfifo(place.c_str(), 0666) == 0;
+    case Kind::kDirectory:
+      fs::create_directory(place);
+      return true;
   }
   return false;
 }
@@ -73,7 +90,8 @@ bool make_target(Kind kind, const std::string& place, const std::string& dir, st
 // The file a writer's output went to, and whether the target is still what
 // it was made as (and the link still a link to where it was).
 std::string written_bytes(Kind kind, const std::string& place, const std::string& dir) {
-  const std::string file = kind == Kind::kLinkToFile || kind == Kind::kDanglingLink ? dir + "/aside" : place;
+  const std::string file =
+      kind == Kind::kLinkToFile || kind == Kind::kDanglingLink ? dir + "/aside" : place;
   return simtest::read_file(file);
 }
 
@@ -83,7 +101,8 @@ std::string still_as_made(Kind kind, const std::string& place, const std::string
   const std::string aside = dir + "/aside";
   switch (kind) {
     case Kind::kRegular:
-    case Kind::kMissing: return S_ISREG(st.st_mode) ? "" : "not a regular file";
+    case Kind::kMissing:
+      return S_ISREG(st.st_mode) ? "" : "not a regular file";
     case Kind::kLinkToFile:
     case Kind::kDanglingLink:
       if (!S_ISLNK(st.st_mode) || fs::read_symlink(place) != aside) return "no longer the link";
@@ -93,8 +112,10 @@ std::string still_as_made(Kind kind, const std::string& place, const std::string
       return fs::is_directory(aside) && fs::is_empty(aside) ? "" : "its directory changed";
     case Kind::kDevice:
       return S_ISCHR(st.st_mode) && st.st_rdev == makedev(1, 3) ? "" : "no longer the device";
-    case Kind::kFifo: return S_ISFIFO(st.st_mode) ? "" : "no longer a FIFO";
-    case Kind::kDirectory: return S_ISDIR(st.st_mode) && fs::is_empty(place) ? "" : "the directory changed";
+    case Kind::kFifo:
+      return S_ISFIFO(st.st_mode) ? "" : "no longer a FIFO";
+    case Kind::kDirectory:
+      return S_ISDIR(st.st_mode) && fs::is_empty(place) ? "" : "the directory changed";
   }
   return "?";
 }
@@ -104,7 +125,8 @@ std::string still_as_made(Kind kind, const std::string& place, const std::string
 struct Writer {
   const char* name;
   const char* place;  // relative to the folder
-  std::function<std::vector<std::string>(const std::string& dir, const std::string& target)> command;
+  std::function<std::vector<std::string>(const std::string& dir, const std::string& target)>
+      command;
   bool streams;
 };
 
@@ -120,17 +142,22 @@ std::vector<std::string> python(const std::string& method, const std::string& ta
       "import sys, varnholt\n"
       "r = varnholt.simulate(stop_time=0.01)\n"
       "try:\n"
-      "    r." + method + "(sys.argv[1])\n"
+      "    r." +
+      method +
+      "(sys.argv[1])\n"
       "except Exception as e:\n"
       "    print(e, file=sys.stderr)\n"
       "    sys.exit(2)\n";
-  return {"env", std::string("PYTHONPATH=") + VARNHOLT_PYTHON_DIR, VARNHOLT_PYTHON, "-c", script, target};
+  return {"env", std::string("PYTHONPATH=") + VARNHOLT_PYTHON_DIR, VARNHOLT_PYTHON, "-c", script,
+          target};
 }
 
 std::vector<Writer> writers() {
   std::vector<Writer> w = {
       {"query --mat", "x.mat",
-       [](const std::string&, const std::string& t) { return program({"query", "--mat", t, "sf_get_check_sum"}); },
+       [](const std::string&, const std::string& t) {
+         return program({"query", "--mat", t, "sf_get_check_sum"});
+       },
        false},
       {"debug coverage --lcov", "x.info",
        [](const std::string& dir, const std::string& t) {
@@ -140,7 +167,8 @@ std::vector<Writer> writers() {
        false},
       {"simulate --save-state", "s.mat",
        [](const std::string& dir, const std::string& t) {
-         return program({"simulate", "--stop-time", "0.01", "--no-plot", "--out", dir + "/out", "--save-state", t});
+         return program({"simulate", "--stop-time", "0.01", "--no-plot", "--out", dir + "/out",
+                         "--save-state", t});
        },
        false},
       {"simulate --out: trace.csv", "out/trace.csv",
@@ -161,18 +189,25 @@ std::vector<Writer> writers() {
   };
   if (VARNHOLT_HAVE_FMU) {
     w.insert(w.begin(), {"export-fmu --out", "x.fmu",
-                         [](const std::string&, const std::string& t) { return program({"export-fmu", "--out", t}); },
+                         [](const std::string&, const std::string& t) {
+                           return program({"export-fmu", "--out", t});
+                         },
                          false});
   } else {
     std::printf("this build has no FMU: export-fmu is left out\n");
   }
-  if (std::string(VARNHOLT_PYTHON).size() > 0 && simtest::exists(std::string(VARNHOLT_PYTHON_DIR) + "/varnholt")) {
-    w.push_back({"Python to_csv", "x.csv", [](const std::string&, const std::string& t) { return python("to_csv", t); },
+  if (std::string(VARNHOLT_PYTHON).size() > 0 &&
+      simtest::exists(std::string(VARNHOLT_PYTHON_DIR) + "/varnholt")) {
+    w.push_back({"Python to_csv", "x.csv",
+                 [](const std::string&, const std::string& t) { return python("to_csv", t); },
                  true});
-    w.push_back({"Python to_mat", "x.mat", [](const std::string&, const std::string& t) { return python("to_mat", t); },
+    w.push_back({"Python to_mat", "x.mat",
+                 [](const std::string&, const std::string& t) { return python("to_mat", t); },
                  false});
   } else {
-    std::printf("the Python module is not built or cannot be run in this build: its writers are left out\n");
+    std::printf(
+        "the Python module is not built or cannot be run in this build: its writers are left "
+        "out\n");
   }
   return w;
 }
@@ -180,7 +215,8 @@ std::vector<Writer> writers() {
 // The debugger reports a refused command and goes on: its exit code is 0.
 bool refused(const ProgramRun& run, const Writer& w) {
   const bool debugger = std::string(w.name).rfind("debug", 0) == 0;
-  return run.exit_code == (debugger ? 0 : 2) && (run.out + run.err).find(" is not a regular file") != std::string::npos;
+  return run.exit_code == (debugger ? 0 : 2) &&
+         (run.out + run.err).find(" is not a regular file") != std::string::npos;
 }
 
 TEST(OutputTargets, EveryWriterFollowsTheOneRuleForEveryKindOfTarget) {
@@ -201,12 +237,14 @@ TEST(OutputTargets, EveryWriterFollowsTheOneRuleForEveryKindOfTarget) {
       int reader = t.kind == Kind::kFifo ? ::open(place.c_str(), O_RDONLY | O_NONBLOCK) : -1;
       const ProgramRun run = simtest::run_argv(w.command(dir, place));
       const bool special = t.kind == Kind::kDevice || t.kind == Kind::kFifo;
-      const bool refuses = t.kind == Kind::kDirectory || t.kind == Kind::kLinkToDirectory || (special && !w.streams);
+      const bool refuses =
+          t.kind == Kind::kDirectory || t.kind == Kind::kLinkToDirectory || (special && !w.streams);
       if (refuses) {
         EXPECT_TRUE(refused(run, w)) << at << run.exit_code << "\n" << run.out << run.err;
       } else {
         EXPECT_EQ(run.exit_code, 0) << at << run.out << run.err;
-        EXPECT_EQ((run.out + run.err).find("not a regular file"), std::string::npos) << at << run.err;
+        EXPECT_EQ((run.out + run.err).find("not a regular file"), std::string::npos)
+            << at << run.err;
         if (!special) {
           const std::string bytes = written_bytes(t.kind, place, dir);
           EXPECT_FALSE(bytes.empty()) << at << "nothing written";
@@ -240,9 +278,12 @@ TEST(OutputTargets, AStreamIntoAFifoThatNobodyReadsFailsAtOnce) {
   const std::string out = scratch / "out";
   fs::create_directories(out);
   ASSERT_EQ(::mkfifo((out + "/trace.csv").c_str(), 0666), 0);
-  const ProgramRun run = simtest::run_program({"simulate", "--stop-time", "0.01", "--no-plot", "--out", out});
+  const ProgramRun run =
+      simtest::run_program({"simulate", "--stop-time", "0.01", "--no-plot", "--out", out});
   EXPECT_EQ(run.exit_code, 1) << run.err;
-  EXPECT_NE(run.err.find("cannot write " + out + "/trace.csv: nobody reads the FIFO"), std::string::npos) << run.err;
+  EXPECT_NE(run.err.find("cannot write " + out + "/trace.csv: nobody reads the FIFO"),
+            std::string::npos)
+      << run.err;
   EXPECT_TRUE(fs::is_fifo(out + "/trace.csv"));
   EXPECT_TRUE(simtest::hidden_entries(out).empty());
 }

@@ -38,8 +38,8 @@ bool in_time_order(const std::vector<PlotPoint>& points) {
 // largest value is among the points, and there are no more than two a column.
 TEST(PlotPoints, EachColumnKeepsItsSmallestAndLargestValue) {
   std::vector<PlotPoint> curve = over_time(6285, [](double t) { return std::sin(5 * t); });
-  curve[1234].y = 7;    // a spike
-  curve[4321].y = -7;   // a dip
+  curve[1234].y = 7;   // a spike
+  curve[4321].y = -7;  // a dip
   const int columns = 750;
   const std::vector<PlotPoint> points = sim::column_extremes(curve, columns, false);
   EXPECT_LE(points.size(), 2u * columns + 2);
@@ -76,7 +76,9 @@ TEST(PlotPoints, WhatCannotBeDrawnIsLeftOut) {
     std::vector<PlotPoint> expected;
   } cases[] = {
       {"NaN between values", {{0, 1}, {1, NAN}, {2, 3}}, false, {{0, 1}, {2, 3}}},
-      {"zero and negative on a log scale", {{0, 1e-3}, {1, 0}, {2, -1}, {3, 2e-3}}, true,
+      {"zero and negative on a log scale",
+       {{0, 1e-3}, {1, 0}, {2, -1}, {3, 2e-3}},
+       true,
        {{0, 1e-3}, {3, 2e-3}}},
       {"zero on a linear scale", {{0, 1}, {1, 0}, {2, 1}}, false, {{0, 1}, {1, 0}, {2, 1}}},
       {"nothing drawable", {{0, NAN}, {1, 0}}, true, {}},
@@ -129,7 +131,8 @@ TEST(PlotPoints, AStillOrBrokenPathKeepsItsEndsAndBreaks) {
   for (int i = 0; i < 100; ++i) broken.push_back({0.01 * i, 0});
   broken[50] = {NAN, NAN};
   const std::vector<PlotPoint> points = sim::even_along_path(broken, 5);
-  EXPECT_TRUE(std::any_of(points.begin(), points.end(), [](const PlotPoint& p) { return std::isnan(p.x); }));
+  EXPECT_TRUE(std::any_of(points.begin(), points.end(),
+                          [](const PlotPoint& p) { return std::isnan(p.x); }));
   EXPECT_TRUE(has(points, broken[51]));  // the line starts again right after the break
   EXPECT_LE(points.size(), 5u + 2 + 2);
 }

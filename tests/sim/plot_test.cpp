@@ -28,7 +28,8 @@ TEST(Plot, QuotingForGnuplot) {
   const struct {
     const char* text;
     const char* quoted;
-  } cases[] = {{"plot.png", "'plot.png'"}, {"it's", "'it''s'"}, {"", "''"}, {"a\"b$c\\", "'a\"b$c\\'"}};
+  } cases[] = {
+      {"plot.png", "'plot.png'"}, {"it's", "'it''s'"}, {"", "''"}, {"a\"b$c\\", "'a\"b$c\\'"}};
   for (const auto& c : cases) EXPECT_EQ(sim::gnuplot_quote(c.text), c.quoted);
 }
 
@@ -42,7 +43,11 @@ TEST(Plot, DrawsAPngInADirectoryWithAnAwkwardName) {
   std::vector<sim::TraceRow> rows(500);
   for (size_t i = 0; i < rows.size(); ++i) {
     const double t = 0.01 * static_cast<double>(i);
-    rows[i] = {t, {}, {}, {1.2 * std::cos(t) + 0.1 * std::exp(-t), 1.2 * std::sin(t), 0}, {1.2 * std::cos(t), 1.2 * std::sin(t), 0},
+    rows[i] = {t,
+               {},
+               {},
+               {1.2 * std::cos(t) + 0.1 * std::exp(-t), 1.2 * std::sin(t), 0},
+               {1.2 * std::cos(t), 1.2 * std::sin(t), 0},
                i == 3 ? 0.0 : 0.1 * std::exp(-20 * t)};
   }
   ASSERT_EQ(sim::write_plot(dir + "/plot.png", rows), sim::PlotOutcome::kWritten);
@@ -50,7 +55,8 @@ TEST(Plot, DrawsAPngInADirectoryWithAnAwkwardName) {
   ASSERT_GT(png.size(), 1000u);
   EXPECT_EQ(png.substr(0, 8), std::string("\x89PNG\r\n\x1a\n", 8));
   std::vector<std::string> left;
-  for (auto& e : std::filesystem::directory_iterator(dir)) left.push_back(e.path().filename().string());
+  for (auto& e : std::filesystem::directory_iterator(dir))
+    left.push_back(e.path().filename().string());
   EXPECT_EQ(left, std::vector<std::string>{"plot.png"});
   EXPECT_FALSE(simtest::exists(scratch / "pwned"));
   EXPECT_FALSE(simtest::exists("pwned"));
@@ -58,10 +64,12 @@ TEST(Plot, DrawsAPngInADirectoryWithAnAwkwardName) {
 
 // gnuplot exits with success when its write fails: its PNG is checked whole.
 TEST(Plot, OnlyAWholePngPassesTheCheck) {
-  ASSERT_TRUE(simtest::on_path("gnuplot")) << "gnuplot is not installed (scripts/install-deps.sh installs it)";
+  ASSERT_TRUE(simtest::on_path("gnuplot"))
+      << "gnuplot is not installed (scripts/install-deps.sh installs it)";
   simtest::ScratchDir dir;
   std::vector<sim::TraceRow> rows(50);
-  for (size_t i = 0; i < rows.size(); ++i) rows[i] = {0.01 * static_cast<double>(i), {}, {}, {1, 0, 0}, {1, 0.1, 0}, 0.1};
+  for (size_t i = 0; i < rows.size(); ++i)
+    rows[i] = {0.01 * static_cast<double>(i), {}, {}, {1, 0, 0}, {1, 0.1, 0}, 0.1};
   ASSERT_EQ(sim::write_plot(dir / "plot.png", rows), sim::PlotOutcome::kWritten);
   const std::string png = simtest::read_file(dir / "plot.png");
   const size_t idat = png.find("IDAT");
@@ -85,7 +93,8 @@ TEST(Plot, OnlyAWholePngPassesTheCheck) {
   };
   for (const auto& c : cases) {
     std::string why;
-    const bool whole = sim::check_png(reinterpret_cast<const uint8_t*>(c.bytes.data()), c.bytes.size(), &why);
+    const bool whole =
+        sim::check_png(reinterpret_cast<const uint8_t*>(c.bytes.data()), c.bytes.size(), &why);
     EXPECT_EQ(whole, c.why == nullptr) << c.name << ": " << why;
     if (c.why) {
       EXPECT_NE(why.find(c.why), std::string::npos) << c.name << ": " << why;
@@ -95,7 +104,8 @@ TEST(Plot, OnlyAWholePngPassesTheCheck) {
 
 std::vector<std::string> entries(const std::string& dir) {
   std::vector<std::string> names;
-  for (auto& e : std::filesystem::directory_iterator(dir)) names.push_back(e.path().filename().string());
+  for (auto& e : std::filesystem::directory_iterator(dir))
+    names.push_back(e.path().filename().string());
   std::sort(names.begin(), names.end());
   return names;
 }
@@ -104,8 +114,12 @@ std::vector<sim::TraceRow> circle_rows(size_t n) {
   std::vector<sim::TraceRow> rows(n);
   for (size_t i = 0; i < n; ++i) {
     const double t = 1e-3 * static_cast<double>(i);
-    rows[i] = {t, {}, {}, {1.2 * std::cos(t), 1.2 * std::sin(t), std::sin(5 * t)},
-               {1.2 * std::cos(t), 1.2 * std::sin(t), std::sin(5 * t)}, 1e-10 + 0.5 * std::exp(-20 * t)};
+    rows[i] = {t,
+               {},
+               {},
+               {1.2 * std::cos(t), 1.2 * std::sin(t), std::sin(5 * t)},
+               {1.2 * std::cos(t), 1.2 * std::sin(t), std::sin(5 * t)},
+               1e-10 + 0.5 * std::exp(-20 * t)};
   }
   return rows;
 }
@@ -114,7 +128,8 @@ std::vector<sim::TraceRow> circle_rows(size_t n) {
 // before its end (a later file of the run failed) stops gnuplot and leaves
 // neither its PNG's temporary nor the scratch file of its points.
 TEST(Plot, AJobStartedBeforeTheRunDrawsAfterItOrLeavesNothing) {
-  ASSERT_TRUE(simtest::on_path("gnuplot")) << "gnuplot is not installed (scripts/install-deps.sh installs it)";
+  ASSERT_TRUE(simtest::on_path("gnuplot"))
+      << "gnuplot is not installed (scripts/install-deps.sh installs it)";
   simtest::ScratchDir dir;
   const std::vector<sim::TraceRow> rows = circle_rows(6285);
   {
@@ -154,7 +169,8 @@ TEST(Plot, AJobStartedBeforeTheRunDrawsAfterItOrLeavesNothing) {
 TEST(Plot, APlotThatFailsStopsGnuplotBeforeRemovingItsTemporary) {
   simtest::ScratchDir bin, dir;
   const std::string pid_file = bin / "pid";
-  std::ofstream(bin / "gnuplot") << "#!/bin/sh\necho $$ > '" << pid_file << "'\nexec /bin/cat > /dev/null\n";
+  std::ofstream(bin / "gnuplot") << "#!/bin/sh\necho $$ > '" << pid_file
+                                 << "'\nexec /bin/cat > /dev/null\n";
   std::filesystem::permissions(bin / "gnuplot", std::filesystem::perms::owner_all);
   const char* path = std::getenv("PATH");
   const std::string saved_path = path ? path : "";
@@ -185,7 +201,8 @@ TEST(Plot, APlotThatFailsStopsGnuplotBeforeRemovingItsTemporary) {
 
 TEST(Plot, NeedsTwoSamples) {
   simtest::ScratchDir dir;
-  EXPECT_EQ(sim::write_plot(dir / "plot.png", std::vector<sim::TraceRow>(1)), sim::PlotOutcome::kTooFewSamples);
+  EXPECT_EQ(sim::write_plot(dir / "plot.png", std::vector<sim::TraceRow>(1)),
+            sim::PlotOutcome::kTooFewSamples);
   EXPECT_FALSE(simtest::exists(dir / "plot.png"));
 }
 

@@ -4,16 +4,16 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
-#include <functional>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 
+#include "host/standin/test_hooks.h"
 #include "sim/engine/error.h"
-#include "sim/files/mat_file.h"
 #include "sim/engine/model_identity.h"
+#include "sim/files/mat_file.h"
 #include "sim/files/state_file.h"
 #include "tests/sim/sim_support.h"
-#include "host/standin/test_hooks.h"
 
 namespace {
 
@@ -49,16 +49,19 @@ TEST(Resume, ASplitRunEqualsTheRunInOneGoBitForBit) {
   for (const auto& split : splits) {
     const std::string name = std::to_string(split.step);
     const std::string state = dir / ("state-" + name + ".mat");
-    ProgramRun first = simulate({"--stop-time", split.at, "--out", dir / ("a" + name), "--save-state", state});
+    ProgramRun first =
+        simulate({"--stop-time", split.at, "--out", dir / ("a" + name), "--save-state", state});
     ASSERT_EQ(first.exit_code, 0) << first.err;
-    ProgramRun second = simulate({"--resume", state, "--stop-time", stop, "--out", dir / ("b" + name)});
+    ProgramRun second =
+        simulate({"--resume", state, "--stop-time", stop, "--out", dir / ("b" + name)});
     ASSERT_EQ(second.exit_code, 0) << second.err;
 
     const std::vector<std::string> a = csv_rows(dir / ("a" + name));
     const std::vector<std::string> b = csv_rows(dir / ("b" + name));
     ASSERT_EQ(a.size(), split.step + 1) << name;
     ASSERT_EQ(b.size(), all.size() - split.step) << name;
-    for (size_t i = 0; i < a.size(); ++i) ASSERT_EQ(a[i], all[i]) << "split " << name << " row " << i;
+    for (size_t i = 0; i < a.size(); ++i)
+      ASSERT_EQ(a[i], all[i]) << "split " << name << " row " << i;
     // The resumed trace starts again at the split sample.
     for (size_t i = 0; i < b.size(); ++i)
       ASSERT_EQ(b[i], all[split.step + i]) << "split " << name << " row " << split.step + i;
@@ -68,7 +71,8 @@ TEST(Resume, ASplitRunEqualsTheRunInOneGoBitForBit) {
 TEST(Resume, TheStateFileHoldsEveryBlockAndTheIntegrator) {
   simtest::ScratchDir dir;
   const std::string state = dir / "s.mat";
-  ASSERT_EQ(simulate({"--stop-time", "0.05", "--out", dir / "o", "--save-state", state}).exit_code, 0);
+  ASSERT_EQ(simulate({"--stop-time", "0.05", "--out", dir / "o", "--save-state", state}).exit_code,
+            0);
   sim::SavedState saved = sim::load_state(state, sim::query_model_identity(simtest::entry()));
   EXPECT_EQ(saved.solver, sim::Solver::kRk4);
   EXPECT_EQ(saved.step, 1e-3);
@@ -87,7 +91,8 @@ TEST(Resume, TheStateFileHoldsEveryBlockAndTheIntegrator) {
 TEST(Resume, OptionsThatContradictTheStateAreUsageErrors) {
   simtest::ScratchDir dir;
   const std::string state = dir / "s.mat";
-  ASSERT_EQ(simulate({"--stop-time", "0.1", "--out", dir / "o", "--save-state", state}).exit_code, 0);
+  ASSERT_EQ(simulate({"--stop-time", "0.1", "--out", dir / "o", "--save-state", state}).exit_code,
+            0);
   const std::vector<std::vector<std::string>> cases = {
       {"--step", "2e-3"}, {"--solver", "euler"}, {"--gain", "10"}, {"--stop-time", "0.05"}};
   for (const auto& c : cases) {
@@ -114,12 +119,14 @@ TEST(Resume, AStateFileThatCannotBeWrittenIsRefusedBeforeTheRun) {
     std::string path;
     std::string message;
   } cases[] = {
-      {dir / "missing/s.mat", "--save-state: the directory " + (dir / "missing") + " does not exist"},
+      {dir / "missing/s.mat",
+       "--save-state: the directory " + (dir / "missing") + " does not exist"},
       {dir / "a-file/s.mat", "--save-state: " + (dir / "a-file") + " is not a directory"},
       {dir / "a-dir", "--save-state: " + (dir / "a-dir") + " is not a regular file (a directory)"},
   };
   for (const auto& c : cases) {
-    ProgramRun run = simulate({"--stop-time", "0.01", "--out", dir / "out", "--save-state", c.path});
+    ProgramRun run =
+        simulate({"--stop-time", "0.01", "--out", dir / "out", "--save-state", c.path});
     EXPECT_EQ(run.exit_code, 2) << c.path << ": " << run.err;
     EXPECT_NE(run.err.find(c.message), std::string::npos) << run.err;
     EXPECT_FALSE(simtest::exists(dir / "out")) << c.path << ": the run went ahead";
@@ -131,9 +138,10 @@ TEST(Resume, AStateFileThatCannotBeWrittenIsRefusedBeforeTheRun) {
 TEST(Resume, ResumingPastTheDefaultStopTimeAsksForAStopTime) {
   simtest::ScratchDir dir;
   const std::string state = dir / "s.mat";
-  ASSERT_EQ(simulate({"--step", "0.1", "--stop-time", "6.5", "--out", dir / "o", "--save-state", state})
-                .exit_code,
-            0);
+  ASSERT_EQ(
+      simulate({"--step", "0.1", "--stop-time", "6.5", "--out", dir / "o", "--save-state", state})
+          .exit_code,
+      0);
   ProgramRun run = simulate({"--resume", state, "--out", dir / "r"});
   EXPECT_EQ(run.exit_code, 2) << run.err;
   EXPECT_NE(run.err.find("the state file continues from t = 6.5: give a --stop-time after it"),
@@ -157,7 +165,8 @@ std::string bytes_of(double v) { return std::string(reinterpret_cast<const char*
 TEST(Resume, DamagedOrForeignStateFilesAreRefusedAndTouchNothing) {
   simtest::ScratchDir dir;
   const std::string good = dir / "good.mat";
-  ASSERT_EQ(simulate({"--stop-time", "0.1", "--out", dir / "o", "--save-state", good}).exit_code, 0);
+  ASSERT_EQ(simulate({"--stop-time", "0.1", "--out", dir / "o", "--save-state", good}).exit_code,
+            0);
   const std::string bytes = simtest::read_file(good);
 
   // A state saved by another version of the model: the same run, saved as if
@@ -184,28 +193,36 @@ TEST(Resume, DamagedOrForeignStateFilesAreRefusedAndTouchNothing) {
       {"missing", [](const std::string&) {}, "cannot be read: No such file or directory"},
       {"not a MAT file", [](const std::string& p) { std::ofstream(p) << "t,q1\n0,0\n"; },
        "not a readable MAT file"},
-      {"truncated", [&](const std::string& p) { std::ofstream(p, std::ios::binary) << bytes.substr(0, bytes.size() / 2); },
+      {"truncated",
+       [&](const std::string& p) {
+         std::ofstream(p, std::ios::binary) << bytes.substr(0, bytes.size() / 2);
+       },
        "state file"},
-      {"a value changed (the step)", [&](const std::string& p) {
+      {"a value changed (the step)",
+       [&](const std::string& p) {
          std::ofstream(p, std::ios::binary) << bytes;
          patch(p, bytes_of(1e-3), bytes_of(2e-3));
-       }, "digest"},
-      {"another format", [&](const std::string& p) {
+       },
+       "digest"},
+      {"another format",
+       [&](const std::string& p) {
          std::ofstream(p, std::ios::binary) << bytes;
          patch(p, "simulation state 1", "simulation state 9");
-       }, "another format"},
-      {"another model version", [&](const std::string& p) { std::filesystem::copy_file(foreign, p); },
-       "another version"},
-      {"a trace MAT file", [&](const std::string& p) {
-         std::filesystem::copy_file(dir / "o/trace.mat", p);
-       }, "not a Varnholt simulation state"},
+       },
+       "another format"},
+      {"another model version",
+       [&](const std::string& p) { std::filesystem::copy_file(foreign, p); }, "another version"},
+      {"a trace MAT file",
+       [&](const std::string& p) { std::filesystem::copy_file(dir / "o/trace.mat", p); },
+       "not a Varnholt simulation state"},
   };
   for (const Case& c : cases) {
     simtest::ScratchDir case_dir;
     const std::string state = case_dir / "state.mat";
     c.make(state);
     const std::string before = simtest::exists(state) ? simtest::read_file(state) : "";
-    ProgramRun run = simulate({"--resume", state, "--out", case_dir / "out", "--save-state", state});
+    ProgramRun run =
+        simulate({"--resume", state, "--out", case_dir / "out", "--save-state", state});
     EXPECT_EQ(run.exit_code, 1) << c.name << ": " << run.err;
     EXPECT_NE(run.err.find(c.message), std::string::npos) << c.name << ": " << run.err;
     EXPECT_FALSE(simtest::exists(case_dir / "out")) << c.name;

@@ -23,8 +23,8 @@ struct PiecesCase {
   const char* name;
   sim::Solver solver;
   double stop_time;
-  std::vector<double> ends;            // the `until` of each piece before the last
-  std::vector<long> samples_after;     // samples recorded after each of those pieces
+  std::vector<double> ends;         // the `until` of each piece before the last
+  std::vector<long> samples_after;  // samples recorded after each of those pieces
 };
 
 TEST(RunInPieces, EqualsTheRunInOneGo) {
@@ -50,7 +50,8 @@ TEST(RunInPieces, EqualsTheRunInOneGo) {
     sim::Trace trace(simulation.plan().sample_count());
     for (size_t i = 0; i < c.ends.size(); ++i) {
       simulation.run(&trace, c.ends[i]);
-      EXPECT_EQ(static_cast<long>(trace.rows().size()), c.samples_after[i]) << c.name << " piece " << i;
+      EXPECT_EQ(static_cast<long>(trace.rows().size()), c.samples_after[i])
+          << c.name << " piece " << i;
       EXPECT_FALSE(simulation.finished()) << c.name << " piece " << i;
       if (!trace.rows().empty()) {  // the state is that of the last sample
         EXPECT_EQ(simulation.integrator_state().time, trace.rows().back().t) << c.name;
@@ -95,7 +96,8 @@ TEST(LibraryMessage, SplitsOnlyAWholeIdentifier) {
     const char* message;
   };
   const Case cases[] = {
-      {"Coder:toolbox:sqrt_domainError: Domain error.", "Coder:toolbox:sqrt_domainError", "Domain error."},
+      {"Coder:toolbox:sqrt_domainError: Domain error.", "Coder:toolbox:sqrt_domainError",
+       "Domain error."},
       {"a:b: c: d", "a:b", "c: d"},
       // One part is no identifier; nor is a part that is empty or starts with a digit.
       {"Stateflow: something failed", "", "Stateflow: something failed"},

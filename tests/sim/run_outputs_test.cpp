@@ -21,7 +21,9 @@ using simtest::run_program;
 // A long run: some seconds unless stopped.
 const std::vector<std::string> kLongRun = {"simulate", "--stop-time", "500", "--no-plot"};
 
-size_t csv_rows(const std::string& dir) { return simtest::lines_of(simtest::read_file(dir + "/trace.csv")).size() - 1; }
+size_t csv_rows(const std::string& dir) {
+  return simtest::lines_of(simtest::read_file(dir + "/trace.csv")).size() - 1;
+}
 
 // Through bash, so that the pipe and the redirection are the shell's own.
 ProgramRun shell(const std::string& script, const std::vector<std::string>& args) {
@@ -35,7 +37,8 @@ TEST(StandardOutput, AFullDeviceFailsEveryCommandAndAClosedPipeEndsQuietly) {
   {
     std::ofstream in(dir / "inputs.txt");
     for (int i = 0; i < 100000; ++i) in << i * 1e-5 << " 0 0\n";
-    std::ofstream(dir / "commands.txt") << "break c1 entry\nrun\nwhere\nlocals\ncontinue\ncoverage\n";
+    std::ofstream(dir / "commands.txt")
+        << "break c1 entry\nrun\nwhere\nlocals\ncontinue\ncoverage\n";
   }
   const std::vector<std::vector<std::string>> commands = {
       {"--help"},
@@ -56,15 +59,18 @@ TEST(StandardOutput, AFullDeviceFailsEveryCommandAndAClosedPipeEndsQuietly) {
     for (const std::string& a : c) shown += a + " ";
     const ProgramRun full = shell("\"$0\" \"$@\" > /dev/full" + input, c);
     EXPECT_EQ(full.exit_code, 1) << shown << full.err;
-    EXPECT_NE(full.err.find(": cannot write standard output: No space left on device"), std::string::npos)
+    EXPECT_NE(full.err.find(": cannot write standard output: No space left on device"),
+              std::string::npos)
         << shown << full.err;
     // The reader goes after one line, whether or not the answer has all gone
     // out by then; SIGPIPE ends the writer, or the write says EPIPE when the
     // signal is ignored: quietly either way.
-    for (const char* pipe : {"set -o pipefail; \"$0\" \"$@\" | head -1 > /dev/null",
-                             "set -o pipefail; trap '' PIPE; \"$0\" \"$@\" | head -1 > /dev/null"}) {
+    for (const char* pipe :
+         {"set -o pipefail; \"$0\" \"$@\" | head -1 > /dev/null",
+          "set -o pipefail; trap '' PIPE; \"$0\" \"$@\" | head -1 > /dev/null"}) {
       const ProgramRun head = shell(pipe + input, c);
-      EXPECT_TRUE(head.exit_code == 0 || head.exit_code == 141) << shown << pipe << ": " << head.exit_code;
+      EXPECT_TRUE(head.exit_code == 0 || head.exit_code == 141)
+          << shown << pipe << ": " << head.exit_code;
       EXPECT_EQ(head.err, "") << shown << pipe;
     }
   }
@@ -80,10 +86,12 @@ TEST(OneRunAtATime, ASecondRunIntoTheDirectoryIsRefusedOrWaits) {
 
   const ProgramRun refused = run_program({"simulate", "--stop-time", "0.01", "--out", out});
   EXPECT_EQ(refused.exit_code, 1);
-  EXPECT_NE(refused.err.find("another run is writing into " + out), std::string::npos) << refused.err;
+  EXPECT_NE(refused.err.find("another run is writing into " + out), std::string::npos)
+      << refused.err;
   EXPECT_NE(refused.err.find("--wait"), std::string::npos) << refused.err;
 
-  Background waiting({"simulate", "--stop-time", "0.01", "--no-plot", "--wait", "--out", out}, dir / "b.err");
+  Background waiting({"simulate", "--stop-time", "0.01", "--no-plot", "--wait", "--out", out},
+                     dir / "b.err");
   usleep(300000);
   EXPECT_TRUE(waiting.running()) << "the waiting run did not wait";
   a.signal(SIGINT);
@@ -109,8 +117,10 @@ TEST(OneRunAtATime, AKilledRunsTemporariesAreRemovedByTheNextRun) {
   // A temporary whose writer lives is another run's business: kept.
   const std::string alive = out + "/.trace.mat.tmp-" + std::to_string(getpid()) + "-abcdef";
   std::ofstream(alive) << "a live writer's";
-  ASSERT_EQ(run_program({"simulate", "--stop-time", "0.01", "--no-plot", "--out", out}).exit_code, 0);
-  EXPECT_EQ(simtest::hidden_entries(out), std::vector<std::string>{std::filesystem::path(alive).filename().string()});
+  ASSERT_EQ(run_program({"simulate", "--stop-time", "0.01", "--no-plot", "--out", out}).exit_code,
+            0);
+  EXPECT_EQ(simtest::hidden_entries(out),
+            std::vector<std::string>{std::filesystem::path(alive).filename().string()});
 }
 
 // Hang-up, terminate, interrupt and quit all end a run the same way: the
@@ -130,10 +140,12 @@ TEST(StopSignals, EachEndsTheRunCleanly) {
     EXPECT_NE(err.find("interrupted at t = "), std::string::npos) << strsignal(sig) << ": " << err;
     EXPECT_NE(err.find("no state saved"), std::string::npos) << err;
     bool complete = false;
-    const std::vector<std::string> lines = simtest::lines_of(simtest::read_file(out + "/trace.csv"), &complete);
+    const std::vector<std::string> lines =
+        simtest::lines_of(simtest::read_file(out + "/trace.csv"), &complete);
     EXPECT_TRUE(complete && lines.size() > 1) << strsignal(sig);
     EXPECT_NE(err.find("the " + std::to_string(lines.size() - 1) + " samples finished before that"),
-              std::string::npos) << err;
+              std::string::npos)
+        << err;
     EXPECT_TRUE(simtest::hidden_entries(out).empty()) << strsignal(sig);
     EXPECT_FALSE(simtest::exists(dir / "state.mat"));
   }
@@ -143,7 +155,8 @@ TEST(StopSignals, EachEndsTheRunCleanly) {
 // started with the run, is not in it: the run stops as after any interrupt,
 // and its plot of the finished samples is drawn whole with the other files.
 TEST(StopSignals, AnInterruptAtTheTerminalStillGivesThePlot) {
-  ASSERT_TRUE(simtest::on_path("gnuplot")) << "gnuplot is not installed (scripts/install-deps.sh installs it)";
+  ASSERT_TRUE(simtest::on_path("gnuplot"))
+      << "gnuplot is not installed (scripts/install-deps.sh installs it)";
   simtest::ScratchDir dir;
   const std::string out = dir / "out";
   Background run({"simulate", "--stop-time", "500", "--out", out}, dir / "err", true);
@@ -155,7 +168,8 @@ TEST(StopSignals, AnInterruptAtTheTerminalStillGivesThePlot) {
   EXPECT_NE(err.find(out + "/plot.png"), std::string::npos) << err;
   const std::string png = simtest::read_file(out + "/plot.png");
   std::string why;
-  EXPECT_TRUE(sim::check_png(reinterpret_cast<const uint8_t*>(png.data()), png.size(), &why)) << why;
+  EXPECT_TRUE(sim::check_png(reinterpret_cast<const uint8_t*>(png.data()), png.size(), &why))
+      << why;
   EXPECT_TRUE(simtest::hidden_entries(out).empty());
 }
 
@@ -169,7 +183,8 @@ TEST(StopSignals, OneIgnoredWhenTheRunStartsStaysIgnored) {
     // A run of a second or so, long enough to be signalled while it writes.
     std::vector<std::string> args = {"simulate", "--stop-time", "100", "--no-plot"};
     args.insert(args.end(), {"--out", out});
-    struct sigaction ignore {}, previous {};
+    struct sigaction ignore {
+    }, previous{};
     ignore.sa_handler = SIG_IGN;
     sigemptyset(&ignore.sa_mask);
     sigaction(SIGHUP, &ignore, &previous);  // inherited by the run, as from nohup
@@ -193,27 +208,37 @@ TEST(StopSignals, OneIgnoredWhenTheRunStartsStaysIgnored) {
 TEST(RunFiles, OutputsThatWouldClashAreRefusedBeforeTheRun) {
   simtest::ScratchDir dir;
   const std::string out = dir / "out";
-  ASSERT_EQ(run_program({"simulate", "--stop-time", "0.002", "--out", out, "--save-state", dir / "s.mat"}).exit_code, 0);
+  ASSERT_EQ(
+      run_program({"simulate", "--stop-time", "0.002", "--out", out, "--save-state", dir / "s.mat"})
+          .exit_code,
+      0);
   std::filesystem::create_directory_symlink(out, dir / "link");
   std::filesystem::create_symlink(out + "/trace.csv", dir / "points-at-the-trace");
   std::filesystem::create_symlink(dir / "nowhere", dir / "dangling");
   std::ofstream(dir / "a-file") << "x";
   std::filesystem::create_directories(dir / "odd/trace.mat");
-  const std::string csv = simtest::read_file(out + "/trace.csv"), mat = simtest::read_file(out + "/trace.mat");
+  const std::string csv = simtest::read_file(out + "/trace.csv"),
+                    mat = simtest::read_file(out + "/trace.mat");
   const struct {
     std::vector<std::string> args;
     std::string message;
   } cases[] = {
-      {{"--save-state", out + "/trace.mat"}, "--save-state: " + out + "/trace.mat is the run's own output " + out + "/trace.mat"},
+      {{"--save-state", out + "/trace.mat"},
+       "--save-state: " + out + "/trace.mat is the run's own output " + out + "/trace.mat"},
       {{"--save-state", out + "/trace.csv"}, "is the run's own output " + out + "/trace.csv"},
       {{"--save-state", out + "/plot.png"}, "is the run's own output " + out + "/plot.png"},
       {{"--save-state", dir / "link/trace.mat"}, "is the run's own output " + out + "/trace.mat"},
-      {{"--save-state", out + "/../out/trace.csv"}, "is the run's own output " + out + "/trace.csv"},
-      {{"--save-state", dir / "points-at-the-trace"}, "is the run's own output " + out + "/trace.csv"},
+      {{"--save-state", out + "/../out/trace.csv"},
+       "is the run's own output " + out + "/trace.csv"},
+      {{"--save-state", dir / "points-at-the-trace"},
+       "is the run's own output " + out + "/trace.csv"},
       {{"--resume", out + "/trace.mat"}, "--resume: " + out + "/trace.mat is the run's own output"},
       {{"--out", dir / "a-file"}, "--out: " + (dir / "a-file") + " is a file, not a directory"},
-      {{"--out", dir / "dangling"}, "--out: " + (dir / "dangling") + " is a symbolic link to '" + (dir / "nowhere") + "', which does not exist"},
-      {{"--out", dir / "odd"}, "--out: " + (dir / "odd/trace.mat") + " is not a regular file (a directory)"},
+      {{"--out", dir / "dangling"},
+       "--out: " + (dir / "dangling") + " is a symbolic link to '" + (dir / "nowhere") +
+           "', which does not exist"},
+      {{"--out", dir / "odd"},
+       "--out: " + (dir / "odd/trace.mat") + " is not a regular file (a directory)"},
   };
   for (const auto& c : cases) {
     std::vector<std::string> args{"simulate", "--stop-time", "0.01", "--out", out};
@@ -236,13 +261,15 @@ TEST(RunFiles, AStateSavedOffTheStepGridSaysThatResumingWillDiffer) {
     bool off_grid;
   } cases[] = {{"0.0105", true}, {"0.01", false}};
   for (const auto& c : cases) {
-    const ProgramRun run = run_program({"simulate", "--stop-time", c.stop, "--no-plot", "--out", dir / "out",
-                                        "--save-state", dir / "s.mat"});
+    const ProgramRun run = run_program({"simulate", "--stop-time", c.stop, "--no-plot", "--out",
+                                        dir / "out", "--save-state", dir / "s.mat"});
     ASSERT_EQ(run.exit_code, 0) << run.err;
-    EXPECT_EQ(run.out.find("is not on the grid of step 0.001 s: a run resumed from this state starts a "
-                           "grid of its own") != std::string::npos,
-              c.off_grid)
-        << c.stop << "\n" << run.out;
+    EXPECT_EQ(
+        run.out.find("is not on the grid of step 0.001 s: a run resumed from this state starts a "
+                     "grid of its own") != std::string::npos,
+        c.off_grid)
+        << c.stop << "\n"
+        << run.out;
   }
 }
 

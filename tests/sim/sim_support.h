@@ -38,7 +38,8 @@ ProgramRun run_program(const std::vector<std::string>& args, const std::string& 
 
 // The varnholt program under a file-size limit (testsupport::run_argv_limited).
 ProgramRun run_program_limited(const std::vector<std::string>& args, long max_file_bytes,
-                               const std::string& stdout_file = "", const std::string& stdin_file = "");
+                               const std::string& stdout_file = "",
+                               const std::string& stdin_file = "");
 
 // A varnholt process left running: its standard output is dropped, its
 // standard error goes to a file; killed and waited for when the object goes.

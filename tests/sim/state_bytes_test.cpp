@@ -6,12 +6,12 @@
 #include <cstring>
 
 #include "host/runtime/mathutil.h"
+#include "host/standin/test_hooks.h"
 #include "sim/engine/error.h"
-#include "sim/files/mx_bytes.h"
 #include "sim/engine/saved_state.h"
 #include "sim/engine/simulation.h"
+#include "sim/files/mx_bytes.h"
 #include "tests/sim/sim_support.h"
-#include "host/standin/test_hooks.h"
 
 namespace {
 
@@ -78,7 +78,8 @@ TEST(StateBytes, BytesThatAreNoValueAreRefusedWithoutLeaks) {
 
   // Every truncation, and single damaged bytes where the header lies.
   std::vector<std::pair<std::string, std::string>> cases;
-  for (size_t n = 0; n < good.size(); ++n) cases.emplace_back("cut at " + std::to_string(n), good.substr(0, n));
+  for (size_t n = 0; n < good.size(); ++n)
+    cases.emplace_back("cut at " + std::to_string(n), good.substr(0, n));
   auto damaged = [&](size_t at, char byte, const char* what) {
     std::string b = good;
     b[at] = byte;

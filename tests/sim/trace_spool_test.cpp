@@ -22,7 +22,9 @@ std::vector<sim::TraceRow> numbered_rows(size_t n) {
   for (size_t i = 0; i < n; ++i) {
     double v[sim::kTraceColumns];
     for (int c = 0; c < sim::kTraceColumns; ++c) v[c] = static_cast<double>(i) + c / 16.0;
-    rows[i] = {v[0], {v[1], v[2], v[3]}, {v[4], v[5], v[6]}, {v[7], v[8], v[9]}, {v[10], v[11], v[12]}, v[13]};
+    rows[i] = {
+        v[0], {v[1], v[2], v[3]}, {v[4], v[5], v[6]}, {v[7], v[8], v[9]}, {v[10], v[11], v[12]},
+        v[13]};
   }
   if (n > 0) rows[0].error = NAN;  // bits, not values: a NaN goes through as it is
   return rows;
@@ -35,13 +37,16 @@ void write_with_libmatio(const std::string& path, const std::vector<sim::TraceRo
   const struct {
     const char* name;
     int first, width;
-  } signals[] = {{"t", 0, 1}, {"q", 1, 3}, {"qdot", 4, 3}, {"p", 7, 3}, {"p_ref", 10, 3}, {"tracking_error", 13, 1}};
+  } signals[] = {{"t", 0, 1}, {"q", 1, 3},      {"qdot", 4, 3},
+                 {"p", 7, 3}, {"p_ref", 10, 3}, {"tracking_error", 13, 1}};
   const sim::RowColumns columns(rows);
   for (const auto& s : signals) {
     std::vector<double> data(rows.size() * s.width);
-    for (int c = 0; c < s.width; ++c) columns.read(s.first + c, 0, rows.size(), data.data() + c * rows.size());
+    for (int c = 0; c < s.width; ++c)
+      columns.read(s.first + c, 0, rows.size(), data.data() + c * rows.size());
     size_t dims[2] = {rows.size(), static_cast<size_t>(s.width)};
-    matvar_t* v = Mat_VarCreate(s.name, MAT_C_DOUBLE, MAT_T_DOUBLE, 2, dims, rows.empty() ? nullptr : data.data(), 0);
+    matvar_t* v = Mat_VarCreate(s.name, MAT_C_DOUBLE, MAT_T_DOUBLE, 2, dims,
+                                rows.empty() ? nullptr : data.data(), 0);
     ASSERT_EQ(Mat_VarWrite(mat, v, MAT_COMPRESSION_NONE), 0);
     Mat_VarFree(v);
   }
@@ -111,12 +116,15 @@ TEST(TraceMat, ATraceTooLongForTheFormatIsRefused) {
 TEST(NoMat, WritesOnlyTheCsvAndRemovesAnEarlierRunsMatFile) {
   simtest::ScratchDir dir;
   const std::string out = dir / "out";
-  ASSERT_EQ(simtest::run_program({"simulate", "--stop-time", "0.01", "--no-plot", "--out", out}).exit_code, 0);
+  ASSERT_EQ(simtest::run_program({"simulate", "--stop-time", "0.01", "--no-plot", "--out", out})
+                .exit_code,
+            0);
   ASSERT_TRUE(simtest::exists(out + "/trace.mat"));
-  const simtest::ProgramRun run =
-      simtest::run_program({"simulate", "--stop-time", "0.02", "--no-plot", "--no-mat", "--out", out});
+  const simtest::ProgramRun run = simtest::run_program(
+      {"simulate", "--stop-time", "0.02", "--no-plot", "--no-mat", "--out", out});
   EXPECT_EQ(run.exit_code, 0) << run.err;
-  EXPECT_NE(run.out.find("MAT file: none (--no-mat); the older " + out + "/trace.mat was removed"), std::string::npos)
+  EXPECT_NE(run.out.find("MAT file: none (--no-mat); the older " + out + "/trace.mat was removed"),
+            std::string::npos)
       << run.out;
   EXPECT_FALSE(simtest::exists(out + "/trace.mat"));
   EXPECT_EQ(simtest::lines_of(simtest::read_file(out + "/trace.csv")).size(), 22u);

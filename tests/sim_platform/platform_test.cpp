@@ -47,7 +47,8 @@ class PlatformTest : public ::testing::Test {
   }
   std::set<std::string> names() const {
     std::set<std::string> found;
-    for (const auto& entry : fs::directory_iterator(dir_)) found.insert(entry.path().filename().string());
+    for (const auto& entry : fs::directory_iterator(dir_))
+      found.insert(entry.path().filename().string());
     return found;
   }
 
@@ -59,11 +60,13 @@ TEST_F(PlatformTest, ATemporaryRenamedOverAFileReplacesItWholeAndByteForByte) {
   std::string temporary;
   std::FILE* stream = platform::create_temporary(path("trace.csv"), &temporary);
   ASSERT_NE(stream, nullptr) << platform::error_text(errno);
-  const std::string prefix = platform::temporary_prefix("trace.csv") +
-                             std::to_string(platform::process_id()) + "-";
+  const std::string prefix =
+      platform::temporary_prefix("trace.csv") + std::to_string(platform::process_id()) + "-";
   EXPECT_EQ(fs::path(temporary).filename().string().rfind(prefix, 0), 0u) << temporary;
   // Line ends and a ^Z stay as written: no text-mode translation.
-  const std::string bytes = "t,q1\n0,0\r\n\x1a" "1,2\n";
+  const std::string bytes =
+      "t,q1\n0,0\r\n\x1a"
+      "1,2\n";
   ASSERT_EQ(std::fwrite(bytes.data(), 1, bytes.size(), stream), bytes.size());
   ASSERT_EQ(std::fflush(stream), 0);
   EXPECT_TRUE(platform::sync_stream(stream));
@@ -71,8 +74,7 @@ TEST_F(PlatformTest, ATemporaryRenamedOverAFileReplacesItWholeAndByteForByte) {
   EXPECT_TRUE(platform::sync_path(temporary));
   EXPECT_EQ(read("trace.csv"), "the earlier run\n");  // untouched until the rename
 
-  ASSERT_TRUE(platform::replace_file(temporary, path("trace.csv")))
-      << platform::error_text(errno);
+  ASSERT_TRUE(platform::replace_file(temporary, path("trace.csv"))) << platform::error_text(errno);
   EXPECT_EQ(read("trace.csv"), bytes);
   EXPECT_EQ(names(), std::set<std::string>{"trace.csv"});
 }
@@ -106,9 +108,9 @@ TEST_F(PlatformTest, OnlyTheTemporariesOfAGoneWriterAreRemoved) {
   const std::string mine = std::to_string(platform::process_id());
   const std::string gone = std::to_string(kGoneWriter);
   const std::set<std::string> kept = {
-      csv + mine + "-a1b2c3",                                 // this process's own
-      csv + gone + "-a1b2c",                                  // not six characters
-      csv + "x" + gone + "-a1b2c3",                           // no process id
+      csv + mine + "-a1b2c3",                                      // this process's own
+      csv + gone + "-a1b2c",                                       // not six characters
+      csv + "x" + gone + "-a1b2c3",                                // no process id
       platform::temporary_prefix("other.txt") + gone + "-a1b2c3",  // not asked for
       "trace.csv"};
   for (const std::string& name : kept) write(name, "kept");

@@ -19,8 +19,8 @@ namespace test_support {
 template <typename Fn>
 Fn host_library_symbol(const char* symbol) {
 #ifdef _WIN32
-  void* fn = reinterpret_cast<void*>(
-      GetProcAddress(GetModuleHandleA(VARNHOLT_HOST_LIBRARY_NAME), symbol));
+  void* fn =
+      reinterpret_cast<void*>(GetProcAddress(GetModuleHandleA(VARNHOLT_HOST_LIBRARY_NAME), symbol));
 #else
   void* fn = dlsym(RTLD_NEXT, symbol);
 #endif

@@ -31,8 +31,10 @@ ProgramRun run_argv(const std::vector<std::string>& argv_in, const std::string& 
   posix_spawn_file_actions_t actions;
   posix_spawn_file_actions_init(&actions);
   posix_spawn_file_actions_addopen(&actions, STDIN_FILENO, "/dev/null", O_RDONLY, 0);
-  posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, out_path.c_str(), O_WRONLY | O_CREAT, 0600);
-  posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, err_path.c_str(), O_WRONLY | O_CREAT, 0600);
+  posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, out_path.c_str(), O_WRONLY | O_CREAT,
+                                   0600);
+  posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, err_path.c_str(), O_WRONLY | O_CREAT,
+                                   0600);
   if (!cwd.empty()) posix_spawn_file_actions_addchdir_np(&actions, cwd.c_str());
   pid_t pid;
   ProgramRun run;
@@ -62,7 +64,9 @@ ProgramRun run_argv_limited(const std::vector<std::string>& argv_in, long max_fi
   if (pid < 0) std::abort();
   if (pid == 0) {
     const int in = ::open(stdin_file.empty() ? "/dev/null" : stdin_file.c_str(), O_RDONLY);
-    const int to = stdout_file.empty() ? out[1] : ::open(stdout_file.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+    const int to = stdout_file.empty()
+                       ? out[1]
+                       : ::open(stdout_file.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
     if (in < 0 || to < 0) ::_exit(126);
     ::dup2(in, STDIN_FILENO);
     ::dup2(to, STDOUT_FILENO);

@@ -21,7 +21,8 @@ ProgramRun run_argv(const std::vector<std::string>& argv, const std::string& cwd
 // is given (the limit then applies to it). Standard input comes from
 // `stdin_file`, or is empty.
 ProgramRun run_argv_limited(const std::vector<std::string>& argv, long max_file_bytes,
-                            const std::string& stdout_file = "", const std::string& stdin_file = "");
+                            const std::string& stdout_file = "",
+                            const std::string& stdin_file = "");
 
 // A fresh empty directory, removed when the object goes.
 class ScratchDir {

@@ -15,7 +15,8 @@ template <typename Body>
 std::string run_trapped_body(Body body) {
   SfrtTrap trap;
   sfrt_clear_error_text();
-  const int raised = sfrt_protected_call(&trap, +[](Body* b) { (*b)(); }, &body);
+  const int raised = sfrt_protected_call(
+      &trap, +[](Body* b) { (*b)(); }, &body);
   return raised ? std::string(sfrt_error_text()) : std::string(kReturned);
 }
 

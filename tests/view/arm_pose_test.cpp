@@ -47,9 +47,17 @@ const double kSingularElbow = -std::atan(2.5);
 // run's start, the singular elbow, angles of many turns, the huge arguments
 // whose sin and cos take the long reduction, and NaN.
 const std::vector<Vec3> kPoses = {
-    {0, 0, 0},          {-0.0, -0.0, -0.0},     {0.3, -1.2, 2.0},     {M_PI, M_PI / 2, -M_PI},
-    {1, 0.5, kSingularElbow}, {-2.5, 3.1, 0.7}, {100, -250.5, 1e3}, {1e22, -1e300, 3e15},
-    {5e-324, 1e-300, -1e-17}, {NAN, 0, 0},      {0, 0, NAN},
+    {0, 0, 0},
+    {-0.0, -0.0, -0.0},
+    {0.3, -1.2, 2.0},
+    {M_PI, M_PI / 2, -M_PI},
+    {1, 0.5, kSingularElbow},
+    {-2.5, 3.1, 0.7},
+    {100, -250.5, 1e3},
+    {1e22, -1e300, 3e15},
+    {5e-324, 1e-300, -1e-17},
+    {NAN, 0, 0},
+    {0, 0, NAN},
 };
 
 TEST(ArmPose, TheEndPointIsChartOnesOutputToTheBit) {
@@ -67,7 +75,8 @@ TEST(ArmPose, TheEndPointIsChartOnesOutputToTheBit) {
 }
 
 TEST(ArmPose, TheJointsLieTheLinkLengthsApart) {
-  for (const Vec3& q : std::vector<Vec3>{{0, 0, 0}, {0.3, -1.2, 2.0}, {-2.5, 3.1, 0.7}, {4, 1, -2}}) {
+  for (const Vec3& q :
+       std::vector<Vec3>{{0, 0, 0}, {0.3, -1.2, 2.0}, {-2.5, 3.1, 0.7}, {4, 1, -2}}) {
     const view::ArmPose pose = view::arm_pose(q);
     const Vec3 upper = minus(pose.elbow, pose.shoulder);
     const Vec3 offset = minus(pose.wrist, pose.elbow);
@@ -107,8 +116,8 @@ TEST(ArmPose, TheDeterminantIsThatOfTheEndPointsDerivative) {
         << "q = (" << q[0] << ", " << q[1] << ", " << q[2] << ")";
   // Singular: the elbow at its limit, whatever the other joints do; and the
   // wrist centre over the shoulder's axis (c2 + 0.2·c23 − 0.5·s23 = 0, here with q3 = 0).
-  for (const Vec3& q : std::vector<Vec3>{{0, 0, kSingularElbow}, {2, -1, kSingularElbow},
-                                         {0.4, std::atan(2.4), 0}})
+  for (const Vec3& q :
+       std::vector<Vec3>{{0, 0, kSingularElbow}, {2, -1, kSingularElbow}, {0.4, std::atan(2.4), 0}})
     EXPECT_LT(view::jacobian_determinant_magnitude(q), 1e-15)
         << "q = (" << q[0] << ", " << q[1] << ", " << q[2] << ")";
   EXPECT_TRUE(std::isnan(view::jacobian_determinant_magnitude({NAN, 0, 0})));

@@ -27,8 +27,8 @@ uint64_t bits(double v) {
 }
 
 std::vector<double> values_of(const sim::TraceRow& r) {
-  return {r.t,      r.q[0],     r.q[1],     r.q[2],     r.qdot[0], r.qdot[1], r.qdot[2],
-          r.p[0],   r.p[1],     r.p[2],     r.p_ref[0], r.p_ref[1], r.p_ref[2], r.error};
+  return {r.t,    r.q[0], r.q[1], r.q[2],     r.qdot[0],  r.qdot[1],  r.qdot[2],
+          r.p[0], r.p[1], r.p[2], r.p_ref[0], r.p_ref[1], r.p_ref[2], r.error};
 }
 
 std::vector<sim::TraceRow> read_all(const std::string& path) {
@@ -43,13 +43,15 @@ void write_text(const std::string& path, const std::string& text) {
 
 TEST(TraceCsv, EveryDoubleTheWriterWritesReadsBackToItsBits) {
   ScratchDir dir;
-  const double specials[] = {0.0, -0.0, 1.0 / 3, -2.5e-310, 5e-324, 1.7976931348623157e308,
-                             INFINITY, -INFINITY, NAN, -NAN, 0.1, 6.283185307179586};
+  const double specials[] = {
+      0.0,      -0.0,      1.0 / 3, -2.5e-310, 5e-324, 1.7976931348623157e308,
+      INFINITY, -INFINITY, NAN,     -NAN,      0.1,    6.283185307179586};
   std::vector<sim::TraceRow> rows;
   for (size_t k = 0; k < std::size(specials); ++k) {
     sim::TraceRow r{};
     r.t = static_cast<double>(k);
-    r.q = {specials[k], specials[(k + 1) % std::size(specials)], specials[(k + 2) % std::size(specials)]};
+    r.q = {specials[k], specials[(k + 1) % std::size(specials)],
+           specials[(k + 2) % std::size(specials)]};
     r.qdot = r.q;
     r.p = {specials[k], -specials[k], 1};
     r.p_ref = r.p;
@@ -67,8 +69,7 @@ TEST(TraceCsv, EveryDoubleTheWriterWritesReadsBackToItsBits) {
       // NaN's payload is not printed: a NaN reads back as a NaN of its sign.
       if (std::isnan(a[i]))
         EXPECT_TRUE(std::isnan(b[i]) && std::signbit(a[i]) == std::signbit(b[i])) << k << "," << i;
-      else
-        EXPECT_EQ(bits(a[i]), bits(b[i])) << "row " << k << " field " << i;
+      else EXPECT_EQ(bits(a[i]), bits(b[i])) << "row " << k << " field " << i;
     }
   }
 }
@@ -83,11 +84,13 @@ TEST(TraceCsv, AFileThatIsNoTraceIsRefusedAtItsLine) {
       {"", "empty: not a trace"},
       {"t,q1\n" + good, ":1: not a trace: its header is not"},
       {header + "0,0,0\n", ":2: expected 14 fields, found 3"},
-      {header + good + good.substr(0, good.size() - 1) + ",7\n", ":3: expected 14 fields, found more"},
+      {header + good + good.substr(0, good.size() - 1) + ",7\n",
+       ":3: expected 14 fields, found more"},
       {header + "0,0,0,0,0,x,0,1.2,0.3,-0.5,1.2,0,0,0.58\n", ":2: field 6 \"x\" is not a number"},
       {header + "0,0,0,0,0, 1,0,1.2,0.3,-0.5,1.2,0,0,0.58\n", ":2: field 6 \" 1\" is not a number"},
       {header + "0,0,0,0,0,,0,1.2,0.3,-0.5,1.2,0,0,0.58\n", ":2: field 6 \"\" is not a number"},
-      {header + "0,0,0,0,0,1e999,0,1.2,0.3,-0.5,1.2,0,0,0.58\n", ":2: field 6 \"1e999\" is out of range"},
+      {header + "0,0,0,0,0,1e999,0,1.2,0.3,-0.5,1.2,0,0,0.58\n",
+       ":2: field 6 \"1e999\" is out of range"},
       {header + good + "\n", ":3: the line is empty"},
       {header + std::string("0,0\0,0", 6) + ",0,0,0,0,1.2,0.3,-0.5,1.2,0,0,0.58\n", ":2: field 2"},
       {header + std::string(5000, '1') + "\n", ":2: the line is longer than 4096 bytes"},
@@ -107,7 +110,8 @@ TEST(TraceCsv, AFileThatIsNoTraceIsRefusedAtItsLine) {
 
 TEST(TraceCsv, LineEndsOfOtherSystemsAndALastLineWithoutItsEndAreRead) {
   ScratchDir dir;
-  write_text(dir / "crlf.csv", std::string(sim::kTraceCsvHeader) + "\r\n0,1,2,3,4,5,6,7,8,9,10,11,12,13\r\n"
+  write_text(dir / "crlf.csv", std::string(sim::kTraceCsvHeader) +
+                                   "\r\n0,1,2,3,4,5,6,7,8,9,10,11,12,13\r\n"
                                    "1,1,2,3,4,5,6,7,8,9,10,11,12,14");
   const std::vector<sim::TraceRow> rows = read_all(dir / "crlf.csv");
   ASSERT_EQ(rows.size(), 2u);

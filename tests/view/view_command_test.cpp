@@ -32,14 +32,16 @@ void write_text(const std::string& path, const std::string& text) {
 // Everything in `dir`, temporaries included.
 std::vector<std::string> entries(const std::string& dir) {
   std::vector<std::string> names;
-  for (const auto& e : std::filesystem::directory_iterator(dir)) names.push_back(e.path().filename().string());
+  for (const auto& e : std::filesystem::directory_iterator(dir))
+    names.push_back(e.path().filename().string());
   std::sort(names.begin(), names.end());
   return names;
 }
 
 TEST(ViewCommand, TheRunsPageIsThePageOfItsTrace) {
   ScratchDir dir;
-  const ProgramRun run = varnholt({"simulate", "--stop-time", "0.5", "--no-plot", "--out", dir / "run"});
+  const ProgramRun run =
+      varnholt({"simulate", "--stop-time", "0.5", "--no-plot", "--out", dir / "run"});
   ASSERT_EQ(run.exit_code, 0) << run.err;
   EXPECT_NE(run.out.find("view: " + dir / "run/view.html"), std::string::npos) << run.out;
   const std::string page = read_file(dir / "run/view.html");
@@ -47,28 +49,33 @@ TEST(ViewCommand, TheRunsPageIsThePageOfItsTrace) {
   EXPECT_EQ(page.rfind("<!DOCTYPE html>", 0), 0u);
   EXPECT_NE(page.find("\"solver\":\"rk4\",\"gain\":20"), std::string::npos);
 
-  const ProgramRun same = varnholt({"view", dir / "run/trace.csv", "--solver", "rk4", "--gain=20",
-                                    "--out", dir / "same.html"});
+  const ProgramRun same = varnholt(
+      {"view", dir / "run/trace.csv", "--solver", "rk4", "--gain=20", "--out", dir / "same.html"});
   ASSERT_EQ(same.exit_code, 0) << same.err;
   EXPECT_EQ(same.out, "view: " + dir / "same.html" + " (501 samples, 501 frames)\n");
-  EXPECT_TRUE(read_file(dir / "same.html") == page) << "the page of the trace differs from the run's";
+  EXPECT_TRUE(read_file(dir / "same.html") == page)
+      << "the page of the trace differs from the run's";
 
   // Without --out the page goes beside the trace; without the settings the
   // header says the trace does not record them.
   const ProgramRun beside = varnholt({"view", dir / "run/trace.csv"});
   ASSERT_EQ(beside.exit_code, 0) << beside.err;
-  EXPECT_NE(read_file(dir / "run/trace.html").find("\"solver\":null,\"gain\":null"), std::string::npos);
+  EXPECT_NE(read_file(dir / "run/trace.html").find("\"solver\":null,\"gain\":null"),
+            std::string::npos);
 }
 
 TEST(ViewCommand, NoViewRemovesTheOlderRunsPage) {
   ScratchDir dir;
   std::filesystem::create_directory(dir / "run");
   write_text(dir / "run/view.html", "an earlier run's page");
-  const ProgramRun run = varnholt({"simulate", "--stop-time", "0.1", "--no-plot", "--no-view", "--out", dir / "run"});
+  const ProgramRun run =
+      varnholt({"simulate", "--stop-time", "0.1", "--no-plot", "--no-view", "--out", dir / "run"});
   ASSERT_EQ(run.exit_code, 0) << run.err;
   EXPECT_FALSE(exists(dir / "run/view.html"));
-  EXPECT_NE(run.out.find("view: no view (--no-view); the older " + dir / "run/view.html" + " was removed"),
-            std::string::npos) << run.out;
+  EXPECT_NE(run.out.find("view: no view (--no-view); the older " + dir / "run/view.html" +
+                         " was removed"),
+            std::string::npos)
+      << run.out;
 }
 
 TEST(ViewCommand, WhatIsRefusedLeavesThePageAsItWas) {
@@ -77,7 +84,10 @@ TEST(ViewCommand, WhatIsRefusedLeavesThePageAsItWas) {
   write_text(dir / "trace.csv", header + "0,0,0,0,0,0,0,1.2,0.3,-0.5,1.2,0,0,0.58\n");
   write_text(dir / "short.csv", header + "0,0,0,0,0,0,0,1.2,0.3,-0.5,1.2,0,0,0.58\n1,2,3\n");
   write_text(dir / "header.csv", header);
-  write_text(dir / "again.csv", header + "0,0,0,0,0,0,0,1.2,0.3,-0.5,1.2,0,0,0.58\n0,0,0,0,0,0,0,1.2,0.3,-0.5,1.2,0,0,0.58\n");
+  write_text(
+      dir / "again.csv",
+      header +
+          "0,0,0,0,0,0,0,1.2,0.3,-0.5,1.2,0,0,0.58\n0,0,0,0,0,0,0,1.2,0.3,-0.5,1.2,0,0,0.58\n");
   write_text(dir / "page.html", "the page before");
   const struct {
     std::vector<std::string> args;
@@ -92,9 +102,14 @@ TEST(ViewCommand, WhatIsRefusedLeavesThePageAsItWas) {
       {{dir / "trace.csv", "--out"}, 2, "--out needs a value"},
       {{dir / "trace.csv", "--out", dir / "trace.csv"}, 2, "is the trace itself"},
       {{dir / "trace.csv", "--out", dir / "no/page.html"}, 2, "does not exist"},
-      {{dir / "short.csv", "--out", dir / "page.html"}, 1, "short.csv:3: expected 14 fields, found 3"},
-      {{dir / "header.csv", "--out", dir / "page.html"}, 1, "header.csv: the trace holds no sample"},
-      {{dir / "again.csv", "--out", dir / "page.html"}, 1,
+      {{dir / "short.csv", "--out", dir / "page.html"},
+       1,
+       "short.csv:3: expected 14 fields, found 3"},
+      {{dir / "header.csv", "--out", dir / "page.html"},
+       1,
+       "header.csv: the trace holds no sample"},
+      {{dir / "again.csv", "--out", dir / "page.html"},
+       1,
        "again.csv:3: the sample time 0 is not after the one before it, 0"},
       {{dir / "missing.csv", "--out", dir / "page.html"}, 1, "cannot read " + dir / "missing.csv"},
   };

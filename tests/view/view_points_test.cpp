@@ -83,10 +83,10 @@ TEST(ViewPoints, NoSpikeAndNoDipIsLost) {
   auto t_of = [](long k) { return static_cast<double>(k) * 1e-3; };
   for (long k = 0; k < 20000; ++k) {
     sim::TraceRow r = row_at(t_of(k));
-    if (k == 12345) r.error = 7.0;                   // one sample's error spike
-    if (k == 4321) r.q[2] = singular_elbow;          // one sample at the singular elbow
-    if (k == 999) r.qdot[1] = -40;                   // one sample's rate dip
-    if (k == 777) r.error = 0;                       // nothing a log scale can draw
+    if (k == 12345) r.error = 7.0;           // one sample's error spike
+    if (k == 4321) r.q[2] = singular_elbow;  // one sample at the singular elbow
+    if (k == 999) r.qdot[1] = -40;           // one sample's rate dip
+    if (k == 777) r.error = 0;               // nothing a log scale can draw
     points.add(r);
   }
   auto has = [](const view::ChartPoints& p, size_t curve, double t, double v) {

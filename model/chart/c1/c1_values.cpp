@@ -24,16 +24,17 @@ constexpr ChartMarshallers kMarshallers = {
     {shape_from_mx<ValueShape::kScalar>, nullptr, nullptr, nullptr},
 };
 
-constexpr const char* kScriptNames[] = {
-    "q1", "q2", "q3",  "a2",  "a3",     "L3",      "L4", "s1", "c1", "s2",
-    "c2", "s23", "c23", "nargin", "nargout", "u", "x",  "y",  "z"};
+constexpr const char* kScriptNames[] = {"q1",      "q2", "q3", "a2", "a3",  "L3",  "L4",
+                                        "s1",      "c1", "s2", "c2", "s23", "c23", "nargin",
+                                        "nargout", "u",  "x",  "y",  "z"};
 
 constexpr ValueShape kS = ValueShape::kScalar;
 constexpr ScriptVariable kScriptVariables[] = {
-    {0, kS, true},   {1, kS, true},   {2, kS, true},   {3, kS, false},  {4, kS, false},
-    {5, kS, false},  {6, kS, false},  {7, kS, true},   {8, kS, true},   {9, kS, true},
-    {10, kS, true},  {11, kS, true},  {12, kS, true},  {13, kS, true},  {14, kS, true},
-    {15, ValueShape::kVector3, false}, {16, kS, true}, {17, kS, true},  {18, kS, true},
+    {0, kS, true},  {1, kS, true},  {2, kS, true},  {3, kS, false},
+    {4, kS, false}, {5, kS, false}, {6, kS, false}, {7, kS, true},
+    {8, kS, true},  {9, kS, true},  {10, kS, true}, {11, kS, true},
+    {12, kS, true}, {13, kS, true}, {14, kS, true}, {15, ValueShape::kVector3, false},
+    {16, kS, true}, {17, kS, true}, {18, kS, true},
 };
 
 // The body lists the addresses of its script variables in this order.

@@ -25,19 +25,42 @@ constexpr ChartMarshallers kMarshallers = {
 };
 
 constexpr const char* kScriptNames[] = {
-    "q1",  "q2",  "q3",  "dx1", "dx2", "dx3", "de",  "a2",  "a3",     "L3",
-    "L4",  "s1",  "c1",  "s2",  "c2",  "s23", "c23", "J11", "J21",    "J12",
-    "J22", "J32", "J13", "J23", "J33", "J",   "nargin", "nargout", "u", "y"};
+    "q1",  "q2",  "q3",  "dx1", "dx2", "dx3", "de",     "a2",      "a3",  "L3",
+    "L4",  "s1",  "c1",  "s2",  "c2",  "s23", "c23",    "J11",     "J21", "J12",
+    "J22", "J32", "J13", "J23", "J33", "J",   "nargin", "nargout", "u",   "y"};
 
 constexpr ValueShape kS = ValueShape::kScalar;
 constexpr ScriptVariable kScriptVariables[] = {
-    {0, kS, true},   {1, kS, true},   {2, kS, true},   {3, kS, true},   {4, kS, true},
-    {5, kS, true},   {6, ValueShape::kVector3, true},  {7, kS, false},  {8, kS, false},
-    {9, kS, false},  {10, kS, false}, {11, kS, true},  {12, kS, true},  {13, kS, true},
-    {14, kS, true},  {15, kS, true},  {16, kS, true},  {17, kS, true},  {18, kS, true},
-    {19, kS, true},  {20, kS, true},  {21, kS, true},  {22, kS, true},  {23, kS, true},
-    {24, kS, true},  {25, ValueShape::kMatrix3x3, true}, {26, kS, true}, {27, kS, true},
-    {28, ValueShape::kVector6, false}, {29, ValueShape::kVector3, true},
+    {0, kS, true},
+    {1, kS, true},
+    {2, kS, true},
+    {3, kS, true},
+    {4, kS, true},
+    {5, kS, true},
+    {6, ValueShape::kVector3, true},
+    {7, kS, false},
+    {8, kS, false},
+    {9, kS, false},
+    {10, kS, false},
+    {11, kS, true},
+    {12, kS, true},
+    {13, kS, true},
+    {14, kS, true},
+    {15, kS, true},
+    {16, kS, true},
+    {17, kS, true},
+    {18, kS, true},
+    {19, kS, true},
+    {20, kS, true},
+    {21, kS, true},
+    {22, kS, true},
+    {23, kS, true},
+    {24, kS, true},
+    {25, ValueShape::kMatrix3x3, true},
+    {26, kS, true},
+    {27, kS, true},
+    {28, ValueShape::kVector6, false},
+    {29, ValueShape::kVector3, true},
 };
 
 // The body lists the addresses of its script variables in this order.

@@ -24,8 +24,7 @@ constexpr ChartMarshallers kMarshallers = {
     {shape_from_mx<ValueShape::kScalar>, nullptr, nullptr, nullptr},
 };
 
-constexpr const char* kScriptNames[] = {"r", "nargin", "nargout", "t",
-                                                                   "x", "y",      "z"};
+constexpr const char* kScriptNames[] = {"r", "nargin", "nargout", "t", "x", "y", "z"};
 
 constexpr ValueShape kS = ValueShape::kScalar;
 constexpr ScriptVariable kScriptVariables[] = {

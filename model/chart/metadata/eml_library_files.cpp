@@ -37,8 +37,8 @@ const ResolvedFile svd_m = {EML "matfun/svd.m", 1286851230u, 0, 0, 0};
 
 const ResolvedFile eml_index_class_m = {EML "eml/eml_index_class.m", 1323202978u, 0, 0, 0};
 const ResolvedFile eml_scalar_eg_m = {EML "eml/eml_scalar_eg.m", 1286851196u, 0, 0, 0};
-const ResolvedFile eml_int_forloop_overflow_check_m = {
-    EML "eml/eml_int_forloop_overflow_check.m", 1311287712u, 0, 0, 0};
+const ResolvedFile eml_int_forloop_overflow_check_m = {EML "eml/eml_int_forloop_overflow_check.m",
+                                                       1311287712u, 0, 0, 0};
 const ResolvedFile eml_error_m = {EML "eml/eml_error.m", 1305345600u, 0, 0, 0};
 const ResolvedFile eml_index_plus_m = {EML "eml/eml_index_plus.m", 1286851168u, 0, 0, 0};
 const ResolvedFile eml_index_minus_m = {EML "eml/eml_index_minus.m", 1286851166u, 0, 0, 0};
@@ -56,8 +56,8 @@ const ResolvedFile eml_const_nonsingleton_dim_m = {EML "eml/eml_const_nonsinglet
                                                    1286851184u, 0, 0, 0};
 
 const ResolvedFile indexIntRelop_m = {
-    "[IXE]$matlabroot$/toolbox/shared/coder/coder/+coder/+internal/indexIntRelop.m",
-    1326760722u, 0, 0, 0};
+    "[IXE]$matlabroot$/toolbox/shared/coder/coder/+coder/+internal/indexIntRelop.m", 1326760722u, 0,
+    0, 0};
 
 const ResolvedFile eml_blas_inline_m = {EML "eml/blas/eml_blas_inline.m", 1299109166u, 0, 0, 0};
 const ResolvedFile eml_xnrm2_m = {EML "eml/blas/eml_xnrm2.m", 1299109176u, 0, 0, 0};
@@ -70,30 +70,30 @@ const ResolvedFile eml_xrot_m = {EML "eml/blas/eml_xrot.m", 1299109178u, 0, 0, 0
 const ResolvedFile eml_xswap_m = {EML "eml/blas/eml_xswap.m", 1299109182u, 0, 0, 0};
 const ResolvedFile eml_xgemm_m = {EML "eml/blas/eml_xgemm.m", 1299109172u, 0, 0, 0};
 
-const ResolvedFile eml_refblas_xnrm2_m = {EML "eml/blas/refblas/eml_refblas_xnrm2.m",
-                                          1299109192u, 0, 0, 0};
-const ResolvedFile eml_refblas_xscal_m = {EML "eml/blas/refblas/eml_refblas_xscal.m",
-                                          1299109196u, 0, 0, 0};
-const ResolvedFile eml_refblas_xdot_m = {EML "eml/blas/refblas/eml_refblas_xdot.m", 1299109184u,
-                                         0, 0, 0};
-const ResolvedFile eml_refblas_xdotx_m = {EML "eml/blas/refblas/eml_refblas_xdotx.m",
-                                          1299109186u, 0, 0, 0};
-const ResolvedFile eml_refblas_xaxpy_m = {EML "eml/blas/refblas/eml_refblas_xaxpy.m",
-                                          1299109190u, 0, 0, 0};
-const ResolvedFile eml_refblas_xrotg_m = {EML "eml/blas/refblas/eml_refblas_xrotg.m",
-                                          1299109198u, 0, 0, 0};
-const ResolvedFile eml_refblas_xrot_m = {EML "eml/blas/refblas/eml_refblas_xrot.m", 1299109194u,
-                                         0, 0, 0};
-const ResolvedFile eml_refblas_xswap_m = {EML "eml/blas/refblas/eml_refblas_xswap.m",
-                                          1299109200u, 0, 0, 0};
-const ResolvedFile eml_refblas_xgemm_m = {EML "eml/blas/refblas/eml_refblas_xgemm.m",
-                                          1299109188u, 0, 0, 0};
+const ResolvedFile eml_refblas_xnrm2_m = {EML "eml/blas/refblas/eml_refblas_xnrm2.m", 1299109192u,
+                                          0, 0, 0};
+const ResolvedFile eml_refblas_xscal_m = {EML "eml/blas/refblas/eml_refblas_xscal.m", 1299109196u,
+                                          0, 0, 0};
+const ResolvedFile eml_refblas_xdot_m = {EML "eml/blas/refblas/eml_refblas_xdot.m", 1299109184u, 0,
+                                         0, 0};
+const ResolvedFile eml_refblas_xdotx_m = {EML "eml/blas/refblas/eml_refblas_xdotx.m", 1299109186u,
+                                          0, 0, 0};
+const ResolvedFile eml_refblas_xaxpy_m = {EML "eml/blas/refblas/eml_refblas_xaxpy.m", 1299109190u,
+                                          0, 0, 0};
+const ResolvedFile eml_refblas_xrotg_m = {EML "eml/blas/refblas/eml_refblas_xrotg.m", 1299109198u,
+                                          0, 0, 0};
+const ResolvedFile eml_refblas_xrot_m = {EML "eml/blas/refblas/eml_refblas_xrot.m", 1299109194u, 0,
+                                         0, 0};
+const ResolvedFile eml_refblas_xswap_m = {EML "eml/blas/refblas/eml_refblas_xswap.m", 1299109200u,
+                                          0, 0, 0};
+const ResolvedFile eml_refblas_xgemm_m = {EML "eml/blas/refblas/eml_refblas_xgemm.m", 1299109188u,
+                                          0, 0, 0};
 
 const ResolvedFile eml_xgesvd_m = {EML "eml/lapack/eml_xgesvd.m", 1286851262u, 0, 0, 0};
 const ResolvedFile eml_lapack_xgesvd_m = {EML "eml/lapack/internal/eml_lapack_xgesvd.m",
                                           1286851256u, 0, 0, 0};
-const ResolvedFile eml_matlab_zsvdc_m = {EML "eml/lapack/matlab/eml_matlab_zsvdc.m", 1295284866u,
-                                         0, 0, 0};
+const ResolvedFile eml_matlab_zsvdc_m = {EML "eml/lapack/matlab/eml_matlab_zsvdc.m", 1295284866u, 0,
+                                         0, 0};
 
 #undef EML
 

@@ -4,8 +4,8 @@
 #include <cstdio>
 #include <cstring>
 
-#include "model/chart/metadata/resolved_functions.h"
 #include "host/runtime/sfrt.h"
+#include "model/chart/metadata/resolved_functions.h"
 
 namespace {
 

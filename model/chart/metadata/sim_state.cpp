@@ -10,8 +10,8 @@
 #include <cstdint>
 #include <cstdio>
 
-#include "model/chart/metadata/chart_metadata_values.h"
 #include "host/runtime/sfrt.h"
+#include "model/chart/metadata/chart_metadata_values.h"
 #include "model/shared/chart_instance.h"
 
 namespace {
