@@ -1,6 +1,7 @@
 // The loader's copies of the instance library: made with dlmopen (glibc), kept
 // for the life of the process, shared past the limit.
 #include "fmu/instance_copies.h"
+#include "fmu/instance_copies_platform.h"
 
 #include <dlfcn.h>
 
@@ -27,17 +28,6 @@ constexpr const char* kNoNamespaces =
 constexpr Isolation kDefaultIsolation = Isolation::kNamespace;
 constexpr const char* kNoNamespaces = "";
 #endif
-
-struct Copies {
-  std::mutex lock;
-  std::vector<std::unique_ptr<InstanceCopy>> all;  // never shrinks: none can be unloaded
-  std::string no_more_own = kNoNamespaces;         // why none more can be made, once known
-};
-
-Copies& copies() {
-  static Copies c;
-  return c;
-}
 
 std::string loader_error(const char* what) {
   const char* why = dlerror();
@@ -68,56 +58,9 @@ std::unique_ptr<InstanceCopy> resolved(void* library, long link_map, LibraryFace
   return copy;
 }
 
-InstanceCopy* add(Copies& c, std::unique_ptr<InstanceCopy> copy) {
+InstanceCopy* add(CopyTable& c, std::unique_ptr<InstanceCopy> copy) {
   c.all.push_back(std::move(copy));
   return c.all.back().get();
-}
-
-// A new copy in a namespace of its own; null with why when glibc has no room.
-// glibc has 16 namespaces (the importer's and 15 more), and a new one takes
-// static TLS for its C library (144 bytes) from the room glibc sets aside at
-// start, for 3 namespaces and 4 other libraries unless GLIBC_TUNABLES sets
-// glibc.rtld.nns: by default 11 copies load, with glibc.rtld.nns=16 all 15.
-// The optional part of that room (glibc.rtld.optional_static_tls) is not
-// taken: a library loaded later that needs static TLS (the Python module's
-// host, with its initial-exec sin/cos memo) still finds it.
-InstanceCopy* new_own_copy(Copies& c, const std::string& path, LibraryFace face, std::string* why) {
-  void* library = dlmopen(LM_ID_NEWLM, path.c_str(), RTLD_NOW | RTLD_LOCAL);
-  if (library == nullptr) {
-    *why = loader_error("no namespace of its own");
-    return nullptr;
-  }
-  Lmid_t link_map = 0;
-  dlinfo(library, RTLD_DI_LMID, &link_map);
-  std::unique_ptr<InstanceCopy> copy = resolved(library, link_map, face, why);
-  if (!copy) return nullptr;
-  return add(c, std::move(copy));
-}
-
-// The process's own copy (loaded on first need).
-InstanceCopy* base_copy(Copies& c, const std::string& path, LibraryFace face, std::string* why) {
-  for (const auto& copy : c.all)
-    if (copy->link_map == LM_ID_BASE) return copy.get();
-  void* library = dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL);
-  if (library == nullptr) {
-    *why = loader_error("cannot load the instance library");
-    return nullptr;
-  }
-  std::unique_ptr<InstanceCopy> copy = resolved(library, LM_ID_BASE, face, why);
-  return copy ? add(c, std::move(copy)) : nullptr;
-}
-
-InstanceCopy* least_used(Copies& c) {
-  InstanceCopy* best = nullptr;
-  for (const auto& copy : c.all)
-    if (!best || copy->users < best->users) best = copy.get();
-  return best;
-}
-
-std::string where(const InstanceCopy& copy) {
-  return copy.link_map == LM_ID_BASE
-             ? std::string("the process's own copy")
-             : "the copy in link-map namespace " + std::to_string(copy.link_map);
 }
 
 // Valgrind replaces the C library's functions where it finds them loaded,
@@ -131,42 +74,49 @@ bool under_valgrind() {
 
 }  // namespace
 
-Isolation default_isolation() { return under_valgrind() ? Isolation::kShared : kDefaultIsolation; }
+std::string no_own_copies_in_this_build() { return kNoNamespaces; }
 
-TakenCopy take_copy(const std::string& path, Isolation mode, LibraryFace face) {
-  Copies& c = copies();
-  std::lock_guard<std::mutex> lock(c.lock);
-  TakenCopy taken;
-  auto take = [&](InstanceCopy* copy, const std::string& how) {
-    ++copy->users;
-    taken.copy = copy;
-    taken.how = how;
-    return taken;
-  };
-  if (mode == Isolation::kShared) {
-    std::string why;
-    InstanceCopy* copy = base_copy(c, path, face, &why);
-    if (!copy) return {nullptr, why};
-    return take(copy, "shares " + where(*copy) + " (the shared mode)");
+// A new copy in a namespace of its own; null with why when glibc has no room.
+// glibc has 16 namespaces (the importer's and 15 more), and a new one takes
+// static TLS for its C library (144 bytes) from the room glibc sets aside at
+// start, for 3 namespaces and 4 other libraries unless GLIBC_TUNABLES sets
+// glibc.rtld.nns: by default 11 copies load, with glibc.rtld.nns=16 all 15.
+// The optional part of that room (glibc.rtld.optional_static_tls) is not
+// taken: a library loaded later that needs static TLS (the Python module's
+// host, with its initial-exec sin/cos memo) still finds it.
+InstanceCopy* new_own_copy(CopyTable& c, const std::string& path, LibraryFace face,
+                           std::string* why) {
+  void* library = dlmopen(LM_ID_NEWLM, path.c_str(), RTLD_NOW | RTLD_LOCAL);
+  if (library == nullptr) {
+    *why = loader_error("no namespace of its own");
+    return nullptr;
   }
+  Lmid_t link_map = 0;
+  dlinfo(library, RTLD_DI_LMID, &link_map);
+  std::unique_ptr<InstanceCopy> copy = resolved(library, link_map, face, why);
+  if (!copy) return nullptr;
+  return add(c, std::move(copy));
+}
+
+// The process's own copy (loaded on first need).
+InstanceCopy* base_copy(CopyTable& c, const std::string& path, LibraryFace face, std::string* why) {
   for (const auto& copy : c.all)
-    if (copy->users == 0 && copy->link_map != LM_ID_BASE)
-      return take(copy.get(), "has " + where(*copy) + " to itself");
-  if (c.no_more_own.empty()) {
-    if (InstanceCopy* copy = new_own_copy(c, path, face, &c.no_more_own))
-      return take(copy, "has " + where(*copy) + " to itself");
+    if (copy->link_map == LM_ID_BASE) return copy.get();
+  void* library = dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL);
+  if (library == nullptr) {
+    *why = loader_error("cannot load the instance library");
+    return nullptr;
   }
-  InstanceCopy* shared = least_used(c);
-  std::string why;
-  if (!shared) shared = base_copy(c, path, face, &why);
-  if (!shared) return {nullptr, c.no_more_own + "; " + why};
-  return take(shared, "shares " + where(*shared) + " with " + std::to_string(shared->users) +
-                          " other instance(s): " + c.no_more_own);
+  std::unique_ptr<InstanceCopy> copy = resolved(library, LM_ID_BASE, face, why);
+  return copy ? add(c, std::move(copy)) : nullptr;
 }
 
-void give_back(InstanceCopy* copy) {
-  std::lock_guard<std::mutex> lock(copies().lock);
-  --copy->users;
+std::string where(const InstanceCopy& copy) {
+  return copy.link_map == LM_ID_BASE
+             ? std::string("the process's own copy")
+             : "the copy in link-map namespace " + std::to_string(copy.link_map);
 }
+
+Isolation default_isolation() { return under_valgrind() ? Isolation::kShared : kDefaultIsolation; }
 
 }  // namespace fmu

@@ -31,6 +31,7 @@
 
 #include "fmu/dll_imports.h"
 #include "fmu/instance_copies.h"
+#include "fmu/instance_copies_platform.h"
 
 namespace fmu {
 
@@ -41,18 +42,6 @@ namespace fs = std::filesystem;
 constexpr const char* kHostFile = VARNHOLT_FMU_HOST_FILE;
 constexpr const char* kModelFile = VARNHOLT_MODEL_LIBRARY_FILE;
 constexpr const char* kCopyFolderPrefix = "Varnholt-fmu-";
-
-struct Copies {
-  std::mutex lock;
-  std::vector<std::unique_ptr<InstanceCopy>> all;  // kept, as on Linux
-  std::string no_more_own;                         // why none more can be made, once known
-  bool swept = false;                              // stale folders removed
-};
-
-Copies& copies() {
-  static Copies c;
-  return c;
-}
 
 fs::path path_of(const std::string& utf8) {
   return fs::path(std::u8string(utf8.begin(), utf8.end()));
@@ -203,17 +192,23 @@ std::string free_host_name(long* number) {
   return {};
 }
 
+}  // namespace
+
+std::string no_own_copies_in_this_build() { return ""; }
+
 // A new copy in a folder of its own; null with why.
-InstanceCopy* new_own_copy(Copies& c, const std::string& path, LibraryFace face, std::string* why) {
+InstanceCopy* new_own_copy(CopyTable& c, const std::string& path, LibraryFace face,
+                           std::string* why) {
   std::error_code ec;
   const fs::path temp = fs::temp_directory_path(ec);
   if (ec) {
     *why = "no temporary folder for the instance's copy: " + ec.message();
     return nullptr;
   }
-  if (!c.swept) {
+  static bool swept = false;  // stale folders removed, once a process
+  if (!swept) {
     sweep_stale_folders(temp);
-    c.swept = true;
+    swept = true;
   }
   const fs::path library = path_of(path);
   const fs::path from = library.parent_path();
@@ -244,7 +239,7 @@ InstanceCopy* new_own_copy(Copies& c, const std::string& path, LibraryFace face,
 }
 
 // The process's own copy: the FMU's files where they lie (loaded on first need).
-InstanceCopy* base_copy(Copies& c, const std::string& path, LibraryFace face, std::string* why) {
+InstanceCopy* base_copy(CopyTable& c, const std::string& path, LibraryFace face, std::string* why) {
   for (const auto& copy : c.all)
     if (copy->link_map == 0) return copy.get();
   HMODULE module = load(path_of(path), why);
@@ -255,13 +250,6 @@ InstanceCopy* base_copy(Copies& c, const std::string& path, LibraryFace face, st
   return c.all.back().get();
 }
 
-InstanceCopy* least_used(Copies& c) {
-  InstanceCopy* best = nullptr;
-  for (const auto& copy : c.all)
-    if (!best || copy->users < best->users) best = copy.get();
-  return best;
-}
-
 std::string where(const InstanceCopy& copy) {
   if (copy.link_map == 0) return "the process's own copy";
   char text[64];
@@ -270,44 +258,6 @@ std::string where(const InstanceCopy& copy) {
   return text;
 }
 
-}  // namespace
-
 Isolation default_isolation() { return Isolation::kNamespace; }
-
-TakenCopy take_copy(const std::string& path, Isolation mode, LibraryFace face) {
-  Copies& c = copies();
-  std::lock_guard<std::mutex> lock(c.lock);
-  TakenCopy taken;
-  auto take = [&](InstanceCopy* copy, const std::string& how) {
-    ++copy->users;
-    taken.copy = copy;
-    taken.how = how;
-    return taken;
-  };
-  if (mode == Isolation::kShared) {
-    std::string why;
-    InstanceCopy* copy = base_copy(c, path, face, &why);
-    if (!copy) return {nullptr, why};
-    return take(copy, "shares " + where(*copy) + " (the shared mode)");
-  }
-  for (const auto& copy : c.all)
-    if (copy->users == 0 && copy->link_map != 0)
-      return take(copy.get(), "has " + where(*copy) + " to itself");
-  if (c.no_more_own.empty()) {
-    if (InstanceCopy* copy = new_own_copy(c, path, face, &c.no_more_own))
-      return take(copy, "has " + where(*copy) + " to itself");
-  }
-  InstanceCopy* shared = least_used(c);
-  std::string why;
-  if (!shared) shared = base_copy(c, path, face, &why);
-  if (!shared) return {nullptr, c.no_more_own + "; " + why};
-  return take(shared, "shares " + where(*shared) + " with " + std::to_string(shared->users) +
-                          " other instance(s): " + c.no_more_own);
-}
-
-void give_back(InstanceCopy* copy) {
-  std::lock_guard<std::mutex> lock(copies().lock);
-  --copy->users;
-}
 
 }  // namespace fmu
